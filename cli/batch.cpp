@@ -1,0 +1,103 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/result_file_opener.h"
+#include "cli/commands.h"
+
+namespace burs::cli {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> list = {
+      {"evaluate", "", true, cmd_evaluate},
+      {"encode-connection", "", false, cmd_encode_connection},
+      {"demo", "[--applicants N]", false, cmd_demo},
+      {"results", "[--sort number|name|surname|score|unit]", true, cmd_results},
+      {"transfer", "", true, cmd_transfer},
+      {"text", "[NAME]", false, cmd_text},
+      {"ascii", "", true, cmd_ascii},
+  };
+  return list;
+}
+
+namespace {
+
+void usage(std::FILE* err) {
+  std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] KOMUT\n", err);
+  std::fputs("Komutlar:\n", err);
+  for (const auto& c : commands()) std::fprintf(err, "  %s %s\n", c.name, c.usage);
+}
+
+}  // namespace
+
+int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+  std::string dir;
+  std::string registry;
+  bool go_on = false;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--dir" || a == "--registry") {
+      if (i + 1 >= argc) {
+        usage(err);
+        return kExitUsage;
+      }
+      (a == "--dir" ? dir : registry) = argv[++i];
+    } else if (a == "--go-on") {
+      go_on = true;
+    } else if (a == "--help" || a == "-h") {
+      usage(out);
+      return kExitOk;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(err, "Bilinmeyen seçenek: %s\n", a.c_str());
+      usage(err);
+      return kExitUsage;
+    } else {
+      break;
+    }
+  }
+  if (i >= argc) {
+    usage(err);
+    return kExitUsage;
+  }
+  const std::string name = argv[i++];
+  const Command* cmd = nullptr;
+  for (const auto& c : commands()) {
+    if (name == c.name) cmd = &c;
+  }
+  if (!cmd) {
+    std::fprintf(err, "Bilinmeyen komut: %s\n", name.c_str());
+    usage(err);
+    return kExitUsage;
+  }
+  const std::vector<std::string> args(argv + i, argv + argc);
+
+  std::error_code ec;
+  if (!dir.empty()) {
+    std::filesystem::current_path(dir, ec);
+    if (ec) {
+      std::fprintf(err, "Dizine geçilemedi: %s (%s)\n", dir.c_str(), ec.message().c_str());
+      return kExitStopped;
+    }
+  }
+  std::string cwd = std::filesystem::current_path(ec).string();
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+
+  Program program;
+  program.workdir = cwd;
+  program.registry_file = registry;
+  TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
+  Context ctx{program, ui, out, err, in, cwd};
+  if (cmd->needs_result_file) {
+    auto frame = ui.open_window("DORVA BURS PROGRAMI");
+    open_or_create_result_file(program, *frame, ui);
+  }
+  int rc = cmd->run(ctx, args);
+  program.close_files();
+  if (program.end_requested && rc == kExitOk) rc = kExitStopped;
+  return rc;
+}
+
+}  // namespace burs::cli

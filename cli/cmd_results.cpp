@@ -1,0 +1,10 @@
+#include "cli/commands.h"
+
+namespace burs::cli {
+
+int cmd_results(Context& c, const std::vector<std::string>&) {
+  std::fputs("Bu komut henüz yok\n", c.err);
+  return kExitStopped;
+}
+
+}  // namespace burs::cli

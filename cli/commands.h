@@ -1,0 +1,49 @@
+#pragma once
+
+// The batch tool's subcommands: one per menu item, each the window's logic
+// run without a display.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/terminal_frontend.h"
+#include "state/program.h"
+
+namespace burs::cli {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitStopped = 1;  // ended at a stop prompt, or the command failed
+constexpr int kExitUsage = 2;
+
+struct Context {
+  Program& program;
+  TerminalFrontend& ui;
+  std::FILE* out;
+  std::FILE* err;
+  std::FILE* in;
+  std::string dir;  // working directory, absolute, ending in '/'
+};
+
+// Each returns an exit status; `args` are the words after the command name.
+int cmd_evaluate(Context& c, const std::vector<std::string>& args);
+int cmd_encode_connection(Context& c, const std::vector<std::string>& args);
+int cmd_demo(Context& c, const std::vector<std::string>& args);
+int cmd_results(Context& c, const std::vector<std::string>& args);
+int cmd_transfer(Context& c, const std::vector<std::string>& args);
+int cmd_text(Context& c, const std::vector<std::string>& args);
+int cmd_ascii(Context& c, const std::vector<std::string>& args);
+
+struct Command {
+  const char* name;
+  const char* usage;  // arguments after the name
+  bool needs_result_file;  // opened or created in the working directory first
+  int (*run)(Context&, const std::vector<std::string>&);
+};
+const std::vector<Command>& commands();
+
+// The whole tool, in-process: parses the options, runs one command.
+int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace burs::cli

@@ -1,0 +1,79 @@
+#include "cli/terminal_frontend.h"
+
+namespace burs::cli {
+namespace {
+
+class TerminalWindow : public ui::Window {
+ public:
+  TerminalWindow(TerminalFrontend& t, std::string caption) : t_(t), caption_(std::move(caption)) {}
+  ~TerminalWindow() override { close(); }
+  void set_zone(int zone, std::string_view text) override {
+    if (zone >= 1 && zone <= static_cast<int>(zones_.size())) zones_[static_cast<std::size_t>(zone - 1)] = text;
+  }
+  void set_progress(int value) override { progress_ = value; }
+  void set_field(std::string_view, std::string_view) override {}
+  void redraw() override {
+    if (!t_.live() || closed_) return;
+    std::string line = caption_ + " [" + std::to_string(progress_) + "]";
+    for (const auto& z : zones_) {
+      if (!z.empty()) line += " | " + z;
+    }
+    t_.draw_line(line, false);
+  }
+  void close() override {
+    if (closed_) return;
+    closed_ = true;
+    t_.clear_line();
+  }
+
+ private:
+  TerminalFrontend& t_;
+  std::string caption_;
+  std::vector<std::string> zones_ = std::vector<std::string>(4);
+  int progress_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+TerminalFrontend::TerminalFrontend(std::FILE* err, bool go_on, bool live) : err_(err), go_on_(go_on), live_(live) {}
+
+void TerminalFrontend::clear_line() {
+  if (!line_shown_) return;
+  std::fputs("\r\033[K", err_);
+  std::fflush(err_);
+  line_shown_ = false;
+}
+
+void TerminalFrontend::draw_line(const std::string& line, bool force) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && line_shown_ && now - last_draw_ < std::chrono::milliseconds(200)) return;
+  last_draw_ = now;
+  std::string shown = line.substr(0, 150);
+  std::fprintf(err_, "\r\033[K%s", shown.c_str());
+  std::fflush(err_);
+  line_shown_ = true;
+}
+
+void TerminalFrontend::message(std::string_view text) {
+  clear_line();
+  std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(err_);
+}
+
+ui::StopAnswer TerminalFrontend::stop(std::string_view text) {
+  clear_line();
+  std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(err_);
+  return go_on_ ? ui::StopAnswer::GoOn : ui::StopAnswer::End;
+}
+
+std::unique_ptr<ui::Window> TerminalFrontend::open_progress_window(std::string_view caption, int, int, int) {
+  return open_window(caption);
+}
+
+std::unique_ptr<ui::Window> TerminalFrontend::open_window(std::string_view caption) {
+  return std::make_unique<TerminalWindow>(*this, std::string(caption));
+}
+
+}  // namespace burs::cli

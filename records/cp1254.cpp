@@ -1,0 +1,118 @@
+#include "records/cp1254.h"
+
+#include <array>
+
+namespace burs {
+namespace {
+
+// 0x80..0x9F and 0xD0..0xFF are where Windows-1254 differs from Latin-1
+// (and from Windows-1252 in 0xD0, 0xDD, 0xDE, 0xF0, 0xFD, 0xFE).
+constexpr std::array<char32_t, 32> kHigh80 = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0xFFFD, 0xFFFD,  //
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0xFFFD, 0x0178};
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+char32_t cp1254_to_unicode(unsigned char b) {
+  if (b < 0x80) return b;
+  if (b < 0xA0) return kHigh80[b - 0x80];
+  switch (b) {
+    case 0xD0: return 0x011E;  // Ğ
+    case 0xDD: return 0x0130;  // İ
+    case 0xDE: return 0x015E;  // Ş
+    case 0xF0: return 0x011F;  // ğ
+    case 0xFD: return 0x0131;  // ı
+    case 0xFE: return 0x015F;  // ş
+    default: return b;
+  }
+}
+
+char unicode_to_cp1254(char32_t c) {
+  static const auto table = [] {
+    // Reverse of the high half, built once.
+    std::array<std::pair<char32_t, unsigned char>, 128> t{};
+    for (int b = 0x80; b <= 0xFF; ++b) t[b - 0x80] = {cp1254_to_unicode(static_cast<unsigned char>(b)), static_cast<unsigned char>(b)};
+    return t;
+  }();
+  if (c < 0x80) return static_cast<char>(c);
+  if (c == 0xFFFD) return '?';
+  for (const auto& [u, b] : table) {
+    if (u == c) return static_cast<char>(b);
+  }
+  return '?';
+}
+
+std::string to_utf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() + in.size() / 4);
+  for (unsigned char b : in) append_utf8(out, cp1254_to_unicode(b));
+  return out;
+}
+
+std::string from_utf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  const std::size_t n = in.size();
+  while (i < n) {
+    const auto b0 = static_cast<unsigned char>(in[i]);
+    if (b0 < 0x80) {
+      out += static_cast<char>(b0);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t c = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+      len = 2;
+      c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      len = 3;
+      c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      len = 4;
+      c = b0 & 0x07;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      const auto bk = static_cast<unsigned char>(in[i + k]);
+      if ((bk & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (bk & 0x3F);
+    }
+    // Overlong forms and surrogates are not valid UTF-8.
+    if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+               (c >= 0xD800 && c <= 0xDFFF))) {
+      ok = false;
+    }
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    out += unicode_to_cp1254(c);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace burs

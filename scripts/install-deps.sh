@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Only what is missing is installed; run as root or with sudo at hand.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config
+  qt6-base-dev libqt6svg6 qt6-qpa-plugins
+  libsqlite3-dev sqlite3
+  unixodbc-dev unixodbc odbcinst
+  libxlsxwriter-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run: fonts with every Turkish letter, icon theme, opening spreadsheets
+  fonts-dejavu-core adwaita-icon-theme xdg-utils
+  # the demo database over ODBC
+  libsqliteodbc
+  # tests: a real database server with its ODBC driver, a display
+  postgresql odbc-postgresql xvfb xauth
+)
+
+if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then
+  # for looking at listings by hand
+  packages+=(libreoffice-calc poppler-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Kuruluyor: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

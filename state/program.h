@@ -1,0 +1,72 @@
+#pragma once
+
+// Program-wide state: record buffers, file names, queues, the shared counter
+// GLO:I, the open result file and the applicant table. main owns one; every
+// window's logic gets it by reference. Tests make a fresh one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "database/applicants.h"
+#include "records/list_records.h"
+#include "records/result_records.h"
+#include "store/indexed_file.h"
+
+namespace burs {
+
+struct Globals {
+  // The shared counter. 64 bits: a count of results never wraps.
+  std::int64_t I = 0;
+};
+
+class Program {
+ public:
+  // Uses the real applicant table over ODBC.
+  Program();
+  // Uses the given applicant table (tests).
+  explicit Program(std::unique_ptr<database::Applicants> applicants);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Record buffers.
+  BRS brs;
+  SON son;
+  RAP rap;
+
+  Globals GLO;
+
+  // Queues.
+  FileQueue FIL;
+  KonQueue KONQUE;
+  SonucQueue SONUCQUE;
+  SonucQueue SONUC1QUE;
+
+  // The result file "Sonuc.tps" and the ranking file "SSONUC".
+  store::File<SON> SONUC;
+  store::File<RAP> RAPOR;
+
+  // The applicant table.
+  database::Applicants& BURS() { return *applicants_; }
+
+  // The working directory last chosen ("" before the first choice).
+  std::string workdir;
+
+  // Where the connection setting is read from: empty for the usual places
+  // (system-wide, then the user's), or one registry file given by the user.
+  std::string registry_file;
+
+  // Set when the user chose to end the program at a stop prompt; windows
+  // return at once and the front end ends the program.
+  bool end_requested = false;
+
+  // Closes the applicant table, then the result file (as the frame does when
+  // it closes, and before the program ends at a stop prompt).
+  void close_files();
+
+ private:
+  std::unique_ptr<database::Applicants> applicants_;
+};
+
+}  // namespace burs

@@ -1,0 +1,117 @@
+#pragma once
+
+// Indexed-file store: one SQLite database file per indexed file, driven by a
+// record layout and its key definitions. Each key is kept as one indexed
+// BLOB column whose byte order is the key's order (see key_codec.h).
+//
+// Every operation returns a Status; none throws. Reads fill the record given,
+// adds and replaces take the record given (the caller's record buffer).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/layout.h"
+#include "records/status.h"
+
+namespace burs::store {
+
+// How a key component compares.
+enum class Order {
+  Collated,  // text by the Turkish collation
+  Bytes,     // text byte for byte (trailing spaces never count)
+  Number,    // whole number
+};
+
+struct KeyPart {
+  const char* field;  // field name in the layout
+  Order order = Order::Bytes;
+  bool descending = false;
+};
+
+struct KeyDef {
+  const char* name;  // "NOKEY", ...
+  std::vector<KeyPart> parts;
+  bool duplicates = false;  // equal keys then come in order of addition
+};
+
+// What a file holds: its layout, keys and the identity written into it, so
+// that a file of another kind or layout is recognised and left alone.
+struct FileKind {
+  const Layout* layout;
+  std::vector<KeyDef> keys;
+  const char* kind_name;  // "SONUC", "RAPOR": stored in the file
+};
+
+// The result file's kind (record SON, keys NOKEY, NOTKEY, KODKEY) and the
+// ranking file's (record RAP, key ADKEY).
+const FileKind& result_file_kind();
+const FileKind& ranking_file_kind();
+enum ResultKey { NOKEY = 0, NOTKEY = 1, KODKEY = 2 };
+enum RankingKey { ADKEY = 0 };
+// Position "in record order" (order of addition) instead of on a key.
+constexpr int kRecordOrder = -1;
+
+class IndexedFile {
+ public:
+  explicit IndexedFile(const FileKind& kind);
+  ~IndexedFile();
+  IndexedFile(const IndexedFile&) = delete;
+  IndexedFile& operator=(const IndexedFile&) = delete;
+
+  // The name as set (bare or with a directory); a name without an extension
+  // gets ".tps" ("SSONUC" -> "SSONUC.tps"). Relative names are looked up in
+  // the current directory at the moment of open or create.
+  void set_name(std::string name);
+  const std::string& name() const { return name_; }
+  std::string file_name() const;
+
+  // Creates an empty file, replacing an existing file of this kind. A file of
+  // that name that is not of this kind is left as it is (NotOurs).
+  Status create();
+  // Opens for reading and writing; others may read, not write (InUse).
+  // FileNotFound when there is no such file, AlreadyOpen when open.
+  Status open();
+  // Closing a file that is not open does nothing.
+  void close();
+  bool is_open() const;
+
+  Status add(const void* rec);
+  // Fetches the record whose key equals the key values in `rec`
+  // (RecordNotFound when there is none).
+  Status get(int key, void* rec);
+  // Positions before the first record whose key is equal to or later than the
+  // key values in `rec` (kRecordOrder: before the first record added).
+  Status set(int key, const void* rec);
+  // Next record after the position, in key order; NoRecord after the last.
+  Status next(void* rec);
+  // Rewrites or deletes the record last fetched by get or next.
+  Status put(const void* rec);
+  Status remove();
+  // Forces what was written so far to disk.
+  Status commit();
+  // Number of records.
+  Status count(long long& n);
+
+ private:
+  struct Impl;
+  const FileKind& kind_;
+  std::string name_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Typed face of an indexed file for one record type.
+template <class R>
+class File : public IndexedFile {
+ public:
+  explicit File(const FileKind& kind) : IndexedFile(kind) {}
+  Status add(const R& r) { return IndexedFile::add(&r); }
+  Status get(int key, R& r) { return IndexedFile::get(key, &r); }
+  Status set(int key, const R& r) { return IndexedFile::set(key, &r); }
+  Status next(R& r) { return IndexedFile::next(&r); }
+  Status put(const R& r) { return IndexedFile::put(&r); }
+  using IndexedFile::count;
+  using IndexedFile::remove;
+};
+
+}  // namespace burs::store

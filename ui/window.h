@@ -1,0 +1,55 @@
+#pragma once
+
+// What window logic sees of its window, and of the program's prompts. Texts
+// are UTF-8. Nothing here knows of Qt or of the terminal.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace burs::ui {
+
+// A working window: status-bar zones, a progress bar, named controls.
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Zones are counted from 1.
+  virtual void set_zone(int zone, std::string_view text) = 0;
+  virtual void set_progress(int value) = 0;
+  // Sets the text of a named control (a count field, an entry).
+  virtual void set_field(std::string_view control, std::string_view text) = 0;
+  // Shows what was set; may skip repaints that come faster than a screen can
+  // show them. A recorder still sees every value set.
+  virtual void redraw() = 0;
+  // Closes the window; the procedure that opened it then returns.
+  virtual void close() = 0;
+};
+
+enum class StopAnswer { GoOn, End };
+
+// Modal prompts of the program.
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // Message box: a text and one button.
+  virtual void message(std::string_view text) = 0;
+  // Stop prompt: the user ends the program or goes on. On End the caller stops
+  // its work and returns at once; the front end then ends the program, closing
+  // the open files first.
+  virtual StopAnswer stop(std::string_view text) = 0;
+};
+
+// Opens the simple working windows that logic opens by itself (a caption,
+// a progress bar with its range, a status bar of `zones` zones). The window
+// closes when the returned object is destroyed or close() is called.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  virtual std::unique_ptr<Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
+                                                       int zones) = 0;
+};
+
+// Everything a front end gives the window logic.
+class Frontend : public Prompts, public WindowHost {};
+
+}  // namespace burs::ui
