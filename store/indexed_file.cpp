@@ -1,0 +1,510 @@
+#include "store/indexed_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "records/cp1254.h"
+#include "records/list_records.h"
+#include "records/result_records.h"
+#include "store/key_codec.h"
+
+namespace burs::store {
+
+// ---------------------------------------------------------------------------
+// The two kinds of file the program keeps.
+
+const FileKind& result_file_kind() {
+  static const FileKind kind{&SON::layout(),
+                             {
+                                 {"NOKEY", {{"OGRNO", Order::Bytes, false}}, false},
+                                 {"NOTKEY", {{"TOPLAM", Order::Number, true}}, true},
+                                 {"KODKEY",
+                                  {{"BIRADI", Order::Collated, false},
+                                   {"BOLADI", Order::Collated, false},
+                                   {"TOPLAM", Order::Number, true},
+                                   {"OGRNO", Order::Bytes, false}},
+                                  false},
+                             },
+                             "SONUC"};
+  return kind;
+}
+
+const FileKind& ranking_file_kind() {
+  static const FileKind kind{&RAP::layout(), {{"ADKEY", {{"OGRAD", Order::Collated, false}}, true}}, "RAPOR"};
+  return kind;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kApplicationId = 0x42525331;  // "BRS1": marks the program's files
+constexpr const char* kRecordsTable = "records";
+
+std::string layout_signature(const FileKind& kind) {
+  std::string s;
+  for (const Field& f : kind.layout->fields) {
+    s += f.name;
+    s += ':';
+    s += std::to_string(static_cast<int>(f.kind));
+    s += ':';
+    s += std::to_string(f.width);
+    s += ';';
+  }
+  s += '|';
+  for (const KeyDef& k : kind.keys) {
+    s += k.name;
+    s += k.duplicates ? "+d" : "";
+    s += ';';
+  }
+  return s;
+}
+
+std::string quote_ident(std::string_view s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  q += '"';
+  return q;
+}
+
+// Statement that finalizes itself.
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { reset(); }
+  void reset() {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
+};
+
+bool has_sqlite_header(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[16] = {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
+}
+
+}  // namespace
+
+struct IndexedFile::Impl {
+  const FileKind& kind;
+  std::string path;
+  sqlite3* db = nullptr;
+  int lock_fd = -1;
+  std::vector<std::vector<ResolvedKeyPart>> keys;
+  Stmt insert, update, erase, by_seq;
+  std::vector<std::unique_ptr<Stmt>> first_ge, next_after, equal;  // per key, then record order last
+  // Position: key in use, whether the next read is the first after set(),
+  // the start key, and the last record read.
+  int pos_key = -2;
+  bool pos_first = false;
+  std::string pos_start;
+  std::string last_key;
+  long long last_seq = 0;
+  long long fetched_seq = 0;  // record last fetched by get or next, for put/remove
+
+  explicit Impl(const FileKind& k) : kind(k) {
+    for (const KeyDef& def : k.keys) keys.push_back(resolve_key(*k.layout, def));
+  }
+  ~Impl() { shut(); }
+
+  void shut() {
+    insert.reset();
+    update.reset();
+    erase.reset();
+    by_seq.reset();
+    first_ge.clear();
+    next_after.clear();
+    equal.clear();
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    if (lock_fd >= 0) ::close(lock_fd);
+    lock_fd = -1;
+    pos_key = -2;
+    fetched_seq = 0;
+  }
+
+  Status err(Code code, const std::string& text) const { return Status::error(code, text, path); }
+  Status db_err(const char* what) const {
+    const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
+    std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
+    if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
+      return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
+    if ((ext & 0xFF) == SQLITE_NOTADB || (ext & 0xFF) == SQLITE_CORRUPT)
+      return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
+    return err(Code::Io, text);
+  }
+
+  // Takes the exclusive lock that keeps other programs from writing.
+  Status lock() {
+    lock_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock_fd < 0) {
+      if (errno == ENOENT) return err(Code::FileNotFound, "Dosya bulunamadı");
+      return err(Code::Io, std::string("Dosya açılamadı: ") + std::strerror(errno));
+    }
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lock_fd);
+      lock_fd = -1;
+      if (errno == EWOULDBLOCK) return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
+      return err(Code::Io, std::string("Dosya kilitlenemedi: ") + std::strerror(errno));
+    }
+    return Status::ok();
+  }
+
+  Status exec(const std::string& sql, const char* what) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+      sqlite3_free(msg);
+      return db_err(what);
+    }
+    return Status::ok();
+  }
+
+  Status prepare(Stmt& st, const std::string& sql) {
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st.s, nullptr) != SQLITE_OK)
+      return db_err("Sorgu hazırlanamadı");
+    return Status::ok();
+  }
+
+  // Checks that an open database is a file of this kind, touching nothing.
+  Status verify() {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st.s, nullptr) != SQLITE_OK) return db_err("Dosya okunamadı");
+    int id = 0;
+    const int rc = sqlite3_step(st.s);
+    if (rc == SQLITE_ROW) {
+      id = sqlite3_column_int(st.s, 0);
+    } else if (rc != SQLITE_DONE) {
+      return db_err("Dosya okunamadı");
+    }
+    if (id != kApplicationId) return err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    Stmt meta;
+    if (sqlite3_prepare_v2(db, "SELECT kind, layout FROM burs_meta", -1, &meta.s, nullptr) != SQLITE_OK)
+      return err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    if (sqlite3_step(meta.s) != SQLITE_ROW) return err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 0));
+    const auto* l = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 1));
+    if (!k || !l || std::string(k) != kind.kind_name || std::string(l) != layout_signature(kind))
+      return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+    return Status::ok();
+  }
+
+  std::string key_col(std::size_t i) const { return quote_ident(std::string("k_") + kind.keys[i].name); }
+
+  Status prepare_all() {
+    const auto& fields = kind.layout->fields;
+    std::string cols, params, sets;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      cols += (i ? "," : "") + quote_ident(fields[i].name);
+      params += (i ? ",?" : "?");
+      sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
+    }
+    for (std::size_t k = 0; k < kind.keys.size(); ++k) {
+      cols += "," + key_col(k);
+      params += ",?";
+      sets += "," + key_col(k) + "=?";
+    }
+    const std::string table = kRecordsTable;
+    if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
+    if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
+    if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
+    std::string all = "seq";
+    for (const Field& f : fields) all += "," + quote_ident(f.name);
+    if (auto s = prepare(by_seq, "SELECT " + all + " FROM " + table + " WHERE seq=?"); !s) return s;
+    for (std::size_t k = 0; k <= kind.keys.size(); ++k) {
+      const bool rec_order = k == kind.keys.size();
+      const std::string kc = rec_order ? "seq" : key_col(k);
+      const std::string sel = "SELECT " + all + (rec_order ? "" : "," + kc) + " FROM " + table;
+      auto a = std::make_unique<Stmt>(), b = std::make_unique<Stmt>(), c = std::make_unique<Stmt>();
+      if (rec_order) {
+        if (auto s = prepare(*a, sel + " ORDER BY seq LIMIT 1"); !s) return s;
+        if (auto s = prepare(*b, sel + " WHERE seq>?1 ORDER BY seq LIMIT 1"); !s) return s;
+      } else {
+        if (auto s = prepare(*a, sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq LIMIT 1"); !s) return s;
+        if (auto s = prepare(*b, sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq LIMIT 1"); !s) return s;
+        if (auto s = prepare(*c, sel + " WHERE " + kc + "=?1 ORDER BY seq LIMIT 1"); !s) return s;
+      }
+      first_ge.push_back(std::move(a));
+      next_after.push_back(std::move(b));
+      equal.push_back(std::move(c));
+    }
+    return Status::ok();
+  }
+
+  void bind_record(sqlite3_stmt* st, const void* rec) {
+    const auto& fields = kind.layout->fields;
+    int i = 1;
+    for (const Field& f : fields) {
+      if (is_text(f.kind)) {
+        const std::string u = to_utf8(field_text(rec, f));
+        sqlite3_bind_text(st, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_int64(st, i, field_int(rec, f));
+      }
+      ++i;
+    }
+    for (const auto& key : keys) {
+      const std::string k = encode_key(key, rec);
+      sqlite3_bind_blob(st, i++, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+    }
+  }
+
+  // Fills rec from a row of `SELECT seq, fields...[, key]`.
+  void read_row(sqlite3_stmt* st, void* rec) {
+    const auto& fields = kind.layout->fields;
+    last_seq = sqlite3_column_int64(st, 0);
+    int i = 1;
+    for (const Field& f : fields) {
+      if (is_text(f.kind)) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        set_field_text(rec, f, t ? from_utf8(std::string_view(t, static_cast<std::size_t>(n))) : std::string());
+      } else {
+        set_field_int(rec, f, sqlite3_column_int64(st, i));
+      }
+      ++i;
+    }
+    if (sqlite3_column_count(st) > i) {
+      const void* b = sqlite3_column_blob(st, i);
+      last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+    }
+    fetched_seq = last_seq;
+  }
+
+  // Steps a one-row query; NoRecord / RecordNotFound (`none`) when it yields none.
+  Status step_one(sqlite3_stmt* st, void* rec, Code none) {
+    const int rc = sqlite3_step(st);
+    Status out;
+    if (rc == SQLITE_ROW) {
+      read_row(st, rec);
+    } else if (rc == SQLITE_DONE) {
+      out = err(none, none == Code::NoRecord ? "Kayıt yok" : "Kayıt bulunamadı");
+    } else {
+      out = db_err("Kayıt okunamadı");
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return out;
+  }
+
+  Status write_step(sqlite3_stmt* st, const char* what) {
+    const int rc = sqlite3_step(st);
+    Status out;
+    if (rc != SQLITE_DONE) {
+      if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_UNIQUE) {
+        out = err(Code::DuplicateKey, "Bu anahtarla kayıt zaten var");
+      } else {
+        out = db_err(what);
+      }
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return out;
+  }
+};
+
+IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) {}
+IndexedFile::~IndexedFile() { close(); }
+
+void IndexedFile::set_name(std::string name) { name_ = std::move(name); }
+
+std::string IndexedFile::file_name() const {
+  const std::filesystem::path p(name_);
+  if (p.has_extension() || name_.empty()) return name_;
+  return name_ + ".tps";
+}
+
+bool IndexedFile::is_open() const { return impl_ && impl_->db; }
+
+Status IndexedFile::create() {
+  const std::string path = file_name();
+  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", path);
+  if (path.empty()) return Status::error(Code::Io, "Dosya adı verilmedi", path);
+  Impl tmp(kind_);
+  tmp.path = path;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    // Only a file of this kind may be replaced; others stay as they are.
+    if (auto s = tmp.lock(); !s) return s;
+    if (!has_sqlite_header(path)) return tmp.err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    if (sqlite3_open_v2(path.c_str(), &tmp.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      return tmp.db_err("Dosya açılamadı");
+    if (auto s = tmp.verify(); !s) return s;
+    sqlite3_close_v2(tmp.db);
+    tmp.db = nullptr;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+    ::close(tmp.lock_fd);
+    tmp.lock_fd = -1;
+  }
+  if (sqlite3_open_v2(path.c_str(), &tmp.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
+    return tmp.db_err("Dosya yaratılamadı");
+  std::string ddl = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                    ";PRAGMA journal_mode=WAL;BEGIN;"
+                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
+                    "CREATE TABLE " + std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const Field& f : kind_.layout->fields) ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
+  for (std::size_t k = 0; k < kind_.keys.size(); ++k) ddl += "," + tmp.key_col(k) + " BLOB NOT NULL";
+  ddl += ");";
+  for (std::size_t k = 0; k < kind_.keys.size(); ++k) {
+    const auto& def = kind_.keys[k];
+    ddl += std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " + quote_ident(std::string("i_") + def.name) +
+           " ON " + kRecordsTable + "(" + tmp.key_col(k) + (def.duplicates ? ",seq" : "") + ");";
+  }
+  ddl += "COMMIT;";
+  if (auto s = tmp.exec(ddl, "Dosya yaratılamadı"); !s) return s;
+  Stmt meta;
+  sqlite3_prepare_v2(tmp.db, "INSERT INTO burs_meta VALUES(?,?)", -1, &meta.s, nullptr);
+  const std::string sig = layout_signature(kind_);
+  sqlite3_bind_text(meta.s, 1, kind_.kind_name, -1, SQLITE_STATIC);
+  sqlite3_bind_text(meta.s, 2, sig.c_str(), -1, SQLITE_STATIC);
+  if (sqlite3_step(meta.s) != SQLITE_DONE) return tmp.db_err("Dosya yaratılamadı");
+  if (auto s = tmp.exec("PRAGMA wal_checkpoint(FULL)", "Dosya yaratılamadı"); !s) return s;
+  return Status::ok();
+}
+
+Status IndexedFile::open() {
+  const std::string path = file_name();
+  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", impl_->path);
+  auto impl = std::make_unique<Impl>(kind_);
+  impl->path = path;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = impl->lock(); !s) return s;
+  if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    auto s = impl->db_err("Dosya açılamadı");
+    return s;
+  }
+  sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_busy_timeout(impl->db, 2000);
+  if (auto s = impl->verify(); !s) return s;
+  if (auto s = impl->exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL", "Dosya açılamadı"); !s) return s;
+  if (auto s = impl->prepare_all(); !s) return s;
+  impl_ = std::move(impl);
+  return Status::ok();
+}
+
+void IndexedFile::close() {
+  if (!impl_) return;
+  impl_->shut();
+  impl_.reset();
+}
+
+namespace {
+Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "Dosya açık değil", path); }
+}  // namespace
+
+Status IndexedFile::add(const void* rec) {
+  if (!is_open()) return not_open(file_name());
+  impl_->bind_record(impl_->insert.s, rec);
+  return impl_->write_step(impl_->insert.s, "Kayıt eklenemedi");
+}
+
+Status IndexedFile::get(int key, void* rec) {
+  if (!is_open()) return not_open(file_name());
+  if (key < 0 || key >= static_cast<int>(kind_.keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
+  const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
+  sqlite3_stmt* st = impl_->equal[static_cast<std::size_t>(key)]->s;
+  sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+  return impl_->step_one(st, rec, Code::RecordNotFound);
+}
+
+Status IndexedFile::set(int key, const void* rec) {
+  if (!is_open()) return not_open(file_name());
+  if (key != kRecordOrder && (key < 0 || key >= static_cast<int>(kind_.keys.size())))
+    return impl_->err(Code::Io, "Geçersiz anahtar");
+  impl_->pos_key = key;
+  impl_->pos_first = true;
+  impl_->pos_start = key == kRecordOrder ? std::string() : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
+  return Status::ok();
+}
+
+Status IndexedFile::next(void* rec) {
+  if (!is_open()) return not_open(file_name());
+  Impl& m = *impl_;
+  if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
+  const std::size_t slot = m.pos_key == kRecordOrder ? kind_.keys.size() : static_cast<std::size_t>(m.pos_key);
+  sqlite3_stmt* st = nullptr;
+  if (m.pos_first) {
+    st = m.first_ge[slot]->s;
+    if (m.pos_key != kRecordOrder)
+      sqlite3_bind_blob(st, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
+  } else {
+    st = m.next_after[slot]->s;
+    if (m.pos_key == kRecordOrder) {
+      sqlite3_bind_int64(st, 1, m.last_seq);
+    } else {
+      sqlite3_bind_blob(st, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, m.last_seq);
+    }
+  }
+  // The position moves on only when a record was read.
+  Status s = m.step_one(st, rec, Code::NoRecord);
+  if (s) m.pos_first = false;
+  return s;
+}
+
+Status IndexedFile::put(const void* rec) {
+  if (!is_open()) return not_open(file_name());
+  if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
+  sqlite3_stmt* st = impl_->update.s;
+  impl_->bind_record(st, rec);
+  sqlite3_bind_int64(st, static_cast<int>(kind_.layout->fields.size() + kind_.keys.size() + 1), impl_->fetched_seq);
+  Status s = impl_->write_step(st, "Kayıt değiştirilemedi");
+  if (s && sqlite3_changes(impl_->db) == 0) return impl_->err(Code::RecordNotFound, "Kayıt bulunamadı");
+  return s;
+}
+
+Status IndexedFile::remove() {
+  if (!is_open()) return not_open(file_name());
+  if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Silinecek kayıt okunmadı");
+  sqlite3_stmt* st = impl_->erase.s;
+  sqlite3_bind_int64(st, 1, impl_->fetched_seq);
+  Status s = impl_->write_step(st, "Kayıt silinemedi");
+  if (s && sqlite3_changes(impl_->db) == 0) return impl_->err(Code::RecordNotFound, "Kayıt bulunamadı");
+  impl_->fetched_seq = 0;
+  return s;
+}
+
+Status IndexedFile::commit() {
+  if (!is_open()) return not_open(file_name());
+  // Copies the journal into the file and syncs both.
+  Stmt st;
+  if (sqlite3_prepare_v2(impl_->db, "PRAGMA wal_checkpoint(FULL)", -1, &st.s, nullptr) != SQLITE_OK)
+    return impl_->db_err("Dosya diske yazılamadı");
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) return impl_->db_err("Dosya diske yazılamadı");
+  return Status::ok();
+}
+
+Status IndexedFile::count(long long& n) {
+  n = 0;
+  if (!is_open()) return not_open(file_name());
+  Stmt st;
+  if (sqlite3_prepare_v2(impl_->db, "SELECT count(*) FROM records", -1, &st.s, nullptr) != SQLITE_OK)
+    return impl_->db_err("Dosya okunamadı");
+  if (sqlite3_step(st.s) != SQLITE_ROW) return impl_->db_err("Dosya okunamadı");
+  n = sqlite3_column_int64(st.s, 0);
+  return Status::ok();
+}
+
+}  // namespace burs::store

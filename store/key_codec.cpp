@@ -1,0 +1,59 @@
+#include "store/key_codec.h"
+
+#include "records/collation.h"
+
+namespace burs::store {
+
+std::vector<ResolvedKeyPart> resolve_key(const Layout& layout, const KeyDef& key) {
+  std::vector<ResolvedKeyPart> out;
+  for (const KeyPart& p : key.parts) out.push_back({&layout.field(p.field), p.order, p.descending});
+  return out;
+}
+
+namespace {
+
+// Bytes with 0x00 escaped as 00 FF, ended by 00 00: a prefix sorts first.
+void append_bytes(std::string& out, std::string_view s) {
+  for (char c : s) {
+    out += c;
+    if (c == '\0') out += '\xFF';
+  }
+  out += '\0';
+  out += '\0';
+}
+
+void append_number(std::string& out, std::int64_t v) {
+  const std::uint64_t u = static_cast<std::uint64_t>(v) ^ (std::uint64_t{1} << 63);
+  for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((u >> shift) & 0xFF);
+}
+
+}  // namespace
+
+std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec) {
+  std::string key;
+  for (const ResolvedKeyPart& p : parts) {
+    const std::size_t start = key.size();
+    if (p.order == Order::Number) {
+      std::int64_t v = 0;
+      if (is_text(p.field->kind)) {
+        for (char c : field_text(rec, *p.field)) {
+          if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+        }
+      } else {
+        v = field_int(rec, *p.field);
+      }
+      append_number(key, v);
+    } else if (p.order == Order::Collated) {
+      std::string k = collation_key(field_text(rec, *p.field));
+      append_bytes(key, k);
+    } else {
+      append_bytes(key, field_text(rec, *p.field));
+    }
+    if (p.descending) {
+      for (std::size_t i = start; i < key.size(); ++i) key[i] = static_cast<char>(~static_cast<unsigned char>(key[i]));
+    }
+  }
+  return key;
+}
+
+}  // namespace burs::store

@@ -1,0 +1,331 @@
+#include "store/indexed_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "records/cp1254.h"
+#include "records/result_records.h"
+#include "records/list_records.h"
+#include "store/key_codec.h"
+#include "store_fixture.h"
+
+namespace burs::store {
+namespace {
+
+using burs::testing::TempDirTest;
+
+SON result(long long no, int total, std::string_view unit = "FEN FAKÜLTESİ", std::string_view dept = "FİZİK") {
+  SON s;
+  s.OGRNO.set_number(no);
+  s.OGRADI = "AHMET";
+  s.TOPLAM = total;
+  s.BIRADI = burs::from_utf8(unit);
+  s.BOLADI = burs::from_utf8(dept);
+  return s;
+}
+
+class ResultFileTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    f.set_name("Sonuc.tps");
+    ASSERT_TRUE(f.create());
+    ASSERT_TRUE(f.open());
+  }
+  // Student numbers in key order from `key` positioned at `at`.
+  std::vector<long long> walk(int key, const SON& at) {
+    std::vector<long long> out;
+    EXPECT_TRUE(f.set(key, at));
+    SON r;
+    Status s;
+    while ((s = f.next(r))) out.push_back(r.OGRNO.number());
+    EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+    return out;
+  }
+  File<SON> f{result_file_kind()};
+};
+
+TEST_F(ResultFileTest, RecordRoundTripKeepsEveryField) {
+  SON a = result(12345678901, 861);
+  a.K4AD = burs::from_utf8("ŞÜKRÜ");  // NUL-terminated field
+  a.BASTAR = 81234;
+  a.HDUR = 1;
+  a.ISAD = std::string(501, 'x');
+  ASSERT_TRUE(f.add(a));
+  SON b;
+  b.OGRNO.set_number(12345678901);
+  ASSERT_TRUE(f.get(NOKEY, b));
+  for (const Field& fd : SON::layout().fields) {
+    const char* pa = reinterpret_cast<const char*>(&a) + fd.offset;
+    const char* pb = reinterpret_cast<const char*>(&b) + fd.offset;
+    EXPECT_EQ(std::string(pa, fd.size), std::string(pb, fd.size)) << fd.name;
+  }
+}
+
+TEST_F(ResultFileTest, DuplicateNumberIsRefusedAndFirstKept) {
+  ASSERT_TRUE(f.add(result(7, 100)));
+  Status s = f.add(result(7, 50));
+  EXPECT_TRUE(s.is(Code::DuplicateKey));
+  EXPECT_EQ(s.file(), "Sonuc.tps");
+  SON r;
+  r.OGRNO.set_number(7);
+  ASSERT_TRUE(f.get(NOKEY, r));
+  EXPECT_EQ(r.TOPLAM, 100);
+  long long n = 0;
+  ASSERT_TRUE(f.count(n));
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(ResultFileTest, KeyOrders) {
+  // Totals 120, 95, 120: NOTKEY gives both 120s in order of addition, then 95.
+  ASSERT_TRUE(f.add(result(3, 120)));
+  ASSERT_TRUE(f.add(result(1, 95)));
+  ASSERT_TRUE(f.add(result(2, 120)));
+  ASSERT_TRUE(f.add(result(4, 2500)));  // above 2000: skipped from 2000 down
+  ASSERT_TRUE(f.add(result(5, 30, "EĞİTİM FAKÜLTESİ", "SINIF ÖĞRETMENLİĞİ")));
+  ASSERT_TRUE(f.add(result(6, 120, "EĞİTİM FAKÜLTESİ", "SINIF ÖĞRETMENLİĞİ")));
+
+  SON blank;
+  EXPECT_EQ(walk(NOKEY, blank), (std::vector<long long>{1, 2, 3, 4, 5, 6}));
+
+  SON at2000;
+  at2000.TOPLAM = 2000;
+  EXPECT_EQ(walk(NOTKEY, at2000), (std::vector<long long>{3, 2, 6, 1, 5}));
+
+  // Unit, department ascending (Turkish order: E before F), total descending,
+  // then number ascending; positioned at blank unit, so every record comes.
+  EXPECT_EQ(walk(KODKEY, at2000), (std::vector<long long>{6, 5, 4, 2, 3, 1}));
+}
+
+TEST_F(ResultFileTest, ReplaceAndDeleteTheRecordLastFetched) {
+  ASSERT_TRUE(f.add(result(1, 10)));
+  ASSERT_TRUE(f.add(result(2, 20)));
+  SON r;
+  r.OGRNO.set_number(2);
+  ASSERT_TRUE(f.get(NOKEY, r));
+  r.OGRADI = "MEHMET";
+  r.TOPLAM = 5;
+  ASSERT_TRUE(f.put(r));
+  SON at2000;
+  at2000.TOPLAM = 2000;
+  EXPECT_EQ(walk(NOTKEY, at2000), (std::vector<long long>{1, 2}));
+  r.OGRNO.set_number(1);
+  ASSERT_TRUE(f.get(NOKEY, r));
+  ASSERT_TRUE(f.remove());
+  EXPECT_TRUE(f.remove().is(Code::RecordNotFound));
+  r.OGRNO.set_number(1);
+  EXPECT_TRUE(f.get(NOKEY, r).is(Code::RecordNotFound));
+  // Changing a number into one that exists is a duplicate.
+  ASSERT_TRUE(f.add(result(3, 1)));
+  r.OGRNO.set_number(3);
+  ASSERT_TRUE(f.get(NOKEY, r));
+  r.OGRNO.set_number(2);
+  EXPECT_TRUE(f.put(r).is(Code::DuplicateKey));
+}
+
+TEST_F(TempDirTest, OperationsOnAnUnopenedFile) {
+  File<SON> f{result_file_kind()};
+  f.set_name("Sonuc.tps");
+  SON r;
+  long long n;
+  for (const Status& s : {f.add(r), f.get(NOKEY, r), f.set(NOKEY, r), f.next(r), f.put(r), f.remove(), f.commit(), f.count(n)}) {
+    EXPECT_TRUE(s.is(Code::NotOpen));
+    EXPECT_FALSE(s.text().empty());
+    EXPECT_EQ(s.file(), "Sonuc.tps");
+  }
+  EXPECT_TRUE(f.open().is(Code::FileNotFound));
+  f.close();  // closing a file that is not open does nothing
+}
+
+TEST_F(TempDirTest, OpenTwiceIsAlreadyOpen) {
+  File<SON> f{result_file_kind()};
+  f.set_name("Sonuc.tps");
+  ASSERT_TRUE(f.create());
+  ASSERT_TRUE(f.open());
+  EXPECT_TRUE(f.open().is(Code::AlreadyOpen));
+  EXPECT_TRUE(f.is_open());
+}
+
+TEST_F(TempDirTest, BareNameGetsTheStoreExtension) {
+  File<RAP> r{ranking_file_kind()};
+  r.set_name("SSONUC");
+  EXPECT_EQ(r.file_name(), "SSONUC.tps");
+  r.set_name("SSONUC.TPS");
+  EXPECT_EQ(r.file_name(), "SSONUC.TPS");
+}
+
+std::string read_all(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(TempDirTest, ForeignFilesAreReportedAndLeftAlone) {
+  // A result file of another layout: a ranking file under the result name.
+  {
+    File<RAP> other{ranking_file_kind()};
+    other.set_name("rapor.tps");
+    ASSERT_TRUE(other.create());
+  }
+  std::string sqlite_other;
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open("plain.db", &db);
+    sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  std::string random(3000, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+  const std::string whole = read_all("rapor.tps");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", random},
+      {"text", "merhaba\r\n"},
+      {"empty", ""},
+      {"other sqlite database", read_all("plain.db")},
+      {"other layout", whole},
+      {"truncated", whole.substr(0, 1500)},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream("Sonuc.tps", std::ios::binary) << c.bytes; }
+    File<SON> f{result_file_kind()};
+    f.set_name("Sonuc.tps");
+    Status s = f.open();
+    EXPECT_FALSE(s) << c.what;
+    EXPECT_FALSE(s.is(Code::FileNotFound)) << c.what;
+    EXPECT_FALSE(s.text().empty()) << c.what;
+    EXPECT_TRUE(f.create().is(Code::NotOurs) || !f.create()) << c.what;
+    EXPECT_EQ(read_all("Sonuc.tps"), c.bytes) << c.what;
+    EXPECT_FALSE(std::filesystem::exists("Sonuc.tps-wal")) << c.what;
+  }
+}
+
+TEST_F(TempDirTest, SecondWriterIsToldTheFileIsInUseWhileReadersRead) {
+  File<SON> a{result_file_kind()};
+  a.set_name("Sonuc.tps");
+  ASSERT_TRUE(a.create());
+  ASSERT_TRUE(a.open());
+  ASSERT_TRUE(a.add(result(42, 77)));
+
+  // Another program: a child process.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    File<SON> b{result_file_kind()};
+    b.set_name("Sonuc.tps");
+    Status s = b.open();
+    ::_exit(s.is(Code::InUse) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // A plain SQLite reader still reads.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2("Sonuc.tps", &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT OGRNO, TOPLAM FROM records", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "00000000042");
+  EXPECT_EQ(sqlite3_column_int(st, 1), 77);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+
+  // Once closed, the file can be opened again.
+  a.close();
+  EXPECT_TRUE(a.open());
+}
+
+TEST_F(TempDirTest, AnAddThatSucceededSurvivesAKill) {
+  {
+    File<SON> f{result_file_kind()};
+    f.set_name("Sonuc.tps");
+    ASSERT_TRUE(f.create());
+  }
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    File<SON> f{result_file_kind()};
+    f.set_name("Sonuc.tps");
+    if (!f.open()) ::_exit(1);
+    for (int i = 1; i <= 25; ++i) {
+      if (!f.add(result(i, i))) ::_exit(2);
+      if (i == 20) f.commit();
+    }
+    const char ok = 'k';
+    (void)::write(pipefd[1], &ok, 1);
+    ::pause();  // killed here, without closing anything
+    ::_exit(3);
+  }
+  ::close(pipefd[1]);
+  char c = 0;
+  ASSERT_EQ(::read(pipefd[0], &c, 1), 1);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(pipefd[0]);
+
+  File<SON> f{result_file_kind()};
+  f.set_name("Sonuc.tps");
+  ASSERT_TRUE(f.open());
+  long long n = 0;
+  ASSERT_TRUE(f.count(n));
+  EXPECT_EQ(n, 25);
+}
+
+TEST_F(TempDirTest, RankingFileIsCreatedAnewAndReadInRecordOrder) {
+  File<RAP> r{ranking_file_kind()};
+  r.set_name("SSONUC");
+  ASSERT_TRUE(r.create());
+  ASSERT_TRUE(r.open());
+  RAP x;
+  x.OGRAD = "ZEYNEP";
+  x.OGRNO.set_number(1);
+  ASSERT_TRUE(r.add(x));
+  x.OGRAD = "ALİ";
+  x.OGRNO.set_number(2);
+  ASSERT_TRUE(r.add(x));
+  x.OGRNO.set_number(3);
+  ASSERT_TRUE(r.add(x));  // same first name: the key allows duplicates
+  RAP y;
+  ASSERT_TRUE(r.set(kRecordOrder, y));
+  std::vector<long long> order;
+  while (r.next(y)) order.push_back(y.OGRNO.number());
+  EXPECT_EQ(order, (std::vector<long long>{1, 2, 3}));
+  ASSERT_TRUE(r.set(ADKEY, RAP{}));
+  order.clear();
+  while (r.next(y)) order.push_back(y.OGRNO.number());
+  EXPECT_EQ(order, (std::vector<long long>{2, 3, 1}));
+  r.close();
+  ASSERT_TRUE(r.create());
+  ASSERT_TRUE(r.open());
+  long long n = -1;
+  ASSERT_TRUE(r.count(n));
+  EXPECT_EQ(n, 0);
+}
+
+TEST(KeyCodec, DescendingNumbersAndSelfDelimitingTexts) {
+  KeyDef def{"K", {{"RPTKOD", Order::Collated, false}, {"TOPLAM", Order::Number, true}}, false};
+  const auto parts = resolve_key(RAP::layout(), def);
+  auto key = [&](std::string_view unit, int total) {
+    RAP r;
+    r.RPTKOD = unit;
+    r.TOPLAM = total;
+    return encode_key(parts, &r);
+  };
+  // A shorter text comes first whatever follows it; totals descend, negatives last.
+  EXPECT_LT(key("AB", 0), key("ABC", 999));
+  EXPECT_LT(key("AB", 120), key("AB", 95));
+  EXPECT_LT(key("AB", 0), key("AB", -1));
+  EXPECT_EQ(key("AB  ", 5), key("AB", 5));  // trailing spaces never count
+  EXPECT_LT(key(" B", 5), key("A", 5));     // leading ones do
+}
+
+}  // namespace
+}  // namespace burs::store
