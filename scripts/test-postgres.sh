@@ -1,4 +1,102 @@
 #!/usr/bin/env bash
-# start_test_postgres / stop_test_postgres: filled in with the database tests.
-start_test_postgres() { :; }
-stop_test_postgres() { :; }
+# A PostgreSQL server of the tests' own: start_test_postgres starts one on the
+# loopback address and a free port, with a database, a role with a password,
+# schema ogr and the role's search path set to it, and exports
+# BURS_TEST_PG_CONN, an ODBC connection string for it through the PostgreSQL
+# Unicode driver. The role may create databases, so that a test can make a
+# database of its own. stop_test_postgres stops the server and removes its
+# files. Meant to be sourced.
+
+BURS_PG_BIN=${BURS_PG_BIN:-/usr/lib/postgresql/15/bin}
+
+# Runs a command as the server's owner (the postgres user when we are root).
+_burs_pg_as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# The PostgreSQL Unicode ODBC driver's library, found where the package put it.
+_burs_pg_odbc_driver() {
+  local lib
+  lib=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbcw\.so$' | head -n1 || true)
+  if [ -z "$lib" ]; then
+    lib=$(find /usr/lib /usr/lib64 /usr/local/lib -name psqlodbcw.so 2>/dev/null | head -n1 || true)
+  fi
+  printf '%s' "$lib"
+}
+
+_burs_pg_port_free() {
+  ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+start_test_postgres() {
+  if [ ! -x "$BURS_PG_BIN/pg_ctl" ]; then
+    echo "PostgreSQL sunucusu bulunamadı: $BURS_PG_BIN" >&2
+    return 1
+  fi
+  local driver
+  driver=$(_burs_pg_odbc_driver)
+  if [ -z "$driver" ]; then
+    echo "PostgreSQL ODBC sürücüsü (psqlodbcw.so) bulunamadı" >&2
+    return 1
+  fi
+
+  BURS_PG_DIR=$(mktemp -d "${TMPDIR:-/tmp}/burs-pg.XXXXXX")
+  chmod 755 "$BURS_PG_DIR"
+  mkdir "$BURS_PG_DIR/data" "$BURS_PG_DIR/socket"
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$BURS_PG_DIR"; fi
+
+  _burs_pg_as_owner "$BURS_PG_BIN/initdb" -D "$BURS_PG_DIR/data" -U postgres -A trust \
+    --encoding=UTF8 --locale=C.UTF-8 >"$BURS_PG_DIR/initdb.log" 2>&1 || {
+    cat "$BURS_PG_DIR/initdb.log" >&2
+    return 1
+  }
+  # Password logins over TCP; the owner keeps trust on the socket.
+  {
+    echo "local all postgres trust"
+    echo "host all all 127.0.0.1/32 scram-sha-256"
+  } >"$BURS_PG_DIR/data/pg_hba.conf"
+
+  local port tries=0
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    if _burs_pg_port_free "$port" &&
+      _burs_pg_as_owner "$BURS_PG_BIN/pg_ctl" -D "$BURS_PG_DIR/data" -l "$BURS_PG_DIR/server.log" -w -t 60 \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $BURS_PG_DIR/socket -c max_connections=200 -c fsync=off" \
+        start >/dev/null; then
+      break
+    fi
+    tries=$((tries + 1))
+    if [ "$tries" -ge 5 ]; then
+      cat "$BURS_PG_DIR/server.log" >&2 2>/dev/null
+      echo "PostgreSQL sunucusu başlatılamadı" >&2
+      return 1
+    fi
+  done
+  BURS_PG_PORT=$port
+
+  local password
+  password="t$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+  _burs_pg_as_owner "$BURS_PG_BIN/psql" -q -v ON_ERROR_STOP=1 -h "$BURS_PG_DIR/socket" -p "$port" -U postgres \
+    -d postgres >/dev/null <<SQL || return 1
+CREATE ROLE burs LOGIN CREATEDB PASSWORD '$password';
+CREATE DATABASE burs OWNER burs;
+\c burs
+CREATE SCHEMA ogr AUTHORIZATION burs;
+ALTER ROLE burs SET search_path = ogr;
+SQL
+
+  export BURS_TEST_PG_CONN="Driver=$driver;Server=127.0.0.1;Port=$port;Database=burs;Uid=burs;Pwd=$password"
+  export BURS_PG_DIR BURS_PG_PORT
+}
+
+stop_test_postgres() {
+  if [ -n "${BURS_PG_DIR:-}" ] && [ -d "$BURS_PG_DIR/data" ]; then
+    _burs_pg_as_owner "$BURS_PG_BIN/pg_ctl" -D "$BURS_PG_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
+    rm -rf "$BURS_PG_DIR"
+  fi
+  unset BURS_PG_DIR BURS_PG_PORT BURS_TEST_PG_CONN
+}
