@@ -1,1 +1,27 @@
-int main() { return 0; }
+#include <QApplication>
+#include <QIcon>
+
+#include "app/frame_logic.h"
+#include "state/program.h"
+#include "ui/qt/frame_pictures.h"
+#include "ui/qt/main_frame.h"
+#include "ui/qt/qt_frontend.h"
+#include "ui/qt/window_procedures.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("burs");
+  QApplication::setWindowIcon(burs::qt::program_icon());
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
+
+  burs::Program program;
+  {
+    burs::qt::QtFrontend frontend;
+    burs::qt::MainFrame frame(program, frontend, burs::qt::all_window_procedures());
+    frontend.set_parent(&frame);
+    frame.show();
+    app.exec();
+  }
+  burs::empty_queues(program);
+  return 0;
+}

@@ -1,0 +1,63 @@
+#include "app/frame_logic.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/result_file_opener.h"
+#include "records/calendar.h"
+
+namespace burs {
+
+LocalTime local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string format_time(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return buf;
+}
+
+void empty_queues(Program& p) {
+  p.FIL.clear();
+  p.KONQUE.clear();
+  p.SONUCQUE.clear();
+  p.SONUC1QUE.clear();
+}
+
+std::string current_directory_text() {
+  std::error_code ec;
+  std::string path = std::filesystem::current_path(ec).string();
+  if (ec) return "";
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+FrameLogic::FrameLogic(Program& p, ui::Window& frame, ui::Prompts& prompts, Clock clock)
+    : p_(p), frame_(frame), prompts_(prompts), clock_(clock ? std::move(clock) : Clock(local_now)) {}
+
+void FrameLogic::tick() {
+  const LocalTime now = clock_();
+  const DayNumber today = day_number(now.year, now.month, now.day);
+  weekday_ = weekday_name(today);
+  frame_.set_zone(2, format_date(today));
+  frame_.set_zone(3, format_time(now));
+  frame_.set_zone(4, weekday_);
+}
+
+void FrameLogic::choose_directory(const std::function<void()>& browser) {
+  if (browser) browser();
+  if (p_.end_requested) return;
+  open_or_create_result_file(p_, frame_, prompts_);
+  frame_.set_zone(1, current_directory_text());
+  frame_.redraw();
+}
+
+void FrameLogic::close() { p_.close_files(); }
+
+}  // namespace burs

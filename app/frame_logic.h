@@ -1,0 +1,68 @@
+#pragma once
+
+// The main frame's logic, apart from its widgets: the status-bar clock, the
+// "Dizin" command and closing. The frame's status zones are a ui::Window.
+
+#include <functional>
+#include <string>
+
+#include "records/fields.h"
+#include "state/program.h"
+#include "ui/window.h"
+
+namespace burs {
+
+// A moment of local time as the clock shows it.
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// The computer's local time now.
+LocalTime local_now();
+// "hh:mm:ss", 24-hour clock.
+std::string format_time(const LocalTime& t);
+
+// Empties every list queue of the program (start-up does this when the frame
+// has closed).
+void empty_queues(Program& p);
+
+class FrameLogic {
+ public:
+  using Clock = std::function<LocalTime()>;
+
+  // `frame`: the frame's status zones 1 to 4. `clock` defaults to local_now.
+  FrameLogic(Program& p, ui::Window& frame, ui::Prompts& prompts, Clock clock = {});
+
+  // Timer: zone 2 today's date (dd/mm/yyyy), zone 3 the time of day
+  // (hh:mm:ss), zone 4 the weekday's name.
+  void tick();
+
+  // "Dizin": runs the working-directory browser (when there is one), opens or
+  // creates the result file in the current directory, then shows the current
+  // directory's path, ending in '/', in zone 1. Does nothing more when the
+  // user ended the program inside the browser.
+  void choose_directory(const std::function<void()>& browser);
+
+  // Closing the frame: closes the applicant table and the result file.
+  void close();
+
+  // The weekday name last shown ("" before the first tick).
+  const std::string& weekday_shown() const { return weekday_; }
+
+ private:
+  Program& p_;
+  ui::Window& frame_;
+  ui::Prompts& prompts_;
+  Clock clock_;
+  std::string weekday_;
+};
+
+// The current directory's path ending in '/'; "" when it cannot be read.
+std::string current_directory_text();
+
+}  // namespace burs

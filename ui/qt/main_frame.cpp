@@ -1,0 +1,279 @@
+#include "ui/qt/main_frame.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <array>
+
+#include "ui/qt/frame_pictures.h"
+#include "ui/qt/qt_frontend.h"
+
+namespace burs::qt {
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The menu bar. An item without a menu sits on the menu bar itself.
+struct MenuDef {
+  const char* caption;
+  const char* hint;
+  const char* name;  // objectName
+};
+
+constexpr std::array<MenuDef, 2> kMenus{{
+    {"&AKTARMA", "SINAV MENUSU", "menu_aktarma"},
+    {"&DOKUM", "RAPOR MENUSU", "menu_dokum"},
+}};
+
+struct MenuItemDef {
+  const char* menu;  // caption of the menu, nullptr for the menu bar
+  const char* caption;
+  const char* hint;
+  const char* name;  // objectName
+  WindowProcedure WindowProcedures::*procedure;
+};
+
+const MenuItemDef kMenuItems[] = {
+    {nullptr, "DEGERLENDIRME", "BURS DEGERLENDIRMESI", "item_degerlendirme", &WindowProcedures::evaluation},
+    {nullptr, "SONUC ARAMA", "", "item_sonuc_arama", &WindowProcedures::search},
+    {"&AKTARMA", "SONUC AKTARMA", "Puanı büyükten küçüğe doğru ilk 1000 kişiyi listeliyor", "item_sonuc_aktarma",
+     &WindowProcedures::transfer},
+    {"&AKTARMA", "&TEXT", "İlk 1000 kişiyi isimlere göre dosyaya yazdırıyor", "item_text",
+     &WindowProcedures::text_listing},
+    {"&AKTARMA", "&ASCII", "Tüm öğrencilerin tüm bilgilerini Ascii dosyaya yazdırıyor", "item_ascii",
+     &WindowProcedures::ascii_export},
+    {"&DOKUM", "GENEL S&ONUC", "Genel sonuçların dökümü", "item_genel_sonuc", &WindowProcedures::general},
+    {"&DOKUM", "&BOLUMLERE GORE", "Bölümlere göre döküm", "item_bolumlere_gore", &WindowProcedures::department},
+    {"&DOKUM", "&ISIMLERE GÖRE", "Soyadına göre döküm ilk 600 kişi", "item_isimlere_gore",
+     &WindowProcedures::surname},
+    {"&DOKUM", "&KISMİ ZAMANLILARA GÖRE", "Kısmi zamanlı öğrencilerin puanına göre döküm",
+     "item_kismi_zamanlilara_gore", &WindowProcedures::part_time},
+    {"&DOKUM", "&PUANLARA GÖRE", "Puanlara göre döküm tüm bilgiler", "item_puanlara_gore",
+     &WindowProcedures::by_score},
+};
+
+// The area below the toolbar.
+class Background : public QWidget {
+ public:
+  explicit Background(QWidget* parent) : QWidget(parent) {
+    setObjectName("background");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paint_background(p, rect());
+  }
+};
+
+}  // namespace
+
+// The frame's status zones as the logic sees them. Zone 1 also shows the hint
+// of the highlighted menu item; when the highlight goes, the text last set
+// comes back.
+class FrameZones : public ui::Window {
+ public:
+  FrameZones(QWidget* frame, std::array<QLabel*, 4> labels) : frame_(frame), labels_(labels) {}
+
+  void set_zone(int zone, std::string_view text) override {
+    if (zone < 1 || zone > 4) return;
+    const QString t = qs(text);
+    if (zone == 1) own_ = t;
+    labels_[static_cast<std::size_t>(zone - 1)]->setText(t);
+  }
+  void set_progress(int) override {}
+  void set_field(std::string_view, std::string_view) override {}
+  void redraw() override {
+    for (QLabel* l : labels_) l->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  void close() override { frame_->close(); }
+
+  void show_hint(const QString& hint) { labels_[0]->setText(hint.isEmpty() ? own_ : hint); }
+  QLabel* label(int zone) const { return labels_[static_cast<std::size_t>(zone - 1)]; }
+
+ private:
+  QWidget* frame_;
+  std::array<QLabel*, 4> labels_;
+  QString own_;
+};
+
+MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, FrameLogic::Clock clock,
+                     QWidget* parent)
+    : QMainWindow(parent), p_(p), frontend_(frontend), procedures_(std::move(procedures)) {
+  setObjectName("main_frame");
+  setWindowTitle("DORVA BURS PROGRAMI");
+  setWindowIcon(program_icon());
+  setCentralWidget(new Background(this));
+  build_menus();
+  build_toolbar();
+  build_status_bar();
+  logic_ = std::make_unique<FrameLogic>(p_, *zones_, frontend_, std::move(clock));
+  resize(960, 640);
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("clock");
+  timer_->setInterval(1000);
+  connect(timer_, &QTimer::timeout, this, &MainFrame::tick);
+  timer_->start();
+}
+
+MainFrame::~MainFrame() = default;
+
+void MainFrame::build_menus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("menu_bar");
+  for (const MenuItemDef& item : kMenuItems) {
+    QAction* action = nullptr;
+    if (item.menu == nullptr) {
+      action = bar->addAction(QString::fromUtf8(item.caption));
+    } else {
+      const QString caption = QString::fromUtf8(item.menu);
+      QMenu* menu = nullptr;
+      for (QAction* a : bar->actions()) {
+        if (a->menu() && a->text() == caption) menu = a->menu();
+      }
+      if (menu == nullptr) {
+        menu = bar->addMenu(caption);
+        for (const MenuDef& m : kMenus) {
+          if (caption != QString::fromUtf8(m.caption)) continue;
+          menu->setObjectName(m.name);
+          menu->menuAction()->setObjectName(m.name);
+          menu->menuAction()->setStatusTip(QString::fromUtf8(m.hint));
+        }
+        QAction* menu_action = menu->menuAction();
+        connect(menu_action, &QAction::hovered, this, [this, menu_action] { show_hint(menu_action->statusTip()); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { show_hint(QString()); });
+      }
+      action = menu->addAction(QString::fromUtf8(item.caption));
+    }
+    action->setObjectName(item.name);
+    action->setStatusTip(QString::fromUtf8(item.hint));
+    connect(action, &QAction::hovered, this, [this, action] { show_hint(action->statusTip()); });
+    const auto member = item.procedure;
+    connect(action, &QAction::triggered, this, [this, member] { run(procedures_.*member); });
+  }
+}
+
+void MainFrame::build_toolbar() {
+  QToolBar* tools = addToolBar("Araçlar");
+  tools->setObjectName("toolbar");
+  tools->setMovable(false);
+  tools->setFloatable(false);
+  tools->setContextMenuPolicy(Qt::PreventContextMenu);
+  tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  tools->setIconSize(QSize(32, 32));
+
+  QAction* dizin = tools->addAction(directory_tree_icon(), "Dizin");
+  dizin->setObjectName("dizin");
+  connect(dizin, &QAction::triggered, this, &MainFrame::choose_directory);
+
+  QAction* arama = tools->addAction(search_icon(), "Arama");
+  arama->setObjectName("arama");
+  connect(arama, &QAction::triggered, this, [this] { run(procedures_.search); });
+
+  QAction* exit = tools->addAction(exit_icon(), QString());
+  exit->setObjectName("exit");
+  exit->setToolTip(QString::fromUtf8("Çıkış"));
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainFrame::build_status_bar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("status_bar");
+  std::array<QLabel*, 4> labels{};
+  const QFontMetrics fm(font());
+  const int widths[4] = {0, fm.horizontalAdvance("00/00/0000") + 16, fm.horizontalAdvance("00:00:00") + 16,
+                         fm.horizontalAdvance("CUMARTESI") + 16};
+  for (int i = 0; i < 4; ++i) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString("zone%1").arg(i + 1));
+    label->setTextFormat(Qt::PlainText);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setContentsMargins(3, 0, 3, 0);
+    if (i == 0) {
+      label->setMinimumWidth(200);
+      bar->addWidget(label, 1);
+    } else {
+      label->setMinimumWidth(widths[i]);
+      label->setAlignment(Qt::AlignCenter);
+      bar->addPermanentWidget(label);
+    }
+    labels[static_cast<std::size_t>(i)] = label;
+  }
+  zones_ = std::make_unique<FrameZones>(this, labels);
+}
+
+QLabel* MainFrame::zone(int n) const { return n >= 1 && n <= 4 ? zones_->label(n) : nullptr; }
+
+void MainFrame::tick() { logic_->tick(); }
+
+void MainFrame::show_hint(const QString& hint) { zones_->show_hint(hint); }
+
+void MainFrame::run(const WindowProcedure& procedure) {
+  if (!procedure || running_) return;
+  // The clock stands still while a window runs.
+  running_ = true;
+  timer_->stop();
+  procedure(p_, frontend_, this);
+  running_ = false;
+  if (p_.end_requested) {
+    end_program();
+    return;
+  }
+  timer_->start();
+}
+
+void MainFrame::choose_directory() {
+  if (running_) return;
+  running_ = true;
+  timer_->stop();
+  std::function<void()> browser;
+  if (procedures_.browser) browser = [this] { procedures_.browser(p_, frontend_, this); };
+  logic_->choose_directory(browser);
+  running_ = false;
+  if (p_.end_requested) {
+    end_program();
+    return;
+  }
+  timer_->start();
+}
+
+void MainFrame::end_program() {
+  close();
+  QCoreApplication::exit(0);
+}
+
+bool MainFrame::event(QEvent* e) {
+  // Hints go to zone 1, not over the whole status bar.
+  if (e->type() == QEvent::StatusTip) {
+    show_hint(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  if (running_) {
+    // A window is still open; the frame closes once it has returned.
+    e->ignore();
+    return;
+  }
+  timer_->stop();
+  logic_->close();
+  e->accept();
+}
+
+}  // namespace burs::qt

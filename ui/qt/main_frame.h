@@ -1,0 +1,63 @@
+#pragma once
+
+// The main frame: menu bar, toolbar, four status-bar zones with the clock,
+// and the background picture. Every other window is opened from here as a
+// window procedure and runs to its end before the frame handles its next
+// event.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/frame_logic.h"
+#include "state/program.h"
+#include "ui/qt/window_procedures.h"
+
+class QLabel;
+class QTimer;
+
+namespace burs::qt {
+
+class QtFrontend;
+class FrameZones;
+
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `clock` defaults to the computer's local time.
+  MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, FrameLogic::Clock clock = {},
+            QWidget* parent = nullptr);
+  ~MainFrame() override;
+
+  // Status zone 1 to 4.
+  QLabel* zone(int n) const;
+
+  // The timer event: date, time and weekday into zones 2 to 4.
+  void tick();
+  // "Dizin".
+  void choose_directory();
+  // Runs a window procedure; an empty one does nothing. When the user ended
+  // the program inside it, the frame closes and the application quits.
+  void run(const WindowProcedure& procedure);
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void build_menus();
+  void build_toolbar();
+  void build_status_bar();
+  void show_hint(const QString& hint);
+  void end_program();
+
+  Program& p_;
+  QtFrontend& frontend_;
+  WindowProcedures procedures_;
+  std::unique_ptr<FrameZones> zones_;
+  std::unique_ptr<FrameLogic> logic_;
+  QTimer* timer_ = nullptr;
+  bool running_ = false;  // a window procedure is running
+};
+
+}  // namespace burs::qt

@@ -1,0 +1,155 @@
+#include "ui/qt/qt_frontend.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace burs::qt {
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Repaints come no faster than a screen shows them.
+constexpr std::chrono::milliseconds kRedrawInterval{33};
+
+// A progress window that the front end opened: it owns its dialog.
+class ProgressWindow : public WidgetWindow {
+ public:
+  ProgressWindow(QDialog* dialog, std::vector<QLabel*> zones, QProgressBar* progress)
+      : WidgetWindow(dialog, std::move(zones), progress), dialog_(dialog) {}
+  ~ProgressWindow() override { delete dialog_.data(); }
+
+ private:
+  QPointer<QDialog> dialog_;
+};
+
+}  // namespace
+
+WidgetWindow::WidgetWindow(QWidget* window, std::vector<QLabel*> zones, QProgressBar* progress)
+    : window_(window), progress_(progress) {
+  for (QLabel* z : zones) zones_.emplace_back(z);
+}
+
+void WidgetWindow::add_field(std::string name, QWidget* control) { fields_[std::move(name)] = control; }
+
+void WidgetWindow::set_zone(int zone, std::string_view text) {
+  if (zone < 1 || zone > static_cast<int>(zones_.size())) return;
+  if (QLabel* label = zones_[static_cast<std::size_t>(zone - 1)]) label->setText(qs(text));
+}
+
+void WidgetWindow::set_progress(int value) {
+  if (progress_) progress_->setValue(value);
+}
+
+void WidgetWindow::set_field(std::string_view control, std::string_view text) {
+  auto it = fields_.find(control);
+  if (it == fields_.end() || !it->second) return;
+  if (auto* label = qobject_cast<QLabel*>(it->second.data())) {
+    label->setText(qs(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(it->second.data())) {
+    edit->setText(qs(text));
+  }
+}
+
+void WidgetWindow::redraw() {
+  const auto now = std::chrono::steady_clock::now();
+  if (last_redraw_ != std::chrono::steady_clock::time_point{} && now - last_redraw_ < kRedrawInterval) return;
+  last_redraw_ = now;
+  for (const auto& z : zones_) {
+    if (z) z->repaint();
+  }
+  for (const auto& [name, control] : fields_) {
+    if (control) control->repaint();
+  }
+  if (progress_) progress_->repaint();
+  // Lets the window system show the window; user input waits until the work
+  // is done.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WidgetWindow::close() {
+  if (window_) window_->close();
+}
+
+QWidget* make_status_bar(QWidget* parent, int zones, std::vector<QLabel*>& out) {
+  auto* bar = new QFrame(parent);
+  bar->setObjectName("status_bar");
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(3);
+  out.clear();
+  for (int i = 1; i <= zones; ++i) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString("zone%1").arg(i));
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(60);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label, i == 1 ? 3 : 1);
+    out.push_back(label);
+  }
+  return bar;
+}
+
+QtFrontend::QtFrontend(QWidget* parent) : parent_(parent) {}
+
+void QtFrontend::message(std::string_view text) {
+  seen.emplace_back(text);
+  if (scripted) return;
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), qs(text), QMessageBox::Ok, parent_);
+  box.setObjectName("message_box");
+  box.exec();
+}
+
+ui::StopAnswer QtFrontend::stop(std::string_view text) {
+  seen.emplace_back(text);
+  if (scripted) {
+    if (scripted_stops.empty()) return ui::StopAnswer::GoOn;
+    const ui::StopAnswer answer = scripted_stops.front();
+    scripted_stops.erase(scripted_stops.begin());
+    return answer;
+  }
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Hata"), qs(text), QMessageBox::NoButton, parent_);
+  box.setObjectName("stop_prompt");
+  QPushButton* end = box.addButton(QString::fromUtf8("Programı Bitir"), QMessageBox::DestructiveRole);
+  QPushButton* go_on = box.addButton(QString::fromUtf8("Devam Et"), QMessageBox::AcceptRole);
+  end->setObjectName("end");
+  go_on->setObjectName("go_on");
+  box.setDefaultButton(go_on);
+  box.setEscapeButton(go_on);
+  box.exec();
+  return box.clickedButton() == end ? ui::StopAnswer::End : ui::StopAnswer::GoOn;
+}
+
+std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view caption, int progress_min,
+                                                             int progress_max, int zones) {
+  auto* dialog = new QDialog(parent_);
+  dialog->setObjectName("progress_window");
+  dialog->setWindowTitle(qs(caption));
+  dialog->setModal(false);
+  dialog->setMinimumWidth(420);
+  auto* layout = new QVBoxLayout(dialog);
+  auto* progress = new QProgressBar(dialog);
+  progress->setObjectName("progress");
+  progress->setRange(progress_min, progress_max);
+  progress->setValue(progress_min);
+  progress->setTextVisible(false);
+  layout->addWidget(progress);
+  std::vector<QLabel*> labels;
+  if (zones > 0) layout->addWidget(make_status_bar(dialog, zones, labels));
+  dialog->show();
+  auto window = std::make_unique<ProgressWindow>(dialog, std::move(labels), progress);
+  window->redraw();
+  return window;
+}
+
+}  // namespace burs::qt
