@@ -1,0 +1,163 @@
+#include "evaluation/evaluation_run.h"
+
+#include <new>
+#include <utility>
+
+#include "records/cp1254.h"
+#include "records/layout.h"
+#include "state/stop_prompt.h"
+
+namespace burs::evaluation {
+
+namespace {
+
+const CopyMap& applicant_to_list_row() {
+  static const CopyMap map(BRS::layout(), KONQUE_ENTRY::layout());
+  return map;
+}
+
+}  // namespace
+
+bool valid_student_number(std::string_view number) {
+  std::size_t b = 0;
+  while (b < number.size() && number[b] == ' ') ++b;
+  number = rtrim(number.substr(b));
+  if (number.empty() || number.size() > 11) return false;
+  for (const char ch : number) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+EvaluationRun::EvaluationRun(Program& p, ui::Window& window, ui::Prompts& prompts, std::string connection)
+    : p_(p), window_(window), prompts_(prompts), connection_(std::move(connection)) {}
+
+void EvaluationRun::opened() {
+  p_.KONQUE.clear();
+  p_.GLO.I = 0;
+  progress_ = 0;
+  window_.set_progress(progress_);
+
+  const Status st = p_.BURS().open(rtrim(connection_));
+  if (!st) {
+    // Going on runs the evaluation anyway: a table already open from an
+    // earlier run is read again; one that did not open fails at the select.
+    if (!go_on_after_stop(p_, prompts_, "BURS DOSYASI ACILAMADI...: " + st.text())) return;
+  } else {
+    window_.set_zone(1, "BURS DOSYASI AÇILDI...");
+    window_.redraw();
+  }
+  evaluate();
+}
+
+void EvaluationRun::evaluate() {
+  p_.GLO.I = 0;
+  count_ = 0;
+  stored_ = 0;
+  commit_counter_ = 0;
+  read_failed_ = false;
+  window_.set_field("count", "0");
+
+  Status st = p_.BURS().select(kSelectActive);
+  // A failed select or read ends the run and is reported once; a failed read
+  // is never repeated.
+  auto report_read_failure = [&](const Status& s) {
+    read_failed_ = true;
+    prompts_.message("BURS DOSYASI OKUNAMADI...: " + s.text());
+  };
+  if (!st) {
+    report_read_failure(st);
+    return;
+  }
+  for (;;) {
+    st = p_.BURS().next(p_.brs);
+    if (st.is(Code::NoRecord)) break;
+    if (!st) {
+      report_read_failure(st);
+      break;
+    }
+    ++count_;
+    window_.set_field("count", std::to_string(count_));
+    window_.redraw();
+
+    BRS& brs = p_.brs;
+    if (!valid_student_number(brs.OGRNO.view())) {
+      // Stored under a number made from part of it, the result would belong
+      // to someone else; it is reported and left out.
+      const std::string as_read = to_utf8(brs.OGRNO.value());
+      window_.set_zone(3, as_read);
+      window_.redraw();
+      prompts_.message("Öğrenci numarası geçersiz: \"" + as_read +
+                       "\" (1 ile 11 arası rakam olmalı). Bu öğrencinin bilgileri kaydedilmedi.");
+      count_for_commit();
+      continue;
+    }
+    brs.OGRNO.set_number(brs.OGRNO.number());
+    window_.set_zone(3, brs.OGRNO.view());
+    window_.redraw();
+
+    const RunningTotal total = score(brs, p_.GLO, window_);
+    store_result(total);
+    append_list_row(total);
+  }
+}
+
+void EvaluationRun::store_result(const RunningTotal& total) {
+  copy_applicant_to_result(p_.brs, p_.son);
+  p_.son.TOPLAM = total.value();
+  const Status st = p_.SONUC.add(p_.son);
+  if (st) {
+    ++stored_;
+    step_progress();
+  } else {
+    prompts_.message(st.text() + " : " + p_.SONUC.name());
+    if (st.is(Code::DuplicateKey)) {
+      report_duplicate();
+    } else {
+      prompts_.message(st.text());
+    }
+  }
+  count_for_commit();
+}
+
+void EvaluationRun::report_duplicate() {
+  const std::string number(p_.brs.OGRNO.view());
+  prompts_.message(number + " numaralı öğrencinin bilgileri önceden bulunmaktadır...");
+  p_.son.OGRNO.set_number(p_.brs.OGRNO.number());
+  const Status st = p_.SONUC.get(store::NOKEY, p_.son);
+  if (st) {
+    prompts_.message(std::string(p_.son.OGRNO.view()) + " " + std::to_string(p_.son.TOPLAM));
+  } else {
+    prompts_.message(st.text());
+  }
+}
+
+void EvaluationRun::step_progress() {
+  ++progress_;
+  if (progress_ == kProgressWrap) progress_ = 0;
+  window_.set_progress(progress_);
+  window_.redraw();
+}
+
+void EvaluationRun::count_for_commit() {
+  if (++commit_counter_ < kCommitEvery) return;
+  commit_counter_ = 0;
+  const Status st = p_.SONUC.commit();
+  ++commits_;
+  // A result file that is not open has already been reported at every add.
+  if (!st && !st.is(Code::NotOpen)) prompts_.message(st.text() + " : " + p_.SONUC.name());
+  if (after_commit) after_commit();
+}
+
+void EvaluationRun::append_list_row(const RunningTotal& total) {
+  KONQUE_ENTRY& row = p_.KONQUE.buf;
+  applicant_to_list_row().copy(&p_.brs, &row);
+  row.TOPLAM = total.digits();
+  try {
+    p_.KONQUE.append();
+  } catch (const std::bad_alloc&) {
+    prompts_.message("Bellek yetersiz: başvuru listeye eklenemedi.");
+  }
+}
+
+}  // namespace burs::evaluation

@@ -1,0 +1,74 @@
+#pragma once
+
+// The evaluation window's logic: when the window has opened it opens the
+// applicant table, reads every applicant whose application is active, scores
+// each one, stores answers and total in the result file and appends a row to
+// KONQUE. The run cannot be interrupted; the window then shows the list until
+// the user closes it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "evaluation/scoring_rules.h"
+#include "state/program.h"
+#include "ui/window.h"
+
+namespace burs::evaluation {
+
+// The statement that selects the active applicants.
+inline constexpr std::string_view kSelectActive = "SELECT * FROM OGR.BURS WHERE HDUR = 1";
+// Applicants stored between two commits of the result file.
+inline constexpr int kCommitEvery = 20;
+// The progress bar goes back to 0 when it reaches this.
+inline constexpr int kProgressWrap = 100;
+
+class EvaluationRun {
+ public:
+  // `connection`: the decoded connection text of the applicant table. The
+  // window's zones 1 to 3, its progress bar (0 to 100) and the field "count"
+  // are written.
+  EvaluationRun(Program& p, ui::Window& window, ui::Prompts& prompts, std::string connection);
+
+  // The window has opened: empties KONQUE and runs the whole evaluation.
+  // Returns at once when the user ends the program at a stop prompt
+  // (Program::end_requested is then set).
+  void opened();
+
+  // Applicants read in this run, stored, and commits of the result file.
+  std::int64_t count() const { return count_; }
+  std::int64_t stored() const { return stored_; }
+  std::int64_t commits() const { return commits_; }
+  // True when the run ended on a failed select or read rather than at the
+  // end of the rows.
+  bool read_failed() const { return read_failed_; }
+
+  // Called after each commit of the result file (tests watch the cadence).
+  std::function<void()> after_commit;
+
+ private:
+  void evaluate();
+  void store_result(const RunningTotal& total);
+  void report_duplicate();
+  void count_for_commit();
+  void append_list_row(const RunningTotal& total);
+  void step_progress();
+
+  Program& p_;
+  ui::Window& window_;
+  ui::Prompts& prompts_;
+  std::string connection_;
+  std::int64_t count_ = 0;
+  std::int64_t stored_ = 0;
+  std::int64_t commits_ = 0;
+  int commit_counter_ = 0;
+  int progress_ = 0;
+  bool read_failed_ = false;
+};
+
+// True when `number` (the student number as read, spaces around it allowed)
+// is 1 to 11 digits.
+bool valid_student_number(std::string_view number);
+
+}  // namespace burs::evaluation

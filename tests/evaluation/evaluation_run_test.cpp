@@ -1,0 +1,322 @@
+#include "evaluation/evaluation_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evaluation/fake_applicants.h"
+#include "records/cp1254.h"
+#include "ui/recorder.h"
+
+namespace burs::evaluation {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An applicant with the given number; `points` chosen from answers that give
+// 100, 50, 20, 5 points.
+BRS applicant(std::string_view number, int points = 0, std::string_view name = "AYŞE") {
+  BRS b;
+  b.OGRNO = number;
+  b.OGRADI = from_utf8(name);
+  b.OGRSOY = "YILMAZ";
+  b.PARA8 = "1";  // 15 points
+  b.PARA9 = " ";
+  points -= 15;
+  if (points >= 100) b.OZDUR = "E", points -= 100;
+  if (points >= 50) b.DENE = "E", points -= 50;
+  if (points >= 20) b.AYERLESIM = "3", points -= 20;
+  if (points >= 5) b.PARA1 = "1", points -= 5;
+  return b;
+}
+
+std::vector<BRS> numbered(int n) {
+  std::vector<BRS> rows;
+  for (int i = 1; i <= n; ++i) rows.push_back(applicant(std::to_string(1000 + i), 15));
+  return rows;
+}
+
+class EvaluationRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/burs-eval-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    auto fake = std::make_unique<testing::FakeApplicants>();
+    table = fake.get();
+    program = std::make_unique<Program>(std::move(fake));
+    program->SONUC.set_name((dir_ / "Sonuc.tps").string());
+    ASSERT_TRUE(program->SONUC.create());
+    ASSERT_TRUE(program->SONUC.open());
+    window = rec.open_progress_window("DEGERLENDIRME", 0, 100, 3);
+  }
+  void TearDown() override {
+    window.reset();
+    program.reset();
+    fs::remove_all(dir_);
+  }
+
+  // One opening of the window.
+  std::unique_ptr<EvaluationRun> run_once(std::string connection = "DSN=burs  ") {
+    auto run = std::make_unique<EvaluationRun>(*program, *window, rec, std::move(connection));
+    run->after_commit = [this, r = run.get()] { commit_points.push_back(r->count()); };
+    run->opened();
+    return run;
+  }
+  // The stored total of a number, or -1 when it is not stored.
+  int stored_total(std::int64_t number) {
+    SON s;
+    s.OGRNO.set_number(number);
+    return program->SONUC.get(store::NOKEY, s) ? s.TOPLAM : -1;
+  }
+  long long stored_count() {
+    long long n = -1;
+    EXPECT_TRUE(program->SONUC.count(n));
+    return n;
+  }
+  std::vector<int> progress() { return rec.progress_values("DEGERLENDIRME"); }
+  std::string file_name() const { return program->SONUC.name(); }
+
+  fs::path dir_;
+  testing::FakeApplicants* table = nullptr;
+  std::unique_ptr<Program> program;
+  ui::Recorder rec;
+  std::unique_ptr<ui::Window> window;
+  std::vector<std::int64_t> commit_points;
+};
+
+TEST_F(EvaluationRunTest, ScoresStoresAndListsEveryApplicant) {
+  table->rows = {applicant("12345", 190, "MEHMET"), applicant("00000000002", 5 + 15), applicant("3", 15)};
+  table->rows[2].PARA8 = " ";
+  table->rows[2].PARA9 = "1";  // 20
+  table->rows[2].PARA7 = "1";
+  auto run = run_once();
+
+  EXPECT_EQ(table->connections, std::vector<std::string>{"DSN=burs"});
+  EXPECT_EQ(table->selects, std::vector<std::string>{"SELECT * FROM OGR.BURS WHERE HDUR = 1"});
+  EXPECT_TRUE(rec.messages().empty());
+  EXPECT_EQ(run->count(), 3);
+  EXPECT_EQ(program->GLO.I, 3);
+  EXPECT_EQ(stored_count(), 3);
+  EXPECT_EQ(stored_total(12345), 190);
+  EXPECT_EQ(stored_total(2), 20);
+  EXPECT_EQ(stored_total(3), 20);
+
+  SON s;
+  s.OGRNO.set_number(12345);
+  ASSERT_TRUE(program->SONUC.get(store::NOKEY, s));
+  EXPECT_EQ(s.OGRNO.view(), "00000012345");
+  EXPECT_EQ(s.OGRADI.value(), "MEHMET");
+  EXPECT_EQ(s.OZDUR.value(), "E");
+
+  const auto& q = program->KONQUE;
+  ASSERT_EQ(q.count(), 3u);
+  EXPECT_EQ(q[0].OGRNO.view(), "00000012345");
+  EXPECT_EQ(q[0].OGRADI.value(), "MEHMET");
+  EXPECT_EQ(q[0].TOPLAM.view(), "190");
+  EXPECT_EQ(q[1].TOPLAM.view(), "20 ");
+  EXPECT_EQ(q[2].OGRNO.view(), "00000000003");
+  EXPECT_EQ(q[2].PARA9.view(), "1");
+  EXPECT_EQ(q[2].PARA7.view(), "1");
+  EXPECT_EQ(q[2].PARA8.view(), " ");
+
+  // Zone 1 opens with the table's message; zone 3 shows each number and then its total.
+  const auto z1 = rec.zone_texts("DEGERLENDIRME", 1);
+  ASSERT_FALSE(z1.empty());
+  EXPECT_EQ(z1.front(), "BURS DOSYASI AÇILDI...");
+  EXPECT_EQ(z1.back(), "TOPLAM");
+  EXPECT_EQ(rec.zone_texts("DEGERLENDIRME", 3), (std::vector<std::string>{"00000012345", "190     ", "00000000002",
+                                                                          "20      ", "00000000003", "20      "}));
+  EXPECT_EQ(static_cast<ui::RecordingWindow&>(*window).field("count"), "3");
+  EXPECT_EQ(static_cast<ui::RecordingWindow&>(*window).zone(2), "3");
+}
+
+TEST_F(EvaluationRunTest, SmallAndLargestTotalsInTheList) {
+  BRS best = applicant("1", 0);
+  for (const char* f : {"OZDUR", "DENE", "AENGEL", "EV"}) set_field_text(&best, BRS::layout().field(f), "E");
+  const std::pair<const char*, const char*> rest[] = {
+      {"AYERLESIM", "3"}, {"KALYER", "1"},      {"BABADUR", "2"},  {"ANNEDUR", "2"},     {"ANNEBABA", "02"},
+      {"BABAEGT", "01"},  {"BABAMESLEK", "30"}, {"ANNEEGT", "01"}, {"ANNEMESLEK", "29"}, {"GM", "3"},
+      {"EVDEG", "01"},    {"SOSGUV", "06"},     {"KARDES", "10"},  {"KIRA", "9"},        {"K1MED", "02"},
+      {"K2MED", "02"},    {"K3MED", "02"},      {"K4MED", "02"},   {"K1IS", "HAYIR"},    {"K2IS", "HAYIR"},
+      {"K3IS", "HAYIR"},  {"K4IS", "HAYIR"},    {"GELIR", "01"},   {"GEL3", "1"},        {"GEL4", "1"},
+      {"PARA1", "1"},     {"PARA2", "1"},       {"PARA3", "1"},    {"PARA4", "1"},       {"PARA8", "1"},
+      {"PARA9", "1"},     {"PARA10", "1"},      {"AYLIK", "01"}};
+  for (const auto& [f, v] : rest) set_field_text(&best, BRS::layout().field(f), v);
+  BRS five = applicant("2", 0);
+  five.PARA8 = " ";
+  five.PARA1 = "1";
+  table->rows = {best, five};
+  run_once();
+  ASSERT_EQ(program->KONQUE.count(), 2u);
+  EXPECT_EQ(program->KONQUE[0].TOPLAM.view(), "861");
+  EXPECT_EQ(program->KONQUE[1].TOPLAM.view(), "5  ");
+  EXPECT_EQ(stored_total(1), 861);
+}
+
+TEST_F(EvaluationRunTest, CommitsAfterEveryTwentyApplicants) {
+  table->rows = numbered(45);
+  auto run = run_once();
+  EXPECT_EQ(commit_points, (std::vector<std::int64_t>{20, 40}));
+  EXPECT_EQ(run->commits(), 2);
+  EXPECT_EQ(stored_count(), 45);
+}
+
+TEST_F(EvaluationRunTest, ProgressWrapsAtOneHundred) {
+  table->rows = numbered(150);
+  run_once();
+  const auto p = progress();
+  ASSERT_EQ(p.size(), 151u);  // the 0 of the opening, then one per applicant stored
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[99], 99);
+  EXPECT_EQ(p[100], 0);
+  EXPECT_EQ(p.back(), 50);
+  EXPECT_EQ(static_cast<ui::RecordingWindow&>(*window).progress(), 50);
+}
+
+TEST_F(EvaluationRunTest, NumberAlreadyStoredIsReportedAndKept) {
+  SON earlier;
+  earlier.OGRNO.set_number(1007);
+  earlier.TOPLAM = 100;
+  ASSERT_TRUE(program->SONUC.add(earlier));
+
+  table->rows = numbered(20);
+  table->rows[6] = applicant("1007", 50 + 15);
+  auto run = run_once();
+
+  const auto m = rec.messages();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].substr(m[0].size() - (3 + file_name().size())), " : " + file_name());
+  EXPECT_GT(m[0].size(), 3 + file_name().size());
+  EXPECT_EQ(m[1], "00000001007 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
+  EXPECT_EQ(m[2], "00000001007 100");
+  EXPECT_EQ(stored_total(1007), 100);
+  EXPECT_EQ(stored_count(), 20);
+  // The progress bar skips the duplicate; the commit counter does not.
+  EXPECT_EQ(progress().back(), 19);
+  EXPECT_EQ(commit_points, std::vector<std::int64_t>{20});
+  ASSERT_EQ(program->KONQUE.count(), 20u);
+  EXPECT_EQ(program->KONQUE[6].OGRNO.view(), "00000001007");
+  EXPECT_EQ(program->KONQUE[6].TOPLAM.view(), "65 ");
+  EXPECT_EQ(run->stored(), 19);
+}
+
+TEST_F(EvaluationRunTest, ResultFileNotOpenGivesTwoBoxesPerApplicant) {
+  program->SONUC.close();
+  table->rows = numbered(20);
+  run_once();
+  const auto m = rec.messages();
+  ASSERT_EQ(m.size(), 40u);  // no box for the commit of the 20th
+  for (std::size_t i = 0; i < m.size(); i += 2) {
+    EXPECT_EQ(m[i], m[i + 1] + " : " + file_name());
+    EXPECT_FALSE(m[i + 1].empty());
+  }
+  EXPECT_EQ(program->KONQUE.count(), 20u);
+  EXPECT_EQ(progress(), std::vector<int>{0});
+}
+
+TEST_F(EvaluationRunTest, EmptySelectLeavesTheListEmpty) {
+  auto run = run_once();
+  EXPECT_EQ(run->count(), 0);
+  EXPECT_EQ(program->KONQUE.count(), 0u);
+  EXPECT_EQ(stored_count(), 0);
+  EXPECT_TRUE(rec.messages().empty());
+  EXPECT_EQ(static_cast<ui::RecordingWindow&>(*window).field("count"), "0");
+  EXPECT_EQ(rec.zone_texts("DEGERLENDIRME", 1), std::vector<std::string>{"BURS DOSYASI AÇILDI..."});
+  EXPECT_EQ(table->reads, 1);
+}
+
+TEST_F(EvaluationRunTest, SecondOpeningReadsAgainAndReportsEveryoneAsStored) {
+  table->rows = {applicant("11", 20), applicant("12", 35)};
+  run_once();
+  ASSERT_EQ(program->KONQUE.count(), 2u);
+  rec.events.clear();
+
+  table->rows[0] = applicant("11", 120);  // changed since: the stored total stays
+  auto second = run_once();
+  ASSERT_EQ(rec.stops().size(), 1u);
+  EXPECT_EQ(rec.stops()[0], "BURS DOSYASI ACILAMADI...: Tablo zaten açık");
+  EXPECT_FALSE(program->end_requested);
+  EXPECT_EQ(second->count(), 2);
+  const auto m = rec.messages();
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[1], "00000000011 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
+  EXPECT_EQ(m[2], "00000000011 20");
+  EXPECT_EQ(m[5], "00000000012 35");
+  EXPECT_EQ(stored_total(11), 20);
+  ASSERT_EQ(program->KONQUE.count(), 2u);  // emptied at the opening
+  EXPECT_EQ(program->KONQUE[0].TOPLAM.view(), "120");
+  EXPECT_EQ(program->GLO.I, 2);
+}
+
+TEST_F(EvaluationRunTest, EndingAtTheOpenFailureReturnsAtOnce) {
+  table->open_failure = Status::error(Code::Io, "Sunucuya bağlanılamadı");
+  rec.stop_answers = {ui::StopAnswer::End};
+  table->rows = numbered(3);
+  run_once();
+  EXPECT_EQ(rec.stops(), std::vector<std::string>{"BURS DOSYASI ACILAMADI...: Sunucuya bağlanılamadı"});
+  EXPECT_TRUE(program->end_requested);
+  EXPECT_TRUE(table->selects.empty());
+  EXPECT_TRUE(rec.messages().empty());
+}
+
+TEST_F(EvaluationRunTest, GoingOnAfterAFailedOpenReportsTheReadOnce) {
+  table->open_failure = Status::error(Code::Io, "Sunucuya bağlanılamadı");
+  table->rows = numbered(3);
+  auto run = run_once();
+  EXPECT_EQ(rec.stops().size(), 1u);
+  EXPECT_EQ(rec.messages(), std::vector<std::string>{"BURS DOSYASI OKUNAMADI...: Tablo açık değil"});
+  EXPECT_EQ(table->reads, 0);
+  EXPECT_TRUE(run->read_failed());
+  EXPECT_EQ(run->count(), 0);
+}
+
+TEST_F(EvaluationRunTest, ReadFailureEndsTheRunWithOneReport) {
+  table->rows = numbered(5);
+  table->fail_at = 3;
+  auto run = run_once();
+  EXPECT_EQ(rec.messages(), std::vector<std::string>{"BURS DOSYASI OKUNAMADI...: Sunucuyla bağlantı koptu"});
+  EXPECT_EQ(table->reads, 4);  // never read again after the failure
+  EXPECT_TRUE(run->read_failed());
+  EXPECT_EQ(run->count(), 3);
+  EXPECT_EQ(stored_count(), 3);
+  EXPECT_EQ(program->KONQUE.count(), 3u);
+}
+
+TEST_F(EvaluationRunTest, BadStudentNumberIsReportedAndSkipped) {
+  const char* bad[] = {"12A45", "", "12 34", "-5", "ÇÖ"};
+  table->rows.push_back(applicant("1", 15));
+  for (const char* n : bad) table->rows.push_back(applicant(from_utf8(n), 15));
+  table->rows.push_back(applicant(" 42 ", 15));
+  auto run = run_once();
+
+  const auto m = rec.messages();
+  ASSERT_EQ(m.size(), std::size(bad));
+  for (std::size_t i = 0; i < std::size(bad); ++i) {
+    EXPECT_NE(m[i].find(std::string("\"") + bad[i] + "\""), std::string::npos) << m[i];
+  }
+  EXPECT_EQ(run->count(), 7);
+  EXPECT_EQ(stored_count(), 2);
+  EXPECT_EQ(stored_total(1), 15);
+  EXPECT_EQ(stored_total(42), 15);
+  ASSERT_EQ(program->KONQUE.count(), 2u);
+  EXPECT_EQ(program->KONQUE[1].OGRNO.view(), "00000000042");
+  EXPECT_EQ(program->GLO.I, 2);
+}
+
+TEST(StudentNumber, OneToElevenDigits) {
+  struct Case {
+    const char* number;
+    bool valid;
+  } cases[] = {{"0", true},    {"12345678901", true}, {" 42", true},          {"42 ", true},
+               {"", false},    {"   ", false},        {"4 2", false},         {"+42", false},
+               {"-42", false}, {"42a", false},        {"123456789012", false}};
+  for (const auto& c : cases) EXPECT_EQ(valid_student_number(c.number), c.valid) << '"' << c.number << '"';
+}
+
+}  // namespace
+}  // namespace burs::evaluation
