@@ -23,7 +23,8 @@ class Applicants {
   virtual bool is_open() const = 0;
   // Sends a statement that yields rows of the table.
   virtual Status select(std::string_view sql) = 0;
-  // Sends a statement with one text parameter bound to its single "?".
+  // Sends a statement with one text parameter (record text, Windows-1254)
+  // bound to its single "?": the value never changes what the statement does.
   virtual Status select(std::string_view sql, std::string_view text_param) = 0;
   // Fills `rec` from the next row; NoRecord when no row is left, any other
   // code for a real failure.

@@ -1,21 +1,482 @@
 #include "database/odbc_applicant_table.h"
 
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "database/utf16.h"
+#include "records/calendar.h"
+#include "records/cp1254.h"
+#include "records/layout.h"
+
 namespace burs::database {
 namespace {
 
-// Placeholder until the ODBC table lands: every open fails.
-class Unavailable : public Applicants {
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16 code units");
+
+const SQLWCHAR* wide(const std::u16string& s) { return reinterpret_cast<const SQLWCHAR*>(s.c_str()); }
+SQLWCHAR* wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The attributes of an ODBC connection string: KEY=value pairs separated by
+// ';', a value in braces may hold ';' ("}}" stands for one '}').
+std::vector<std::pair<std::string, std::string>> connection_attributes(std::string_view conn) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::size_t i = 0;
+  while (i < conn.size()) {
+    const std::size_t eq = conn.find('=', i);
+    const std::size_t semi = conn.find(';', i);
+    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+      if (semi == std::string_view::npos) break;
+      i = semi + 1;
+      continue;
+    }
+    std::string key = ascii_upper(trim(conn.substr(i, eq - i)));
+    std::string value;
+    std::size_t j = eq + 1;
+    while (j < conn.size() && conn[j] == ' ') ++j;
+    if (j < conn.size() && conn[j] == '{') {
+      ++j;
+      while (j < conn.size()) {
+        if (conn[j] == '}') {
+          if (j + 1 < conn.size() && conn[j + 1] == '}') {
+            value += '}';
+            j += 2;
+            continue;
+          }
+          ++j;
+          break;
+        }
+        value += conn[j++];
+      }
+      const std::size_t next = conn.find(';', j);
+      i = next == std::string_view::npos ? conn.size() : next + 1;
+    } else {
+      const std::size_t next = conn.find(';', j);
+      const std::size_t end = next == std::string_view::npos ? conn.size() : next;
+      value = std::string(trim(conn.substr(j, end - j)));
+      i = end + 1;
+    }
+    out.emplace_back(std::move(key), std::move(value));
+  }
+  return out;
+}
+
+void replace_all(std::string& s, std::string_view what, std::string_view with) {
+  if (what.empty()) return;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
+    s.replace(at, what.size(), with);
+  }
+}
+
+// Parses a whole number written as text ("1", " 1 ", "1.00"); nothing for
+// anything else.
+std::optional<long long> parse_number(std::string_view s) {
+  s = trim(s);
+  bool neg = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    neg = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  long long v = 0;
+  std::size_t i = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    if (v > 1'000'000'000'000LL) return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (i == 0) return std::nullopt;
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size(); ++i) {
+      if (s[i] != '0') return std::nullopt;
+    }
+  }
+  if (i != s.size()) return std::nullopt;
+  return neg ? -v : v;
+}
+
+bool is_date_type(SQLSMALLINT t) {
+  return t == SQL_TYPE_DATE || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIMESTAMP;
+}
+
+class OdbcApplicantTable : public Applicants {
  public:
-  Status open(std::string_view) override { return Status::error(Code::Io, "Veritabanı bağlantısı kurulamadı"); }
-  void close() override {}
-  bool is_open() const override { return false; }
-  Status select(std::string_view) override { return Status::error(Code::NotOpen, "Tablo açık değil"); }
-  Status select(std::string_view, std::string_view) override { return Status::error(Code::NotOpen, "Tablo açık değil"); }
-  Status next(BRS&) override { return Status::error(Code::NotOpen, "Tablo açık değil"); }
+  ~OdbcApplicantTable() override { close(); }
+
+  Status open(std::string_view connection) override {
+    if (dbc_) return Status::error(Code::AlreadyOpen, "Başvuru tablosu zaten açık");
+    remember_secrets(connection);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)) ||
+        !succeeded(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
+        !succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
+      release();
+      return Status::error(Code::Io, "Veritabanına bağlanılamadı: ODBC ortamı kurulamadı");
+    }
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
+    // Passed as a NUL-terminated text, as the database client takes it.
+    std::string_view text = connection.substr(0, std::min(connection.find('\0'), connection.size()));
+    std::u16string conn = utf8_to_utf16(text);
+    const SQLRETURN rc =
+        SQLDriverConnectW(dbc_, nullptr, wide(conn), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    std::fill(conn.begin(), conn.end(), u'\0');
+    if (!succeeded(rc)) {
+      const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
+      release();
+      return Status::error(Code::Io, "Veritabanına bağlanılamadı: " + why);
+    }
+    connected_ = true;
+    if (dbms_name().find("SQLite") != std::string::npos) {
+      Status st = attach_as_ogr(text);
+      if (!st) {
+        close();
+        return st;
+      }
+    }
+    return Status::ok();
+  }
+
+  void close() override {
+    free_statement();
+    release();
+  }
+
+  bool is_open() const override { return dbc_ != nullptr; }
+
+  Status select(std::string_view sql) override {
+    Status st = new_statement();
+    if (!st) return st;
+    const std::u16string text = utf8_to_utf16(sql);
+    const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS);
+    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("SQL komutu çalıştırılamadı: ");
+    return map_columns();
+  }
+
+  Status select(std::string_view sql, std::string_view text_param) override {
+    Status st = new_statement();
+    if (!st) return st;
+    const std::u16string text = utf8_to_utf16(sql);
+    if (!succeeded(SQLPrepareW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS))) {
+      return statement_failed("SQL komutu hazırlanamadı: ");
+    }
+    param_ = utf8_to_utf16(to_utf8(text_param));
+    param_len_ = static_cast<SQLLEN>(param_.size() * sizeof(SQLWCHAR));
+    const SQLULEN column_size = std::max<SQLULEN>(1, param_.size());
+    if (!succeeded(SQLBindParameter(stmt_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, column_size, 0,
+                                    wide(param_), param_len_, &param_len_))) {
+      return statement_failed("SQL komutunun değeri bağlanamadı: ");
+    }
+    const SQLRETURN rc = SQLExecute(stmt_);
+    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("SQL komutu çalıştırılamadı: ");
+    return map_columns();
+  }
+
+  Status next(BRS& rec) override {
+    if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
+    if (!stmt_ || at_end_) return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
+    const SQLRETURN rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA) {
+      at_end_ = true;
+      return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
+    }
+    if (!succeeded(rc)) {
+      return Status::error(Code::Io, "Başvuru kaydı okunamadı: " + diagnostics(SQL_HANDLE_STMT, stmt_));
+    }
+    rec.clear();
+    for (const Column& c : columns_) {
+      Status st = fetch_column(c, rec);
+      if (!st) return st;
+    }
+    return Status::ok();
+  }
+
+ private:
+  // One result column bound to one field of the record.
+  struct Column {
+    SQLUSMALLINT number;
+    const Field* field;
+    bool as_date;  // fetched as a date; otherwise as text
+  };
+
+  void remember_secrets(std::string_view connection) {
+    secrets_.clear();
+    secrets_.emplace_back(connection);
+    for (const auto& [key, value] : connection_attributes(connection)) {
+      if ((key == "PWD" || key == "PASSWORD") && value.size() >= 3) secrets_.push_back(value);
+    }
+    std::sort(secrets_.begin(), secrets_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  }
+
+  // Every diagnostic record of a handle, the connection text and its
+  // password taken out.
+  std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) const {
+    std::string out;
+    for (SQLSMALLINT i = 1; i <= 10; ++i) {
+      SQLWCHAR state[6] = {};
+      SQLINTEGER native = 0;
+      std::u16string message(1024, u'\0');
+      SQLSMALLINT len = 0;
+      const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, wide(message),
+                                          static_cast<SQLSMALLINT>(message.size()), &len);
+      if (!succeeded(rc)) break;
+      message.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(len, 0)), 1023));
+      std::string text = utf16_to_utf8(message);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+      if (!out.empty()) out += "; ";
+      out += "[" + utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(state), 5)) + "] " + text;
+    }
+    if (out.empty()) out = "veritabanı bir açıklama vermedi";
+    for (const std::string& s : secrets_) replace_all(out, s, "***");
+    return out;
+  }
+
+  Status statement_failed(const std::string& what) {
+    const std::string why = diagnostics(SQL_HANDLE_STMT, stmt_);
+    free_statement();
+    return Status::error(Code::Io, what + why);
+  }
+
+  Status new_statement() {
+    if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
+    free_statement();
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_))) {
+      const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
+      stmt_ = nullptr;
+      return Status::error(Code::Io, "SQL komutu hazırlanamadı: " + why);
+    }
+    return Status::ok();
+  }
+
+  void free_statement() {
+    if (stmt_) {
+      SQLFreeStmt(stmt_, SQL_CLOSE);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+    }
+    stmt_ = nullptr;
+    columns_.clear();
+    at_end_ = false;
+  }
+
+  void release() {
+    if (dbc_) {
+      if (connected_) SQLDisconnect(dbc_);
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    }
+    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    dbc_ = nullptr;
+    env_ = nullptr;
+    connected_ = false;
+  }
+
+  // Binds the result columns to the record's fields by name, without regard
+  // to case, once per statement.
+  Status map_columns() {
+    SQLSMALLINT count = 0;
+    if (!succeeded(SQLNumResultCols(stmt_, &count))) return statement_failed("Sorgunun sütunları okunamadı: ");
+    if (count <= 0) {
+      free_statement();
+      return Status::error(Code::Io, "SQL komutu satır döndürmedi");
+    }
+    const Layout& layout = BRS::layout();
+    std::vector<bool> bound(layout.fields.size(), false);
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+      std::u16string name(256, u'\0');
+      SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      if (!succeeded(SQLDescribeColW(stmt_, i, wide(name), static_cast<SQLSMALLINT>(name.size()), &name_len, &type,
+                                     &size, &digits, &nullable))) {
+        return statement_failed("Sorgunun sütunları okunamadı: ");
+      }
+      name.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(name_len, 0)), 255));
+      const int index = layout.index_of(ascii_upper(utf16_to_utf8(name)));
+      if (index < 0 || bound[static_cast<std::size_t>(index)]) continue;
+      bound[static_cast<std::size_t>(index)] = true;
+      const Field& f = layout.fields[static_cast<std::size_t>(index)];
+      columns_.push_back({i, &f, f.kind == Kind::Date && is_date_type(type)});
+    }
+    std::string missing;
+    int missing_count = 0;
+    for (std::size_t k = 0; k < bound.size(); ++k) {
+      if (bound[k]) continue;
+      if (!missing.empty()) missing += ", ";
+      missing += layout.fields[k].name;
+      ++missing_count;
+    }
+    if (missing_count > 0) {
+      free_statement();
+      return Status::error(Code::Io, std::string(missing_count == 1 ? "Sorgunun satırlarında kaydın şu sütunu yok: "
+                                                                    : "Sorgunun satırlarında kaydın şu sütunları yok: ") +
+                                         missing);
+    }
+    // The database reads the columns in their order.
+    std::sort(columns_.begin(), columns_.end(), [](const Column& a, const Column& b) { return a.number < b.number; });
+    return Status::ok();
+  }
+
+  Status fetch_column(const Column& c, BRS& rec) {
+    const Field& f = *c.field;
+    if (c.as_date) {
+      SQL_TIMESTAMP_STRUCT ts{};
+      SQLLEN ind = 0;
+      const SQLRETURN rc = SQLGetData(stmt_, c.number, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+      if (rc == SQL_ERROR) return fetch_failed(f);
+      set_field_int(&rec, f, (ind == SQL_NULL_DATA || !succeeded(rc) || ts.year == 0) ? 0 : day_number(ts.year, ts.month, ts.day));
+      return Status::ok();
+    }
+    // Text, read wide; twice the width in code units holds the field's width
+    // in characters even when every one needs two.
+    const std::size_t units = 2 * static_cast<std::size_t>(std::max(f.width, 32)) + 1;
+    buffer_.assign(units, u'\0');
+    SQLLEN ind = 0;
+    const SQLRETURN rc = SQLGetData(stmt_, c.number, SQL_C_WCHAR, wide(buffer_),
+                                    static_cast<SQLLEN>(units * sizeof(SQLWCHAR)), &ind);
+    if (rc == SQL_ERROR) return fetch_failed(f);
+    if (ind == SQL_NULL_DATA || rc == SQL_NO_DATA) {
+      clear_field(&rec, f);
+      return Status::ok();
+    }
+    std::size_t got = units - 1;
+    if (ind != SQL_NO_TOTAL && ind >= 0) got = std::min(got, static_cast<std::size_t>(ind) / sizeof(SQLWCHAR));
+    const std::string text = from_utf8(utf16_to_utf8(std::u16string_view(buffer_.data(), got)));
+    switch (f.kind) {
+      case Kind::Date:
+        set_field_int(&rec, f, parse_iso_date(trim(text).substr(0, 10)));
+        break;
+      case Kind::U8:
+      case Kind::I16:
+      case Kind::I32: {
+        const auto n = parse_number(text);
+        const long long lo = f.kind == Kind::U8 ? 0 : (f.kind == Kind::I16 ? -32768 : -2147483648LL);
+        const long long hi = f.kind == Kind::U8 ? 255 : (f.kind == Kind::I16 ? 32767 : 2147483647LL);
+        set_field_int(&rec, f, (n && *n >= lo && *n <= hi) ? *n : 0);
+        break;
+      }
+      case Kind::Pic: {
+        // A number, written in the picture's form; anything else as read.
+        const std::string_view t = trim(text);
+        const bool digits = !t.empty() && t.size() <= static_cast<std::size_t>(f.width) &&
+                            std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (digits) {
+          set_field_int(&rec, f, *parse_number(t));
+        } else {
+          set_field_text(&rec, f, text);
+        }
+        break;
+      }
+      default:
+        set_field_text(&rec, f, text);
+        break;
+    }
+    return Status::ok();
+  }
+
+  Status fetch_failed(const Field& f) {
+    return Status::error(Code::Io,
+                         "Başvuru kaydının " + std::string(f.name) + " sütunu okunamadı: " +
+                             diagnostics(SQL_HANDLE_STMT, stmt_));
+  }
+
+  std::string dbms_name() {
+    std::u16string name(128, u'\0');
+    SQLSMALLINT len = 0;
+    if (!succeeded(SQLGetInfoW(dbc_, SQL_DBMS_NAME, wide(name), static_cast<SQLSMALLINT>(name.size() * 2), &len))) {
+      return {};
+    }
+    name.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(len, 0)) / 2, 127));
+    return utf16_to_utf8(name);
+  }
+
+  // Every row of a statement, each column as text.
+  Status rows_of(std::string_view sql, std::vector<std::vector<std::string>>& rows) {
+    Status st = new_statement();
+    if (!st) return st;
+    const std::u16string text = utf8_to_utf16(sql);
+    const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS);
+    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("");
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt_, &count);
+    while (count > 0 && succeeded(SQLFetch(stmt_))) {
+      std::vector<std::string> row;
+      for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+        std::u16string value(4096, u'\0');
+        SQLLEN ind = 0;
+        const SQLRETURN r = SQLGetData(stmt_, i, SQL_C_WCHAR, wide(value), static_cast<SQLLEN>(value.size() * 2), &ind);
+        if (!succeeded(r) || ind == SQL_NULL_DATA) {
+          row.emplace_back();
+          continue;
+        }
+        value.resize(ind == SQL_NO_TOTAL ? 4095 : std::min<std::size_t>(static_cast<std::size_t>(ind) / 2, 4095));
+        row.push_back(utf16_to_utf8(value));
+      }
+      rows.push_back(std::move(row));
+    }
+    free_statement();
+    return Status::ok();
+  }
+
+  // An SQLite database has no schema OGR: the file is attached to itself
+  // under that name, so that the statements written for OGR.BURS run as
+  // they stand.
+  Status attach_as_ogr(std::string_view connection) {
+    std::vector<std::vector<std::string>> rows;
+    std::string file;
+    if (rows_of("PRAGMA database_list", rows)) {
+      for (const auto& row : rows) {
+        if (row.size() < 3) continue;
+        if (ascii_upper(row[1]) == "OGR") return Status::ok();
+        if (row[1] == "main") file = row[2];
+      }
+    }
+    if (file.empty()) {
+      for (const auto& [key, value] : connection_attributes(connection)) {
+        if (key == "DATABASE") file = value;
+      }
+    }
+    if (file.empty()) return Status::ok();
+    std::string quoted = file;
+    replace_all(quoted, "'", "''");
+    Status st = new_statement();
+    if (!st) return st;
+    const std::u16string sql = utf8_to_utf16("ATTACH DATABASE '" + quoted + "' AS OGR");
+    const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS);
+    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("Veritabanı OGR adıyla bağlanamadı: ");
+    free_statement();
+    return Status::ok();
+  }
+
+  SQLHENV env_ = nullptr;
+  SQLHDBC dbc_ = nullptr;
+  SQLHSTMT stmt_ = nullptr;
+  bool connected_ = false;
+  bool at_end_ = false;
+  std::vector<Column> columns_;
+  std::u16string buffer_;
+  std::u16string param_;
+  SQLLEN param_len_ = 0;
+  // Texts that never appear in an error text: the connection text and its password.
+  std::vector<std::string> secrets_;
 };
 
 }  // namespace
 
-std::unique_ptr<Applicants> make_odbc_applicant_table() { return std::make_unique<Unavailable>(); }
+std::unique_ptr<Applicants> make_odbc_applicant_table() { return std::make_unique<OdbcApplicantTable>(); }
 
 }  // namespace burs::database

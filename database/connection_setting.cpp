@@ -1,0 +1,138 @@
+#include "database/connection_setting.h"
+
+#include <algorithm>
+
+#include "database/registry.h"
+#include "records/cp1254.h"
+#include "records/fields.h"
+
+namespace burs::database {
+namespace {
+
+// Above this the decoded code is 0; kept as the saturation point of the sum.
+constexpr long kLargestCode = 32767;
+
+// One group, without its blanks dropped yet: the Windows-1254 code it stands for.
+unsigned char decode_group(std::string_view g) {
+  g = rtrim(g);
+  const std::size_t m = g.size();
+  if (m == 0) return 0;
+  const char flag = g[m - 1];
+  const std::string_view digits = m > 2 ? g.substr(0, m - 2) : std::string_view();
+  long v = 0;
+  long weight = 1;
+  bool weight_large = false;  // the weight alone exceeds any code
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    const char c = digits[i];
+    const long d = (c >= '0' && c <= '9') ? c - '0' : 0;
+    if (d != 0) {
+      if (weight_large) {
+        v = kLargestCode + 1;
+      } else {
+        v = std::min(v + d * weight, kLargestCode + 1);
+      }
+    }
+    if (!weight_large) {
+      weight *= 2;
+      weight_large = weight > kLargestCode;
+    }
+  }
+  if (flag == '1') v = std::min(2 * v + 1, kLargestCode + 1);
+  if (v > kLargestCode) return 0;
+  return static_cast<unsigned char>(v % 256);
+}
+
+// Digits of `d` with the weights 1, 2, 4, ... from the last one, each digit
+// up to 9, as few as can hold it.
+std::string weighted_digits(unsigned d) {
+  if (d == 0) return {};
+  int len = 1;
+  while (9u * ((1u << len) - 1) < d) ++len;
+  std::string out;
+  for (int k = len - 1; k >= 0; --k) {
+    const unsigned w = 1u << k;
+    const unsigned digit = std::min(9u, d / w);
+    out += static_cast<char>('0' + digit);
+    d -= digit * w;
+  }
+  return out;
+}
+
+std::string encode_group(unsigned char c) {
+  const bool odd = (c % 2) == 1;
+  const unsigned d = odd ? (c - 1u) / 2 : c;
+  if (d == 0) return odd ? "1" : "";
+  return weighted_digits(d) + "0" + (odd ? "1" : "0");
+}
+
+}  // namespace
+
+std::string decode_connection(std::string_view value) {
+  std::string bytes = from_utf8(value);
+  std::string_view v(bytes);
+  v = rtrim(v.substr(0, std::min(v.size(), kConnectionValueLimit)));
+  const std::size_t n = v.size();
+  std::string result;
+  if (n == 0) return result;
+  auto append = [&result](unsigned char c) {
+    while (!result.empty() && result.back() == ' ') result.pop_back();
+    if (result.size() < kConnectionTextLimit) result += static_cast<char>(c);
+  };
+  std::string group;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = v[i];
+    if (c == '/') {
+      append(decode_group(group));
+      group.clear();
+    } else {
+      while (!group.empty() && group.back() == ' ') group.pop_back();
+      group += c;
+    }
+    if (i == n - 1) append(decode_group(group));
+  }
+  return to_utf8(result);
+}
+
+Status encode_connection(std::string_view text, std::string& value) {
+  value.clear();
+  const std::string bytes = from_utf8(text);
+  std::size_t at = 0;  // position in `text`
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const std::string back = to_utf8(bytes.substr(i, 1));
+    if (text.substr(at, back.size()) != back) {
+      return Status::error(Code::Io, "Bağlantı metninin " + std::to_string(i + 1) +
+                                         ". karakteri Windows-1254 ile yazılamıyor; bu karakter saklanamaz.");
+    }
+    at += back.size();
+    if (c == ' ') {
+      return Status::error(Code::Io,
+                           "Boşluk içeren bir bağlantı metni saklanamaz: kodlama boşlukları atar. Adında boşluk "
+                           "olan bir ODBC sürücüsünü adıyla değil kütüphanesinin yoluyla "
+                           "(Driver=/.../sürücü.so) ya da bir veri kaynağı adıyla (DSN=...) belirtin.");
+    }
+    if (c < 0x20 || c == 0x7F) {
+      return Status::error(Code::Io, "Bağlantı metninin " + std::to_string(i + 1) +
+                                         ". karakteri bir denetim karakteri; bağlantı metninde olamaz.");
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out += '/';
+    out += encode_group(static_cast<unsigned char>(bytes[i]));
+  }
+  if (out.size() > kConnectionValueLimit) {
+    return Status::error(Code::Io, "Bağlantı metni çok uzun: kodlanmış hali " +
+                                       std::to_string(kConnectionValueLimit) + " karakteri aşıyor.");
+  }
+  value = std::move(out);
+  return Status::ok();
+}
+
+std::string read_connection_setting(const std::string& registry_file) {
+  std::string text = decode_connection(read_registry_value(registry_file, kConnectionKey, kConnectionValueName));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace burs::database

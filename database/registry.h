@@ -1,0 +1,55 @@
+#pragma once
+
+// The registry stand-in: string values of keys under HKEY_LOCAL_MACHINE, kept
+// in a .reg file as the Windows registry editor exports one ("Windows
+// Registry Editor Version 5.00" in UTF-16 LE with a byte-order mark, or
+// "REGEDIT4" in single-byte text), so that a key exported on a Windows
+// machine can be copied over as it is. The system-wide file is
+// /etc/xdg/dorva/registry.reg; the user's, $XDG_CONFIG_HOME/dorva/registry.reg
+// (default ~/.config), overrides it.
+//
+// Key paths are compared without regard to case or to a trailing backslash,
+// and a "WOW6432Node\" level after "Software\" is accepted. Value names are
+// compared without regard to case. Texts are UTF-8.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/status.h"
+
+namespace burs::database {
+
+// The registry entry of the database connection setting.
+inline constexpr std::string_view kConnectionKey = "Software\\DORVA\\ORACLE\\";
+inline constexpr std::string_view kConnectionValueName = "ipdc";
+
+std::string system_registry_file();
+std::string user_registry_file();
+
+// The string value `name` of `key` (under HKEY_LOCAL_MACHINE) in one file;
+// nothing when the file, the key or the value is missing, or the value is
+// not a string.
+std::optional<std::string> read_reg_file_value(const std::string& file, std::string_view key, std::string_view name);
+
+struct RegistryValue {
+  std::string text;  // empty when found nowhere
+  std::string file;  // the file it was found in; empty when found nowhere
+};
+
+// Looks in `only_file` alone when it is not empty; otherwise in the user's
+// file, then in the system-wide one.
+RegistryValue find_registry_value(const std::string& only_file, std::string_view key, std::string_view name);
+
+// The value, or the empty text when it is found nowhere.
+std::string read_registry_value(const std::string& only_file, std::string_view key, std::string_view name);
+
+// Puts the string value `name` = `text` into `key` of `file`, keeping
+// everything else the file holds; the file is written in the "Version 5.00"
+// form (UTF-16 LE), replaced as a whole (never left half written), and a new
+// file is readable by its owner only. A file that exists but is not a
+// registry export is left untouched and reported.
+Status write_reg_file_value(const std::string& file, std::string_view key, std::string_view name,
+                            std::string_view text);
+
+}  // namespace burs::database

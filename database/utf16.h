@@ -1,0 +1,15 @@
+#pragma once
+
+// UTF-8 and UTF-16 (the wide texts of ODBC and of the registry editor's
+// exports). Malformed input becomes U+FFFD, which the Windows-1254
+// conversion then turns into '?'.
+
+#include <string>
+#include <string_view>
+
+namespace burs::database {
+
+std::u16string utf8_to_utf16(std::string_view utf8);
+std::string utf16_to_utf8(std::u16string_view utf16);
+
+}  // namespace burs::database
