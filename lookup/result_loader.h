@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/list_records.h"
+#include "records/result_records.h"
 #include "state/program.h"
 #include "ui/window.h"
 
@@ -9,5 +11,12 @@ namespace burs::lookup {
 // into SONUCQUE (emptied first), sets GLO:I to the number loaded and closes
 // the window. Returns false when the user ended the program at a stop prompt.
 bool load_result_queue(Program& p, ui::Frontend& ui);
+
+// Forms the number, first name, surname and score of a queue entry from a
+// result as the loader does: number as 11 digits, first name cut to 15,
+// score as 4 digits. The unit text is left as it is.
+void form_person_fields(const SON& son, SONUCQUE_ENTRY& entry);
+// All five fields, the unit text included.
+void form_queue_entry(const SON& son, SONUCQUE_ENTRY& entry);
 
 }  // namespace burs::lookup

@@ -1,0 +1,68 @@
+#include "lookup/result_loader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "state/stop_prompt.h"
+#include "store/indexed_file.h"
+
+namespace burs::lookup {
+
+namespace {
+
+constexpr int kProgressCycle = 60;
+
+}  // namespace
+
+void form_person_fields(const SON& son, SONUCQUE_ENTRY& entry) {
+  entry.OGRNO.set_number(son.OGRNO.number());
+  entry.OGRADI = son.OGRADI.view();  // cut at 15 by the field
+  entry.OGRSOY = son.OGRSOY.view();
+  // A total outside 0..9999 cannot be written in four digits; the nearest
+  // one that can keeps the score order of the list right.
+  entry.TOPLAM.set_number(std::clamp<std::int64_t>(son.TOPLAM, 0, 9999));
+}
+
+void form_queue_entry(const SON& son, SONUCQUE_ENTRY& entry) {
+  form_person_fields(son, entry);
+  entry.RPTKOD = unit_text(son.BIRADI.view(), son.BOLADI.view());
+}
+
+bool load_result_queue(Program& p, ui::Frontend& ui) {
+  auto window = ui.open_progress_window("QUEUE DOLDURMA EKRANI", 0, kProgressCycle, 0);
+  int progress = 0;
+  window->set_progress(progress);
+  window->redraw();
+
+  p.GLO.I = 0;
+  p.SONUCQUE.clear();
+  p.son.OGRNO.clear();
+  // A failure to position or to read ends the load; what was read stays.
+  Status s = p.SONUC.set(store::NOKEY, p.son);
+  while (s) {
+    s = p.SONUC.next(p.son);
+    if (!s) break;
+    form_queue_entry(p.son, p.SONUCQUE.buf);
+    bool appended = true;
+    try {
+      p.SONUCQUE.append();
+    } catch (const std::bad_alloc&) {
+      appended = false;
+    }
+    if (!appended) {
+      if (!go_on_after_stop(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi")) {
+        window->close();
+        return false;
+      }
+      continue;  // GLO:I counts only the entries the queue holds
+    }
+    ++p.GLO.I;
+    if (++progress == kProgressCycle) progress = 0;
+    window->set_progress(progress);
+    window->redraw();
+  }
+  window->close();
+  return true;
+}
+
+}  // namespace burs::lookup

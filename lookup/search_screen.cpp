@@ -1,0 +1,168 @@
+#include "lookup/search_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "lookup/result_loader.h"
+#include "records/cp1254.h"
+#include "state/stop_prompt.h"
+#include "store/indexed_file.h"
+
+namespace burs::lookup {
+
+namespace {
+
+constexpr const char* kLookUpFailed = "SONUC DOSYASINDAN BILGI ALINAMIYOR...: ";
+
+template <std::size_t N>
+std::string picture(std::int64_t n) {
+  Pic<N> p;
+  p.set_number(n);
+  return std::string(p.view());
+}
+
+template <std::size_t N>
+std::int64_t read_picture(std::string_view text) {
+  Pic<N> p;
+  p = text;
+  return p.number();
+}
+
+}  // namespace
+
+FormEntries form_entries_of(const SON& scr) {
+  FormEntries e;
+  e.number = picture<11>(scr.OGRNO.number());
+  e.score = picture<4>(std::clamp<std::int64_t>(scr.TOPLAM, 0, 9999));
+  e.first_name = to_utf8(scr.OGRADI.value());
+  e.surname = to_utf8(scr.OGRSOY.value());
+  return e;
+}
+
+void apply_form_entries(const FormEntries& e, SON& scr) {
+  scr.OGRNO.set_number(read_picture<11>(e.number));
+  scr.TOPLAM = static_cast<std::int32_t>(read_picture<4>(e.score));
+  scr.OGRADI = from_utf8(e.first_name);
+  scr.OGRSOY = from_utf8(e.surname);
+}
+
+SearchScreen::SearchScreen(Program& p, ui::Frontend& ui, ResultListView& view) : p_(p), ui_(ui), view_(view) {}
+
+bool SearchScreen::opened() {
+  scr_.clear();
+  if (!load()) return false;
+  if (p_.SONUCQUE.count() > 0) view_.select(1);
+  return true;
+}
+
+bool SearchScreen::load() {
+  const bool go_on = load_result_queue(p_, ui_);
+  view_.refresh();
+  view_.show_count(p_.GLO.I);
+  return go_on;
+}
+
+void SearchScreen::sort(SortColumn column) {
+  // The highlight stays on the same person.
+  std::string number;
+  const std::size_t row = view_.selected();
+  if (row >= 1 && row <= p_.SONUCQUE.count()) number = p_.SONUCQUE[row - 1].OGRNO.view();
+  sort_result_queue(p_.SONUCQUE, column);
+  view_.refresh();
+  if (!number.empty()) select_number(number);
+}
+
+void SearchScreen::select_number(std::string_view number) {
+  const auto& items = p_.SONUCQUE.items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].OGRNO == number) {
+      view_.select(i + 1);
+      return;
+    }
+  }
+  if (!items.empty()) view_.select(1);
+}
+
+bool SearchScreen::insert() {
+  scr_.clear();
+  FormEntries entries = form_entries_of(scr_);
+  if (!view_.run_form(FormAction::Insert, entries)) return true;
+  apply_form_entries(entries, scr_);
+  p_.son = scr_;
+  const Status s = p_.SONUC.add(p_.son);
+  if (!s) ui_.message(s.text());
+  // Stored or not, the list is loaded again, in number order.
+  const std::string number(scr_.OGRNO.view());
+  if (!load()) return false;
+  select_number(number);
+  return true;
+}
+
+bool SearchScreen::look_up_highlighted(std::size_t& row) {
+  row = view_.selected();
+  if (!p_.SONUCQUE.fetch(row)) {
+    row = 0;
+    return true;
+  }
+  p_.son.OGRNO = p_.SONUCQUE.buf.OGRNO.view();
+  const Status s = p_.SONUC.get(store::NOKEY, p_.son);
+  if (s) return true;
+  row = 0;
+  return go_on_after_stop(p_, ui_, std::string(kLookUpFailed) + s.text());
+}
+
+bool SearchScreen::correct() {
+  std::size_t row = 0;
+  if (!look_up_highlighted(row)) return false;
+  if (row == 0) return true;
+  scr_ = p_.son;
+  FormEntries entries = form_entries_of(scr_);
+  if (!view_.run_form(FormAction::Correct, entries)) return true;
+  apply_form_entries(entries, scr_);
+  p_.son = scr_;
+  const Status s = p_.SONUC.put(p_.son);
+  if (!s) {
+    // The list entry stays as it was: it still shows what the file holds.
+    ui_.message(s.text());
+    return true;
+  }
+  // The entry takes the new number, names and score; its unit text stays.
+  if (p_.SONUCQUE.fetch(row)) {
+    form_person_fields(p_.son, p_.SONUCQUE.buf);
+    p_.SONUCQUE.rewrite();
+  } else {
+    ui_.message("Liste satırı değiştirilemedi");
+  }
+  view_.refresh();
+  view_.select(row);
+  return true;
+}
+
+bool SearchScreen::remove() {
+  std::size_t row = 0;
+  if (!look_up_highlighted(row)) return false;
+  if (row == 0) return true;
+  scr_ = p_.son;
+  FormEntries entries = form_entries_of(scr_);
+  if (!view_.run_form(FormAction::Delete, entries)) return true;
+  const Status s = p_.SONUC.remove();
+  if (!s) {
+    ui_.message(s.text());
+    return true;
+  }
+  if (p_.SONUCQUE.fetch(row)) {
+    p_.SONUCQUE.remove();
+  } else {
+    ui_.message("Liste satırı silinemedi");
+  }
+  // The count shows the persons left.
+  p_.GLO.I = static_cast<std::int64_t>(p_.SONUCQUE.count());
+  view_.refresh();
+  view_.show_count(p_.GLO.I);
+  if (p_.SONUCQUE.count() > 0) view_.select(std::min(row, p_.SONUCQUE.count()));
+  return true;
+}
+
+void SearchScreen::closed() { p_.SONUCQUE.clear(); }
+
+}  // namespace burs::lookup

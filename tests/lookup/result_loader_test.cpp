@@ -1,0 +1,124 @@
+#include "lookup/result_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lookup/result_fixture.h"
+#include "ui/recorder.h"
+
+namespace burs::lookup {
+namespace {
+
+using burs::testing::number_text;
+
+constexpr const char* kCaption = "QUEUE DOLDURMA EKRANI";
+
+class ResultLoaderTest : public burs::testing::ResultFileTest {
+ protected:
+  ui::Recorder ui;
+};
+
+TEST_F(ResultLoaderTest, FormsOneEntryPerResultInNumberOrder) {
+  add(3, "Abdurrahmanşerefet", "YILDIRIM", 7, "FEN FAKÜLTESİ   ", "FİZİK");
+  add(1, "Ayşe", "Çelik", 123, "", "TARİH");
+  add(2, "Can", "Öztürk", 0, "MÜHENDİSLİK FAKÜLTESİ", "BİLGİSAYAR MÜHENDİSLİĞİ");
+  // A stale list from an earlier load is replaced.
+  p.SONUCQUE.buf.OGRNO.set_number(99);
+  p.SONUCQUE.append();
+  p.GLO.I = 17;
+
+  ASSERT_TRUE(load_result_queue(p, ui));
+
+  struct Want {
+    const char* number;
+    const char* first;  // as held: cut at 15
+    const char* surname;
+    const char* score;
+    const char* unit;
+  };
+  const std::vector<Want> want = {
+      {"00000000001", "Ayşe", "Çelik", "0123", " TARİH"},
+      {"00000000002", "Can", "Öztürk", "0000", "MÜHENDİSLİK FAKÜLTESİ BİLGİSAYAR MÜHENDİSLİĞİ"},
+      {"00000000003", "Abdurrahmanşere", "YILDIRIM", "0007", "FEN FAKÜLTESİ FİZİK"},
+  };
+  ASSERT_EQ(p.SONUCQUE.count(), want.size());
+  EXPECT_EQ(p.GLO.I, 3);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const SONUCQUE_ENTRY& e = p.SONUCQUE[i];
+    SCOPED_TRACE(want[i].number);
+    EXPECT_EQ(std::string(e.OGRNO.view()), want[i].number);
+    EXPECT_EQ(to_utf8(e.OGRADI.value()), want[i].first);
+    EXPECT_EQ(to_utf8(e.OGRSOY.value()), want[i].surname);
+    EXPECT_EQ(std::string(e.TOPLAM.view()), want[i].score);
+    // The unit text is filled with spaces to its 81 characters.
+    EXPECT_EQ(to_utf8(e.RPTKOD.value()), want[i].unit);
+    EXPECT_EQ(e.RPTKOD.view().size(), 81u);
+  }
+  EXPECT_TRUE(ui.stops().empty());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(ResultLoaderTest, WindowOpensCyclesItsBarAndClosesItself) {
+  for (int n = 1; n <= 150; ++n) add(n, "Ad", "Soyad", n % 90);
+  ASSERT_TRUE(load_result_queue(p, ui));
+  EXPECT_EQ(p.GLO.I, 150);
+  EXPECT_EQ(p.SONUCQUE.count(), 150u);
+
+  ASSERT_FALSE(ui.events.empty());
+  EXPECT_EQ(ui.events.front().type, ui::Event::Type::OpenWindow);
+  EXPECT_EQ(ui.events.front().window, kCaption);
+  EXPECT_EQ(ui.events.back().type, ui::Event::Type::Close);
+  EXPECT_EQ(ui.events.back().window, kCaption);
+
+  // 0 at the start, then one step per result, back to 0 at the 60th and 120th.
+  const std::vector<int> values = ui.progress_values(kCaption);
+  ASSERT_EQ(values.size(), 151u);
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], static_cast<int>(i % 60)) << i;
+  EXPECT_EQ(values.back(), 30);
+}
+
+TEST_F(ResultLoaderTest, EmptyFileGivesEmptyList) {
+  p.GLO.I = 5;
+  ASSERT_TRUE(load_result_queue(p, ui));
+  EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_EQ(p.GLO.I, 0);
+  EXPECT_EQ(ui.of(ui::Event::Type::Close).size(), 1u);
+}
+
+TEST_F(ResultLoaderTest, ClosedFileEndsTheLoadSilently) {
+  add(1, "Ayşe", "Çelik", 10);
+  p.SONUC.close();
+  ASSERT_TRUE(load_result_queue(p, ui));
+  EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_EQ(p.GLO.I, 0);
+  EXPECT_TRUE(ui.stops().empty());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(ui.of(ui::Event::Type::Close).size(), 1u);
+}
+
+TEST(FormQueueEntry, ScoresThatDoNotFitFourDigitsTakeTheNearestThatDoes) {
+  struct Case {
+    std::int32_t total;
+    const char* score;
+  };
+  for (const Case c : {Case{57, "0057"}, Case{9999, "9999"}, Case{12345, "9999"}, Case{-3, "0000"}}) {
+    SON son;
+    son.TOPLAM = c.total;
+    SONUCQUE_ENTRY e;
+    form_queue_entry(son, e);
+    EXPECT_EQ(std::string(e.TOPLAM.view()), c.score) << c.total;
+  }
+}
+
+TEST(FormQueueEntry, NumberIsReformattedToElevenDigits) {
+  SON son;
+  son.OGRNO = "4711";  // a number not in the picture's form
+  SONUCQUE_ENTRY e;
+  form_queue_entry(son, e);
+  EXPECT_EQ(std::string(e.OGRNO.view()), number_text(4711));
+}
+
+}  // namespace
+}  // namespace burs::lookup
