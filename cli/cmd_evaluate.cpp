@@ -1,10 +1,26 @@
 #include "cli/commands.h"
+#include "database/connection_setting.h"
+#include "evaluation/evaluation_run.h"
 
 namespace burs::cli {
 
-int cmd_evaluate(Context& c, const std::vector<std::string>&) {
-  std::fputs("Bu komut henüz yok\n", c.err);
-  return kExitStopped;
+// The evaluation window's logic without a display: reads the connection
+// setting, then runs the evaluation into the result file that the tool has
+// opened in the working directory.
+int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] evaluate\n", c.err);
+    return kExitUsage;
+  }
+  std::string connection = database::read_connection_setting(c.program.registry_file);
+  const auto window = c.ui.open_window("DEGERLENDIRME");
+  evaluation::EvaluationRun run(c.program, *window, c.ui, std::move(connection));
+  run.opened();
+  if (c.program.end_requested) return kExitStopped;
+  std::fprintf(c.out, "Başvuru Sayısı : %lld, kaydedilen: %lld\n", static_cast<long long>(run.count()),
+               static_cast<long long>(run.stored()));
+  // A run cut short by a failed read has not seen every applicant.
+  return run.read_failed() ? kExitStopped : kExitOk;
 }
 
 }  // namespace burs::cli

@@ -1,0 +1,148 @@
+#include "ui/qt/evaluation_window.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "evaluation/fake_applicants.h"
+#include "ui/qt/konque_model.h"
+#include "ui/qt/qt_frontend.h"
+
+namespace burs::qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A table that lets the test act in the middle of the run.
+class SteppingApplicants : public testing::FakeApplicants {
+ public:
+  std::function<void(int)> on_read;
+  Status next(BRS& rec) override {
+    if (on_read) on_read(reads);
+    return FakeApplicants::next(rec);
+  }
+};
+
+class EvaluationWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/burs-evalwin-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    auto fake = std::make_unique<SteppingApplicants>();
+    table = fake.get();
+    program = std::make_unique<Program>(std::move(fake));
+    program->SONUC.set_name((dir_ / "Sonuc.tps").string());
+    ASSERT_TRUE(program->SONUC.create());
+    ASSERT_TRUE(program->SONUC.open());
+    frontend.scripted = true;
+  }
+  void TearDown() override {
+    program.reset();
+    fs::remove_all(dir_);
+  }
+  static BRS applicant(std::string_view number) {
+    BRS b;
+    b.OGRNO = number;
+    b.OGRADI = "ALI";
+    return b;
+  }
+  QString cell(const EvaluationWindow& w, int row, int column) {
+    return w.list()->model()->index(row, column).data().toString();
+  }
+
+  fs::path dir_;
+  SteppingApplicants* table = nullptr;
+  std::unique_ptr<Program> program;
+  QtFrontend frontend;
+};
+
+TEST_F(EvaluationWindowTest, RunsWhenOpenedAndShowsTheList) {
+  table->rows = {applicant("1"), applicant("2"), applicant("3")};
+  table->rows[0].PARA8 = "1";  // 15
+  table->rows[1].PARA9 = "1";  // 20
+  table->rows[2].PARA7 = "1";  // no points
+  table->rows[2].PARA1 = "1";  // 5
+  EvaluationWindow w(*program, frontend, "DSN=x");
+  QSignalSpy done(&w, &EvaluationWindow::run_finished);
+  EXPECT_FALSE(w.finished());
+  w.show();
+  ASSERT_TRUE(done.wait(10000));
+
+  EXPECT_EQ(w.windowTitle(), "DEGERLENDIRME");
+  EXPECT_TRUE(frontend.seen.empty());
+  auto* model = w.list()->model();
+  ASSERT_EQ(model->rowCount(), 3);
+  ASSERT_EQ(model->columnCount(), 32);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "OGRNO");
+  EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8("Yerleşim"));
+  EXPECT_EQ(model->headerData(21, Qt::Horizontal).toString(), QString::fromUtf8("Gelir_Kardeş"));
+  EXPECT_EQ(model->headerData(31, Qt::Horizontal).toString(), "Top");
+  EXPECT_EQ(cell(w, 0, 0), "00000000001");
+  EXPECT_EQ(cell(w, 0, 1), "ALI                 ");
+  // P8, P9 and P7 show their own ticks.
+  EXPECT_EQ(model->headerData(27, Qt::Horizontal).toString(), "P8");
+  EXPECT_EQ(cell(w, 0, 27), "1");
+  EXPECT_EQ(cell(w, 1, 28), "1");
+  EXPECT_EQ(cell(w, 2, 29), "1");
+  EXPECT_EQ(cell(w, 2, 27), " ");
+  EXPECT_EQ(cell(w, 0, 31), "15 ");
+  EXPECT_EQ(cell(w, 2, 31), "5  ");
+  EXPECT_EQ(w.list()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  EXPECT_GT(w.list()->columnWidth(21), w.list()->columnWidth(11));  // 26 units against 15
+
+  EXPECT_EQ(w.findChild<QLabel*>("count")->text(), "3");
+  EXPECT_EQ(w.findChild<QProgressBar*>("progress")->value(), 3);
+  EXPECT_EQ(w.findChild<QProgressBar*>("progress")->maximum(), 100);
+  EXPECT_EQ(w.findChild<QLabel*>("zone1")->text(), "TOPLAM");
+  EXPECT_EQ(w.findChild<QLabel*>("zone3")->text(), "5       ");
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(EvaluationWindowTest, CannotBeClosedDuringTheRun) {
+  for (int i = 1; i <= 60; ++i) table->rows.push_back(applicant(std::to_string(i)));
+  EvaluationWindow w(*program, frontend, "DSN=x");
+  QSignalSpy done(&w, &EvaluationWindow::run_finished);
+  int rows_seen_during_run = -1;
+  table->on_read = [&](int reads) {
+    if (reads == 30) {
+      EXPECT_TRUE(w.running());
+      w.reject();
+      w.close();
+      QTest::keyClick(&w, Qt::Key_Escape);
+      rows_seen_during_run = w.list()->model()->rowCount();
+    }
+  };
+  w.show();
+  ASSERT_TRUE(done.wait(10000));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_LE(rows_seen_during_run, 30);
+  EXPECT_EQ(w.list()->model()->rowCount(), 60);
+  EXPECT_EQ(program->KONQUE.count(), 60u);
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(EvaluationWindowTest, EndingAtTheStopPromptClosesTheWindow) {
+  table->open_failure = Status::error(Code::Io, "Sunucuya bağlanılamadı");
+  frontend.scripted_stops = {ui::StopAnswer::End};
+  EvaluationWindow w(*program, frontend, "DSN=x");
+  QSignalSpy done(&w, &EvaluationWindow::run_finished);
+  w.show();
+  ASSERT_TRUE(done.wait(10000));
+  EXPECT_TRUE(program->end_requested);
+  EXPECT_EQ(frontend.seen, std::vector<std::string>{"BURS DOSYASI ACILAMADI...: Sunucuya bağlanılamadı"});
+  EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+}  // namespace burs::qt
