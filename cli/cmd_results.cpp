@@ -1,10 +1,63 @@
+#include <string>
+
 #include "cli/commands.h"
+#include "lookup/result_loader.h"
+#include "lookup/result_sort.h"
+#include "records/cp1254.h"
 
 namespace burs::cli {
 
-int cmd_results(Context& c, const std::vector<std::string>&) {
-  std::fputs("Bu komut henüz yok\n", c.err);
-  return kExitStopped;
+namespace {
+
+// One field of a line: UTF-8, trailing spaces removed, and control
+// characters (which would break the line's columns) as spaces.
+std::string column(std::string_view cp1254) {
+  std::string s = to_utf8(rtrim(cp1254));
+  for (char& ch : s) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  }
+  return std::string(rtrim(s));
+}
+
+int usage_error(Context& c, const std::string& what) {
+  std::fprintf(c.err, "%s\nKullanım: burs-batch results [--sort number|name|surname|score|unit]\n", what.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
+// Loads the result list as the search screen does, sorts it by one of the
+// screen's columns and prints one tab-separated line per result.
+int cmd_results(Context& c, const std::vector<std::string>& args) {
+  lookup::SortColumn column_to_sort = lookup::SortColumn::Number;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if (args[i] == "--sort") {
+      if (i + 1 >= args.size()) return usage_error(c, "--sort bir sıralama ister");
+      value = args[++i];
+    } else if (args[i].rfind("--sort=", 0) == 0) {
+      value = args[i].substr(7);
+    } else {
+      return usage_error(c, "Bilinmeyen argüman: " + args[i]);
+    }
+    const auto col = lookup::sort_column_named(value);
+    if (!col) return usage_error(c, "Bilinmeyen sıralama: " + value);
+    column_to_sort = *col;
+  }
+  // The opener has already said why the result file is not open.
+  if (!c.program.SONUC.is_open()) return kExitStopped;
+
+  if (!lookup::load_result_queue(c.program, c.ui)) return kExitStopped;
+  lookup::sort_result_queue(c.program.SONUCQUE, column_to_sort);
+  for (const SONUCQUE_ENTRY& e : c.program.SONUCQUE.items()) {
+    const std::string line = column(e.OGRNO.view()) + '\t' + column(e.OGRADI.view()) + '\t' +
+                             column(e.OGRSOY.view()) + '\t' + column(e.TOPLAM.view()) + '\t' +
+                             column(e.RPTKOD.view()) + '\n';
+    std::fwrite(line.data(), 1, line.size(), c.out);
+  }
+  std::fflush(c.out);
+  c.program.SONUCQUE.clear();
+  return std::ferror(c.out) ? kExitStopped : kExitOk;
 }
 
 }  // namespace burs::cli

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "lookup/result_fixture.h"
+
+namespace burs::cli {
+namespace {
+
+struct Outcome {
+  int rc;
+  std::string out;
+  std::string err;
+};
+
+std::string read_all(std::FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+class ResultsCommandTest : public burs::testing::ResultFileTest {
+ protected:
+  void SetUp() override {
+    ResultFileTest::SetUp();
+    add(20, "Zeynep", "Işık", 95, "", "TARİH");
+    add(10, "Abdurrahmanşerefet", "Öztürk", 120, "TIP FAKÜLTESİ", "TIP");
+    add(30, "Ayşe", "Çelik", 7, "FEN FAKÜLTESİ", "FİZİK");
+    add(5, "Ayşe", "Acar", 95, "FEN FAKÜLTESİ", "KİMYA");
+    p.SONUC.close();  // the tool opens the file itself
+  }
+
+  Outcome run(std::vector<std::string> words) {
+    words.insert(words.begin(), {"burs-batch", "--dir", dir_, "results"});
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int rc = cli::run(static_cast<int>(words.size()), argv.data(), stdin, out, err);
+    Outcome r{rc, read_all(out), read_all(err)};
+    return r;
+  }
+};
+
+TEST_F(ResultsCommandTest, PrintsOneLinePerResultInTheOrderAsked) {
+  const std::string l5 = "00000000005\tAyşe\tAcar\t0095\tFEN FAKÜLTESİ KİMYA\n";
+  const std::string l10 = "00000000010\tAbdurrahmanşere\tÖztürk\t0120\tTIP FAKÜLTESİ TIP\n";
+  const std::string l20 = "00000000020\tZeynep\tIşık\t0095\t TARİH\n";
+  const std::string l30 = "00000000030\tAyşe\tÇelik\t0007\tFEN FAKÜLTESİ FİZİK\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{}, l5 + l10 + l20 + l30},
+      {{"--sort", "number"}, l5 + l10 + l20 + l30},
+      {{"--sort", "name"}, l10 + l5 + l30 + l20},
+      {{"--sort", "surname"}, l5 + l30 + l20 + l10},
+      {{"--sort", "score"}, l10 + l5 + l20 + l30},
+      {{"--sort=unit"}, l20 + l30 + l5 + l10},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    SCOPED_TRACE(c.args.empty() ? "default" : c.args.back());
+    EXPECT_EQ(r.rc, kExitOk) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST_F(ResultsCommandTest, UsageErrors) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--sort"}, {"--sort", "age"}, {"--sort", "Score"}, {"extra"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, kExitUsage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Kullanım"), std::string::npos);
+  }
+}
+
+TEST_F(ResultsCommandTest, AFileInUseIsReportedAndNothingPrinted) {
+  ASSERT_TRUE(p.SONUC.open());  // held by another program
+  const Outcome r = run({});
+  EXPECT_NE(r.rc, kExitOk);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(r.err.empty());
+}
+
+}  // namespace
+}  // namespace burs::cli
