@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     burs::qt::QtFrontend frontend;
     burs::qt::MainFrame frame(program, frontend, burs::qt::all_window_procedures());
     frontend.set_parent(&frame);
+    // The program ends with the frame, whatever other windows are still up.
+    QObject::connect(&frame, &burs::qt::MainFrame::closed, &app, [] { QApplication::exit(0); });
     frame.show();
     app.exec();
   }

@@ -173,7 +173,7 @@ void MainFrame::build_toolbar() {
   tools->setFloatable(false);
   tools->setContextMenuPolicy(Qt::PreventContextMenu);
   tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  tools->setIconSize(QSize(32, 32));
+  tools->setIconSize(QSize(24, 24));
 
   QAction* dizin = tools->addAction(directory_tree_icon(), "Dizin");
   dizin->setObjectName("dizin");
@@ -251,10 +251,7 @@ void MainFrame::choose_directory() {
   timer_->start();
 }
 
-void MainFrame::end_program() {
-  close();
-  QCoreApplication::exit(0);
-}
+void MainFrame::end_program() { close(); }
 
 bool MainFrame::event(QEvent* e) {
   // Hints go to zone 1, not over the whole status bar.
@@ -274,6 +271,7 @@ void MainFrame::closeEvent(QCloseEvent* e) {
   timer_->stop();
   logic_->close();
   e->accept();
+  emit closed();
 }
 
 }  // namespace burs::qt

@@ -37,8 +37,12 @@ class MainFrame : public QMainWindow {
   // "Dizin".
   void choose_directory();
   // Runs a window procedure; an empty one does nothing. When the user ended
-  // the program inside it, the frame closes and the application quits.
+  // the program inside it, the frame closes.
   void run(const WindowProcedure& procedure);
+
+ signals:
+  // The frame has closed and its files with it: the program ends.
+  void closed();
 
  protected:
   bool event(QEvent* e) override;

@@ -1,0 +1,151 @@
+#include "app/frame_logic.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ui/recorder.h"
+
+namespace burs {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An applicant table that only knows whether it is open.
+class OpenCloseApplicants : public database::Applicants {
+ public:
+  explicit OpenCloseApplicants(bool& open) : open_(open) {}
+  Status open(std::string_view) override {
+    open_ = true;
+    return Status::ok();
+  }
+  void close() override { open_ = false; }
+  bool is_open() const override { return open_; }
+  Status select(std::string_view) override { return Status::ok(); }
+  Status select(std::string_view, std::string_view) override { return Status::ok(); }
+  Status next(BRS&) override { return Status::error(Code::NoRecord, "Kayıt yok"); }
+
+ private:
+  bool& open_;
+};
+
+// Two temporary directories; the current directory is put back afterwards.
+class FrameLogicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = fs::current_path();
+    for (fs::path* dir : {&first_, &second_}) {
+      std::string tmpl = (fs::temp_directory_path() / "burs-frame-XXXXXX").string();
+      ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+      *dir = fs::canonical(tmpl);
+    }
+  }
+  void TearDown() override {
+    program_.SONUC.close();
+    fs::current_path(saved_cwd_);
+    fs::remove_all(first_);
+    fs::remove_all(second_);
+  }
+
+  bool applicants_open_ = false;
+  Program program_{std::make_unique<OpenCloseApplicants>(applicants_open_)};
+  ui::Recorder rec_;
+  ui::RecordingWindow zones_{rec_, "frame"};
+  fs::path saved_cwd_, first_, second_;
+};
+
+struct ClockCase {
+  LocalTime now;
+  const char* date;
+  const char* time;
+  const char* weekday;
+};
+
+TEST_F(FrameLogicTest, TimerShowsDateTimeAndWeekday) {
+  const ClockCase cases[] = {
+      {{2024, 1, 1, 14, 15, 0}, "01/01/2024", "14:15:00", "PAZARTESI"},
+      {{2024, 1, 7, 9, 5, 3}, "07/01/2024", "09:05:03", "PAZAR"},
+      {{2000, 2, 29, 23, 59, 59}, "29/02/2000", "23:59:59", "SALI"},
+      {{1800, 12, 27, 0, 0, 0}, "27/12/1800", "00:00:00", "CUMARTESI"},  // before day 0
+  };
+  for (const ClockCase& c : cases) {
+    FrameLogic logic(program_, zones_, rec_, [&] { return c.now; });
+    EXPECT_EQ(logic.weekday_shown(), "");
+    logic.tick();
+    EXPECT_EQ(zones_.zone(2), c.date);
+    EXPECT_EQ(zones_.zone(3), c.time);
+    EXPECT_EQ(zones_.zone(4), c.weekday);
+    EXPECT_EQ(logic.weekday_shown(), c.weekday);
+    EXPECT_EQ(zones_.zone(1), "") << "the timer leaves zone 1 alone";
+  }
+}
+
+TEST_F(FrameLogicTest, DirectoryRunsBrowserThenOpensResultFileThere) {
+  FrameLogic logic(program_, zones_, rec_);
+  fs::current_path(saved_cwd_);
+  int browsed = 0;
+  logic.choose_directory([&] {
+    ++browsed;
+    EXPECT_FALSE(program_.SONUC.is_open()) << "the result file is opened after the browser";
+    fs::current_path(first_);
+  });
+  EXPECT_EQ(browsed, 1);
+  EXPECT_TRUE(fs::exists(first_ / "Sonuc.tps"));
+  EXPECT_TRUE(program_.SONUC.is_open());
+  EXPECT_EQ(zones_.zone(1), first_.string() + "/");
+  // The opener's messages passed through zone 1 first.
+  const auto z1 = rec_.zone_texts("frame", 1);
+  ASSERT_GE(z1.size(), 3u);
+  EXPECT_EQ(z1[0], "YENİ SONUÇ DOSYASI YARATILIYOR");
+  EXPECT_EQ(z1[z1.size() - 2], " ");
+  EXPECT_TRUE(rec_.messages().empty());
+}
+
+TEST_F(FrameLogicTest, SecondDirectoryKeepsFirstFileAndReportsItOpen) {
+  FrameLogic logic(program_, zones_, rec_);
+  logic.choose_directory([&] { fs::current_path(first_); });
+  ASSERT_TRUE(program_.SONUC.is_open());
+  logic.choose_directory([&] { fs::current_path(second_); });
+
+  ASSERT_EQ(rec_.messages().size(), 1u);
+  EXPECT_NE(rec_.messages()[0].find("Dosya zaten açık"), std::string::npos) << rec_.messages()[0];
+  EXPECT_TRUE(program_.SONUC.is_open());
+  EXPECT_FALSE(fs::exists(second_ / "Sonuc.tps")) << "the file of the first directory stays in use";
+  EXPECT_EQ(zones_.zone(1), second_.string() + "/");
+}
+
+TEST_F(FrameLogicTest, DirectoryWithoutBrowserUsesCurrentDirectory) {
+  FrameLogic logic(program_, zones_, rec_);
+  fs::current_path(second_);
+  logic.choose_directory({});
+  EXPECT_TRUE(fs::exists(second_ / "Sonuc.tps"));
+  EXPECT_EQ(zones_.zone(1), second_.string() + "/");
+}
+
+TEST_F(FrameLogicTest, EndChosenInBrowserOpensNothing) {
+  FrameLogic logic(program_, zones_, rec_);
+  fs::current_path(first_);
+  logic.choose_directory([&] { program_.end_requested = true; });
+  EXPECT_FALSE(program_.SONUC.is_open());
+  EXPECT_FALSE(fs::exists(first_ / "Sonuc.tps"));
+  EXPECT_TRUE(rec_.zone_texts("frame", 1).empty());
+}
+
+TEST_F(FrameLogicTest, CloseClosesApplicantTableAndResultFile) {
+  FrameLogic logic(program_, zones_, rec_);
+  logic.choose_directory([&] { fs::current_path(first_); });
+  ASSERT_TRUE(program_.BURS().open("DSN=x"));
+  ASSERT_TRUE(program_.SONUC.is_open());
+  logic.close();
+  EXPECT_FALSE(applicants_open_);
+  EXPECT_FALSE(program_.SONUC.is_open());
+  logic.close();  // closing what is not open does nothing
+  EXPECT_FALSE(program_.SONUC.is_open());
+}
+
+}  // namespace
+}  // namespace burs

@@ -1,0 +1,144 @@
+#include "ui/qt/qt_frontend.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace burs::qt {
+namespace {
+
+QDialog* progress_dialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "progress_window" && w->isVisible()) return qobject_cast<QDialog*>(w);
+  }
+  return nullptr;
+}
+
+TEST(QtFrontendTest, ScriptedPromptsAreRecordedAndAnsweredFromTheScript) {
+  QtFrontend fe;
+  fe.scripted = true;
+  fe.scripted_stops = {ui::StopAnswer::End, ui::StopAnswer::GoOn};
+  fe.message("Lütfen bir dizin seçiniz..!");
+  EXPECT_EQ(fe.stop("bir"), ui::StopAnswer::End);
+  EXPECT_EQ(fe.stop("iki"), ui::StopAnswer::GoOn);
+  EXPECT_EQ(fe.stop("üç"), ui::StopAnswer::GoOn) << "an empty script goes on";
+  EXPECT_EQ(fe.seen, (std::vector<std::string>{"Lütfen bir dizin seçiniz..!", "bir", "iki", "üç"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The real stop prompt: its two buttons and what each answers.
+TEST(QtFrontendTest, StopPromptButtons) {
+  struct Case {
+    const char* button;
+    ui::StopAnswer answer;
+  };
+  for (const Case& c : {Case{"Programı Bitir", ui::StopAnswer::End}, Case{"Devam Et", ui::StopAnswer::GoOn}}) {
+    SCOPED_TRACE(c.button);
+    QtFrontend fe;
+    std::vector<std::string> buttons, texts;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      texts.push_back(box->text().toStdString());
+      QPushButton* chosen = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        buttons.push_back(b->text().toStdString());
+        if (b->text() == QString::fromUtf8(c.button)) chosen = qobject_cast<QPushButton*>(b);
+      }
+      ASSERT_NE(chosen, nullptr);
+      chosen->click();
+    });
+    EXPECT_EQ(fe.stop("Dosya açılamadı : Sonuc.tps"), c.answer);
+    EXPECT_EQ(texts, std::vector<std::string>{"Dosya açılamadı : Sonuc.tps"});
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Devam Et", "Programı Bitir"}));
+  }
+}
+
+TEST(QtFrontendTest, MessageBoxHasOneButton) {
+  QtFrontend fe;
+  int buttons = -1;
+  std::string title;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    buttons = static_cast<int>(box->buttons().size());
+    title = box->windowTitle().toStdString();
+    box->buttons().front()->click();
+  });
+  fe.message("Dosya zaten açık");
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(title, "Uyarı");
+  EXPECT_EQ(fe.seen, std::vector<std::string>{"Dosya zaten açık"});
+}
+
+TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
+  QWidget parent;
+  QtFrontend fe(&parent);
+  auto window = fe.open_progress_window("SONUÇ AKTARMA", 0, 60, 3);
+  QPointer<QDialog> dialog = progress_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "SONUÇ AKTARMA");
+  EXPECT_FALSE(dialog->isModal());
+  auto* bar = dialog->findChild<QProgressBar*>("progress");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 60);
+  EXPECT_NE(dialog->findChild<QLabel*>("zone3"), nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>("zone4"), nullptr);
+
+  // Values land in the widgets at once, however fast the redraws come.
+  for (int i = 1; i <= 50; ++i) {
+    window->set_zone(1, std::to_string(i));
+    window->set_progress(i);
+    window->redraw();
+    ASSERT_EQ(dialog->findChild<QLabel*>("zone1")->text().toStdString(), std::to_string(i));
+    ASSERT_EQ(bar->value(), i);
+  }
+  window->set_zone(3, "Öğrenci 00000000042");
+  EXPECT_EQ(dialog->findChild<QLabel*>("zone3")->text().toStdString(), "Öğrenci 00000000042");
+  window->set_zone(9, "yok");  // a zone the window does not have is ignored
+
+  window->close();
+  EXPECT_FALSE(dialog->isVisible());
+  window.reset();
+  EXPECT_TRUE(dialog.isNull());
+}
+
+TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
+  QWidget w;
+  std::vector<QLabel*> zones;
+  QWidget* status = make_status_bar(&w, 2, zones);
+  ASSERT_EQ(zones.size(), 2u);
+  EXPECT_EQ(zones[1]->objectName().toStdString(), "zone2");
+  EXPECT_EQ(status->parent(), &w);
+  auto* count = new QLabel(&w);
+  auto* entry = new QLineEdit(&w);
+  WidgetWindow window(&w, zones, nullptr);
+  window.add_field("count", count);
+  window.add_field("entry", entry);
+  window.set_field("count", "Kişi Sayısı : 12");
+  window.set_field("entry", "ŞİŞLİ");
+  window.set_field("none", "x");
+  window.set_progress(5);  // no progress bar: nothing happens
+  EXPECT_EQ(count->text().toStdString(), "Kişi Sayısı : 12");
+  EXPECT_EQ(entry->text().toStdString(), "ŞİŞLİ");
+  delete entry;
+  window.set_field("entry", "gone");  // a control that is gone is skipped
+  window.redraw();
+}
+
+}  // namespace
+}  // namespace burs::qt
