@@ -68,6 +68,9 @@ namespace {
 
 // Column widths in dialog units (a quarter of the average character width).
 constexpr int kColumnUnits[DirectoryBrowser::kColumns] = {79, 50, 37, 41, 23, 23, 19};
+// The widest values of the columns' display forms (the name: 20 characters).
+constexpr const char* kColumnSamples[DirectoryBrowser::kColumns] = {
+    "nnnnnnnnnnnnnnnnnnnn", "00/00/0000", "00:00:00", "000.000.000", "000", "DIR", "0000"};
 
 QLabel* caption_label(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -136,13 +139,16 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list_->horizontalHeader()->setHighlightSections(false);
   list_->horizontalHeader()->setStretchLastSection(false);
+  // Each column is as wide as its dialog units, its header and the widest
+  // value of its display form.
   const QFontMetrics fm(list_->font());
   const QFontMetrics header_fm(list_->horizontalHeader()->font());
   int list_width = 0;
   for (int c = 0; c < DirectoryBrowser::kColumns; ++c) {
     const int units = kColumnUnits[c] * fm.averageCharWidth() / 4;
     const int header = header_fm.horizontalAdvance(QString::fromUtf8(DirectoryBrowser::column_header(c))) + 16;
-    const int width = std::max(units, header);
+    const int sample = fm.horizontalAdvance(QString::fromLatin1(kColumnSamples[c])) + 12;
+    const int width = std::max({units, header, sample});
     list_->setColumnWidth(c, width);
     list_width += width;
   }
