@@ -1,5 +1,6 @@
 #include "ui/qt/evaluation_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -110,7 +111,15 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   list_->horizontalHeader()->setHighlightSections(false);
   list_->setStyleSheet(QString("QTableView::item { padding-left: %1px; }").arg(dialog_units(this, 2)));
   const auto cols = KonQueModel::columns();
-  for (int i = 0; i < static_cast<int>(cols.size()); ++i) list_->setColumnWidth(i, dialog_units(this, cols[i].width));
+  // Each column starts at its width, widened where that would cut its
+  // header or the field (the number and the names); the user resizes them.
+  const int pad = 2 * dialog_units(this, 2) + 4;
+  for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+    const Field& f = KONQUE_ENTRY::layout().field(cols[i].field);
+    const int header = fontMetrics().horizontalAdvance(QString::fromUtf8(cols[i].header)) + pad;
+    const int content = fontMetrics().horizontalAdvance(QString(std::min(f.width, 13), QChar('N'))) + pad;
+    list_->setColumnWidth(i, std::max({dialog_units(this, cols[i].width), header, content}));
+  }
   layout->addWidget(list_, 1);
 
   auto* count_row = new QHBoxLayout;
@@ -135,7 +144,7 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   layout->addLayout(count_row);
 
   layout->addWidget(make_status_bar(this, 3, zones_));
-  resize(980, 520);
+  resize(1100, 560);
 }
 
 EvaluationWindow::~EvaluationWindow() = default;
