@@ -276,7 +276,9 @@ void DirectoryBrowser::fill(std::vector<ListedItem> items) {
       e.TIME = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
     }
     e.SIZE = static_cast<std::int32_t>(std::min<std::uintmax_t>(it.size, std::numeric_limits<std::int32_t>::max()));
-    e.ATTRIB = it.directory ? kAttribDirectory : (it.read_only ? 1 : 0);
+    // Plain files carry the archive bit, as files usually do where these
+    // attributes come from, so directories sort first.
+    e.ATTRIB = it.directory ? kAttribDirectory : static_cast<std::uint8_t>(kAttribArchive | (it.read_only ? kAttribReadOnly : 0));
     e.SIR_NUM = ++n;
     const bool enterable = it.directory && !is_dot_entry(it.name);
     e.STAT = enterable ? "DIR" : "   ";

@@ -74,8 +74,10 @@ BURS_DECLARE_RECORD(SONUCQUE_ENTRY, BURS_SONUCQUE_FIELDS);
 BURS_DECLARE_RECORD(FIL, BURS_FIL_FIELDS);
 BURS_DECLARE_RECORD(KONQUE_ENTRY, BURS_KONQUE_FIELDS);
 
-// FIL:ATTRIB bit of a directory.
+// FIL:ATTRIB bits.
+constexpr std::uint8_t kAttribReadOnly = 1;
 constexpr std::uint8_t kAttribDirectory = 16;
+constexpr std::uint8_t kAttribArchive = 32;
 
 using SonucQueue = Queue<SONUCQUE_ENTRY>;
 using FileQueue = Queue<FIL>;

@@ -97,7 +97,7 @@ TEST_F(DirectoryBrowserTest, FillsCountsNumbersAndSortsTheList) {
   EXPECT_EQ(win_.field(DirectoryBrowser::kPathField), root_);
 
   // Listing order: the dot entries, then names by their bytes. Displayed:
-  // writable files, the read-only file, directories; names in Turkish order.
+  // directories, writable files, the read-only file; names in Turkish order.
   struct Row {
     const char* name;
     int attrib;
@@ -105,9 +105,9 @@ TEST_F(DirectoryBrowserTest, FillsCountsNumbersAndSortsTheList) {
     int no;
   };
   const Row expected[] = {
-      {"çay.txt", 0, "   ", 8}, {"dosya.txt", 0, "   ", 6}, {"ılık.txt", 0, "   ", 9},
-      {"iz.txt", 0, "   ", 7},  {"cam.txt", 1, "   ", 5},   {".", 16, "   ", 1},
-      {"..", 16, "   ", 2},     {"A", 16, "DIR", 3},        {"B", 16, "DIR", 4},
+      {".", 16, "   ", 1},      {"..", 16, "   ", 2},      {"A", 16, "DIR", 3},
+      {"B", 16, "DIR", 4},      {"çay.txt", 32, "   ", 8}, {"dosya.txt", 32, "   ", 6},
+      {"ılık.txt", 32, "   ", 9}, {"iz.txt", 32, "   ", 7},  {"cam.txt", 33, "   ", 5},
   };
   ASSERT_EQ(p_.FIL.count(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -118,9 +118,9 @@ TEST_F(DirectoryBrowserTest, FillsCountsNumbersAndSortsTheList) {
     EXPECT_EQ(std::string(e.STAT.view()), expected[i].stat);
     EXPECT_EQ(e.SIR_NUM, expected[i].no);
   }
-  EXPECT_EQ(b.cell(1, 6), "   8");
-  EXPECT_EQ(b.cell(8, 5), "DIR");
-  EXPECT_EQ(b.cell(8, 4), " 16");
+  EXPECT_EQ(b.cell(5, 6), "   8");
+  EXPECT_EQ(b.cell(3, 5), "DIR");
+  EXPECT_EQ(b.cell(3, 4), " 16");
   EXPECT_GE(view_.fills, 1);
 }
 
