@@ -1,10 +1,25 @@
 #include "cli/commands.h"
+#include "outputs/ascii_export.h"
 
 namespace burs::cli {
 
-int cmd_ascii(Context& c, const std::vector<std::string>&) {
-  std::fputs("Bu komut henüz yok\n", c.err);
-  return kExitStopped;
+// The full ASCII export without a display: "BILGI.TXT" in the working
+// directory, created anew, one line per result with the applicant's current
+// answers.
+int cmd_ascii(Context& c, const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] ascii\n", c.err);
+    return kExitUsage;
+  }
+  const auto window = c.ui.open_window("ASCII DOSYASI");
+  outputs::AsciiExport report(c.program, *window, c.ui);
+  report.opened();
+  report.close_event();
+  if (c.program.end_requested) return kExitStopped;
+  std::fprintf(c.out, "%s: %lld satır yazıldı, %lld öğrencinin bilgileri başvuru tablosundan alındı\n",
+               std::string(outputs::kAsciiFileName).c_str(), static_cast<long long>(report.written()),
+               static_cast<long long>(report.found()));
+  return report.failures() == 0 ? kExitOk : kExitStopped;
 }
 
 }  // namespace burs::cli

@@ -1,10 +1,22 @@
 #include "cli/commands.h"
+#include "outputs/ranked_transfer.h"
 
 namespace burs::cli {
 
-int cmd_transfer(Context& c, const std::vector<std::string>&) {
-  std::fputs("Bu komut henüz yok\n", c.err);
-  return kExitStopped;
+// The ranked transfer without a display: the best results, at most 1000,
+// into a new ranking file "SSONUC.tps" in the working directory.
+int cmd_transfer(Context& c, const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] transfer\n", c.err);
+    return kExitUsage;
+  }
+  const auto window = c.ui.open_window("DEGERLENDIRME");
+  outputs::RankedTransfer transfer(c.program, *window, c.ui);
+  transfer.opened();
+  if (c.program.end_requested) return kExitStopped;
+  std::fprintf(c.out, "%s: %lld kayıt yazıldı\n", c.program.RAPOR.file_name().c_str(),
+               static_cast<long long>(transfer.written()));
+  return transfer.failures() == 0 ? kExitOk : kExitStopped;
 }
 
 }  // namespace burs::cli

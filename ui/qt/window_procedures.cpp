@@ -1,14 +1,22 @@
 #include "ui/qt/window_procedures.h"
 
+#include "ui/qt/ascii_export_window.h"
 #include "ui/qt/directory_browser_window.h"
 #include "ui/qt/evaluation_window.h"
+#include "ui/qt/search_screen_window.h"
+#include "ui/qt/text_listing_window.h"
+#include "ui/qt/transfer_window.h"
 
 namespace burs::qt {
 
 WindowProcedures all_window_procedures() {
   WindowProcedures w;
   w.evaluation = open_evaluation_window;
+  w.search = run_search_screen;
   w.browser = run_directory_browser;
+  w.transfer = open_transfer_window;
+  w.text_listing = open_text_listing_window;
+  w.ascii_export = open_ascii_export_window;
   // Each window adds its procedure here.
   return w;
 }

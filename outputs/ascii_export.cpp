@@ -1,0 +1,153 @@
+#include "outputs/ascii_export.h"
+
+#include "database/connection_setting.h"
+#include "lookup/result_loader.h"
+#include "outputs/ranked_transfer.h"
+#include "state/stop_prompt.h"
+#include "store/indexed_file.h"
+
+namespace burs::outputs {
+
+namespace {
+
+constexpr std::string_view kOpeningText = "KİMLİK DOSYASI AÇILIYOR";
+constexpr std::string_view kFileFailedText = "ASCFILE DOSYASI AÇILAMADI...: ";
+constexpr std::string_view kTableOpenFailedText = "BURS DOSYASI ACILAMADI...: ";
+constexpr std::string_view kTableReadFailedText = "BURS DOSYASI OKUNAMADI...: ";
+
+std::string with_file(const Status& s) {
+  if (s.file().empty()) return s.text();
+  return s.text() + " : " + s.file();
+}
+
+const CopyMap& result_to_line() {
+  static const CopyMap map(SON::layout(), ASC::layout());
+  return map;
+}
+
+const CopyMap& applicant_to_line() {
+  static const CopyMap map(BRS::layout(), ASC::layout());
+  return map;
+}
+
+}  // namespace
+
+std::string applicant_prefix_pattern(std::string_view number) {
+  std::string pattern;
+  for (char c : rtrim(number)) {
+    if (c == '%' || c == '_' || c == '!') pattern += '!';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+std::string ascii_header_line() {
+  ASC asc;
+  set_titles(&asc, ASC::layout(), asc_titles());
+  return fixed_width_line(&asc, ASC::layout());
+}
+
+AsciiExport::AsciiExport(Program& p, ui::Window& window, ui::Frontend& frontend)
+    : ReportWindow(p, window), frontend_(frontend) {}
+
+void AsciiExport::load() {
+  if (!lookup::load_result_queue(p_, frontend_)) return;
+  export_all();
+  post_close();
+}
+
+void AsciiExport::clean_up() { file_.close(); }
+
+void AsciiExport::stop(std::string_view text) {
+  ++failures_;
+  go_on_after_stop(p_, frontend_, text);
+}
+
+void AsciiExport::export_all() {
+  p_.GLO.I = 0;
+  written_ = 0;
+  found_ = 0;
+  failures_ = 0;
+  database_reported_ = false;
+  file_.close();
+  file_.set_name(std::string(kAsciiFileName));
+  Status s = file_.create();
+  if (s) s = file_.open();
+  // Without its file the export has nothing to write into: it ends here.
+  if (!s) return stop(std::string(kFileFailedText) + with_file(s));
+  window_.set_zone(3, kOpeningText);
+  window_.redraw();
+
+  s = file_.append(ascii_header_line());
+  if (!s) return stop(with_file(s));
+
+  open_applicants();
+  if (p_.end_requested) return;
+
+  p_.son.TOPLAM = kHighestTotal;
+  s = p_.SONUC.set(store::NOTKEY, p_.son);
+  while (s) {
+    s = p_.SONUC.next(p_.son);
+    if (s.is(Code::NoRecord)) return;
+    if (!s) break;
+    asc_.clear();
+    result_to_line().copy(&p_.son, &asc_);
+    asc_.TOPLAM = std::to_string(p_.son.TOPLAM);
+    fill_from_applicant();
+    if (p_.end_requested) return;
+    const Status appended = file_.append(fixed_width_line(&asc_, ASC::layout()));
+    // A file that refuses a line refuses the next ones too: one report.
+    if (!appended) return stop(with_file(appended));
+    ++written_;
+    if (applicant_copied_) ++found_;
+    ++p_.GLO.I;
+    progress_step();
+  }
+  // A failed read of the result file ends the export; what was written stays.
+  stop(with_file(s));
+}
+
+void AsciiExport::open_applicants() {
+  applicants_ready_ = p_.BURS().is_open();
+  if (applicants_ready_) return;
+  // The table then stays open for the rest of the program, as after an
+  // evaluation.
+  const Status s = p_.BURS().open(database::read_connection_setting(p_.registry_file));
+  if (s) {
+    applicants_ready_ = true;
+    return;
+  }
+  ++failures_;
+  frontend_.message(std::string(kTableOpenFailedText) + s.text() +
+                    "\nDosyaya sonuç dosyasındaki bilgiler yazılacak.");
+}
+
+void AsciiExport::fill_from_applicant() {
+  applicant_copied_ = false;
+  if (!applicants_ready_) return;
+  // A blank number would select every row of the table.
+  if (p_.son.OGRNO.blank()) return;
+  Status s = p_.BURS().select(kApplicantQuery, applicant_prefix_pattern(p_.son.OGRNO.view()));
+  if (!s) return report_database(s);
+  const std::int64_t number = p_.son.OGRNO.number();
+  for (;;) {
+    s = p_.BURS().next(p_.brs);
+    if (s.is(Code::NoRecord)) return;
+    if (!s) return report_database(s);
+    // The prefix match also finds longer numbers; only the exact one counts.
+    if (p_.brs.OGRNO.number() != number) continue;
+    applicant_to_line().copy(&p_.brs, &asc_);
+    asc_.TOPLAM = std::to_string(p_.son.TOPLAM);
+    applicant_copied_ = true;
+  }
+}
+
+void AsciiExport::report_database(const Status& s) {
+  if (database_reported_) return;
+  database_reported_ = true;
+  ++failures_;
+  frontend_.message(std::string(kTableReadFailedText) + s.text());
+}
+
+}  // namespace burs::outputs

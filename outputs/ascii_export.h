@@ -1,0 +1,75 @@
+#pragma once
+
+// The full ASCII export's logic (report window "ASCII DOSYASI", progress bar
+// only): after the result queue has been loaded, every result down the score
+// key from a total of 2000 becomes one fixed-width line of "BILGI.TXT"
+// (3219 characters and CR LF), filled from the result record and then from
+// the applicant's current row in the applicant table; a header line of
+// column titles comes first. The file is created anew by every export.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/export_records.h"
+#include "reports/report_window.h"
+#include "state/program.h"
+#include "store/text_writer.h"
+#include "ui/window.h"
+
+namespace burs::outputs {
+
+inline constexpr std::string_view kAsciiFileName = "BILGI.TXT";
+// The look-up of one applicant: the rows whose number begins with the
+// result's number, passed as the bound parameter (wildcards in it escaped).
+inline constexpr std::string_view kApplicantQuery = "SELECT * FROM BURS WHERE OGRNO LIKE ? ESCAPE '!'";
+
+// The parameter of the look-up: the number without trailing spaces, "%", LIKE
+// wildcards and the escape character written with '!' before them.
+std::string applicant_prefix_pattern(std::string_view number);
+
+// The header line: the column titles, each cut to its field, blanks in the
+// others.
+std::string ascii_header_line();
+
+class AsciiExport : public reports::ReportWindow {
+ public:
+  // `window`: the report window's progress bar and zones 1 and 3; `frontend`
+  // gives the prompts and opens the loader's window.
+  AsciiExport(Program& p, ui::Window& window, ui::Frontend& frontend);
+
+  // Data lines written, how many of them took an applicant's row, and the
+  // failures reported (stop prompts and message boxes).
+  std::int64_t written() const { return written_; }
+  std::int64_t found() const { return found_; }
+  int failures() const { return failures_; }
+
+ protected:
+  // Loads the result queue, then exports; posts the close event at the end.
+  void load() override;
+  // Closes the file.
+  void clean_up() override;
+
+ private:
+  void export_all();
+  // Opens the applicant table when it is not open yet, as the evaluation
+  // does; a failure is shown once in a message box.
+  void open_applicants();
+  // Fills the line from the applicant's rows that carry exactly the result's
+  // number; a failed look-up ends there and is reported once per export.
+  void fill_from_applicant();
+  void report_database(const Status& s);
+  void stop(std::string_view text);
+
+  ui::Frontend& frontend_;
+  store::TextWriter file_;
+  ASC asc_;
+  bool applicants_ready_ = false;
+  bool database_reported_ = false;
+  bool applicant_copied_ = false;
+  std::int64_t written_ = 0;
+  std::int64_t found_ = 0;
+  int failures_ = 0;
+};
+
+}  // namespace burs::outputs

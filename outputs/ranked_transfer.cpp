@@ -1,0 +1,97 @@
+#include "outputs/ranked_transfer.h"
+
+#include <string>
+
+#include "reports/report_window.h"
+#include "state/stop_prompt.h"
+#include "store/indexed_file.h"
+
+namespace burs::outputs {
+
+namespace {
+
+std::string with_file(const Status& s) {
+  if (s.file().empty()) return s.text();
+  return s.text() + " : " + s.file();
+}
+
+}  // namespace
+
+void form_ranking_record(const SON& son, RAP& rap) {
+  rap.OGRNO.set_number(son.OGRNO.number());
+  rap.OGRAD = son.OGRADI.view();
+  rap.OGRSOYAD = son.OGRSOY.view();
+  rap.TOPLAM = son.TOPLAM;
+  rap.RPTKOD = unit_text(son.BIRADI.view(), son.BOLADI.view());
+}
+
+RankedTransfer::RankedTransfer(Program& p, ui::Window& window, ui::Prompts& prompts)
+    : p_(p), window_(window), prompts_(prompts) {}
+
+void RankedTransfer::opened() {
+  p_.GLO.I = 0;
+  progress_ = 0;
+  window_.set_progress(progress_);
+  window_.redraw();
+  transfer();
+  close_event();
+}
+
+void RankedTransfer::close_event() {
+  if (closed_) return;
+  closed_ = true;
+  p_.GLO.I = 0;
+  p_.RAPOR.close();
+  window_.close();
+}
+
+bool RankedTransfer::transfer() {
+  written_ = 0;
+  failures_ = 0;
+  p_.RAPOR.close();
+  p_.RAPOR.set_name(std::string(kRankingFileName));
+  // A ranking file that cannot be created or opened is reported once; there
+  // is then nothing to write into.
+  Status s = p_.RAPOR.create();
+  if (s) s = p_.RAPOR.open();
+  if (!s) return report(s);
+  window_.set_zone(3, kNewFileText);
+  window_.redraw();
+
+  p_.son.TOPLAM = kHighestTotal;
+  s = p_.SONUC.set(store::NOTKEY, p_.son);
+  while (s) {
+    s = p_.SONUC.next(p_.son);
+    if (s.is(Code::NoRecord)) break;
+    if (!s) {
+      // A failed read ends the pass: the position in the file is lost.
+      return report(s);
+    }
+    if (p_.GLO.I == kRankingLimit) break;
+    form_ranking_record(p_.son, p_.rap);
+    ++p_.GLO.I;
+    const Status added = p_.RAPOR.add(p_.rap);
+    if (added) {
+      ++written_;
+    } else if (!report(added)) {
+      return false;
+    }
+    step_progress();
+  }
+  if (!s && !s.is(Code::NoRecord)) return report(s);
+  return true;
+}
+
+bool RankedTransfer::report(const Status& s) {
+  ++failures_;
+  return go_on_after_stop(p_, prompts_, with_file(s));
+}
+
+void RankedTransfer::step_progress() {
+  if (++progress_ == reports::kProgressCycle) progress_ = 0;
+  window_.set_progress(progress_);
+  window_.set_zone(1, std::to_string(p_.GLO.I));
+  window_.redraw();
+}
+
+}  // namespace burs::outputs
