@@ -163,9 +163,10 @@ std::span<const CodePoints> father_occupation_points() { return kFatherOccupatio
 std::span<const CodePoints> mother_occupation_points() { return kMotherOccupation; }
 
 std::int16_t points_for(std::span<const CodePoints> codes, std::string_view answer) {
+  // The codes of the tables carry no trailing spaces.
   answer = rtrim(answer);
   for (const CodePoints& cp : codes) {
-    if (rtrim(cp.code) == answer) return cp.points;
+    if (cp.code == answer) return cp.points;
   }
   return 0;
 }
