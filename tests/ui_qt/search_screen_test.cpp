@@ -1,0 +1,235 @@
+#include "ui/qt/search_screen_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "lookup/result_fixture.h"
+#include "ui/qt/qt_frontend.h"
+
+namespace burs::qt {
+namespace {
+
+class SearchScreenWindowTest : public burs::testing::ResultFileTest {
+ protected:
+  void SetUp() override {
+    ResultFileTest::SetUp();
+    add(30, "Ayşe", "Çelik", 7, "FEN FAKÜLTESİ", "FİZİK");
+    add(10, "Mehmet", "Öztürk", 120, "TIP FAKÜLTESİ", "TIP");
+    add(40, "Ali", "Kaya", 95, "HUKUK FAKÜLTESİ", "HUKUK");
+    add(20, "Zeynep", "Işık", 95, "EĞİTİM FAKÜLTESİ", "TARİH");
+    ui.scripted = true;
+    window = std::make_unique<SearchScreenWindow>(p, ui);
+    ASSERT_TRUE(window->start());
+    list = window->list();
+  }
+  void TearDown() override {
+    window.reset();
+    ResultFileTest::TearDown();
+  }
+
+  template <class T = QWidget>
+  T* child(const char* name) const {
+    T* w = window->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QString cell(int row, int column) const { return list->model()->index(row, column).data().toString(); }
+  QString column(int c) const {
+    QStringList values;
+    for (int r = 0; r < list->model()->rowCount(); ++r) values << cell(r, c);
+    return values.join(' ');
+  }
+  QPoint row_centre(int row) const { return list->visualRect(list->model()->index(row, 1)).center(); }
+
+  // Once the form is up, runs `act` on it (the form runs its own event loop).
+  void when_form_opens(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(10, &context, [this, act] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal->objectName() == "search_form") {
+        ++forms_seen;
+        act(modal);
+      } else {
+        when_form_opens(act);
+      }
+    });
+  }
+  // Press, release, double-click, release: what a user's double-click sends.
+  static void double_click(QWidget* w, QPoint pos) {
+    QTest::mousePress(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+  }
+  static void set_entry(QWidget* form, const char* name, const QString& text) {
+    auto* edit = form->findChild<QLineEdit*>(name);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setText(text);
+  }
+  static void press(QWidget* form, const char* button) {
+    auto* b = form->findChild<QPushButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+
+  QtFrontend ui;
+  std::unique_ptr<SearchScreenWindow> window;
+  QTableView* list = nullptr;
+  QObject context;  // pending form actions die with the test
+  int forms_seen = 0;
+};
+
+TEST_F(SearchScreenWindowTest, OpensOnTheListInNumberOrder) {
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));
+  QStringList headers;
+  for (int c = 0; c < 5; ++c) headers << list->model()->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(headers.join('|'), QString::fromUtf8("ÖGR NO|ÖGR ADI|ÖGRSOYADI|NOTU|OKULU"));
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000030 00000000040");
+  EXPECT_EQ(cell(0, 4), QString::fromUtf8("TIP FAKÜLTESİ TIP"));
+  EXPECT_EQ(child<QLabel>("count_label")->text(), QString::fromUtf8("Kişi Sayısı :"));
+  EXPECT_EQ(child<QLabel>("count")->text(), "4");
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  for (const char* b : {"ekle", "sil", "duzelt", "cikis"}) EXPECT_TRUE(child<QPushButton>(b)->isVisible()) << b;
+  EXPECT_EQ(child<QPushButton>("sil")->text(), QString::fromUtf8("SİL"));
+  EXPECT_EQ(child<QPushButton>("cikis")->text(), QString::fromUtf8("ÇIKIŞ"));
+
+  // One icon button over each column.
+  QHeaderView* header = list->horizontalHeader();
+  const char* sorts[] = {"sort_number", "sort_first_name", "sort_surname", "sort_score", "sort_unit"};
+  for (int c = 0; c < 5; ++c) {
+    auto* b = child<QPushButton>(sorts[c]);
+    EXPECT_TRUE(b->text().isEmpty());
+    EXPECT_FALSE(b->icon().isNull());
+    const int column_x = header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(c), 0)).x();
+    EXPECT_EQ(b->mapToGlobal(QPoint(0, 0)).x(), column_x) << sorts[c];
+    if (c < 4) {
+      EXPECT_EQ(b->width(), header->sectionSize(c)) << sorts[c];
+    }
+  }
+}
+
+TEST_F(SearchScreenWindowTest, SortsByScoreFromTheButtonAndTheHeader) {
+  QTest::mouseClick(child<QPushButton>("sort_surname"), Qt::LeftButton);
+  EXPECT_EQ(column(2), QString::fromUtf8("Çelik Işık Kaya Öztürk"));
+
+  QTest::mouseClick(child<QPushButton>("sort_score"), Qt::LeftButton);
+  EXPECT_EQ(column(3), "0120 0095 0095 0007");
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000040 00000000030");
+
+  QTest::mouseClick(child<QPushButton>("sort_number"), Qt::LeftButton);
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000030 00000000040");
+  // A double-click on the header of the fourth column sorts by score too.
+  QHeaderView* header = list->horizontalHeader();
+  const QPoint in_score(header->sectionViewportPosition(3) + header->sectionSize(3) / 2, header->height() / 2);
+  double_click(header->viewport(), in_score);
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000040 00000000030");
+}
+
+TEST_F(SearchScreenWindowTest, DoubleClickAndKabulCorrectsAFirstName) {
+  QTest::mouseClick(child<QPushButton>("sort_score"), Qt::LeftButton);  // 10 20 40 30
+  when_form_opens([](QWidget* form) {
+    EXPECT_EQ(form->findChild<QLineEdit*>("number")->text(), "00000000030");
+    EXPECT_EQ(form->findChild<QLineEdit*>("score")->text(), "0007");
+    EXPECT_EQ(form->findChild<QLineEdit*>("first_name")->text(), QString::fromUtf8("Ayşe"));
+    set_entry(form, "first_name", QString::fromUtf8("Ayşegül"));
+    press(form, "kabul");
+  });
+  double_click(list->viewport(), row_centre(3));
+  EXPECT_EQ(forms_seen, 1);
+
+  EXPECT_EQ(cell(3, 1), QString::fromUtf8("Ayşegül"));
+  EXPECT_EQ(cell(3, 4), QString::fromUtf8("FEN FAKÜLTESİ FİZİK"));
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000040 00000000030");
+  EXPECT_EQ(list->currentIndex().row(), 3);
+  SON r;
+  ASSERT_TRUE(stored(30, r));
+  EXPECT_EQ(to_utf8(r.OGRADI.value()), "Ayşegül");
+  EXPECT_EQ(to_utf8(r.BOLADI.value()), "FİZİK");
+  EXPECT_TRUE(ui.seen.empty());
+}
+
+TEST_F(SearchScreenWindowTest, DeleteKeyThenIptalChangesNothing) {
+  list->setCurrentIndex(list->model()->index(1, 0));  // 20
+  when_form_opens([](QWidget* form) {
+    auto* number = form->findChild<QLineEdit*>("number");
+    EXPECT_EQ(number->text(), "00000000020");
+    EXPECT_TRUE(number->isReadOnly());
+    press(form, "iptal");
+  });
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(forms_seen, 1);
+  EXPECT_EQ(stored_count(), 4);
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000030 00000000040");
+  EXPECT_EQ(child<QLabel>("count")->text(), "4");
+
+  // The same with "KABUL" deletes the result; the count follows.
+  when_form_opens([](QWidget* form) { press(form, "kabul"); });
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(stored_count(), 3);
+  EXPECT_EQ(column(0), "00000000010 00000000030 00000000040");
+  EXPECT_EQ(child<QLabel>("count")->text(), "3");
+  EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
+TEST_F(SearchScreenWindowTest, InsertingAStoredNumberIsRefusedAndTheListReloaded) {
+  QTest::mouseClick(child<QPushButton>("sort_score"), Qt::LeftButton);
+  when_form_opens([](QWidget* form) {
+    EXPECT_EQ(form->findChild<QLineEdit*>("number")->text(), "00000000000");
+    set_entry(form, "number", "20");
+    set_entry(form, "first_name", QString::fromUtf8("Başkası"));
+    press(form, "kabul");
+  });
+  QTest::keyClick(list, Qt::Key_Insert);
+  EXPECT_EQ(forms_seen, 1);
+  ASSERT_EQ(ui.seen.size(), 1u);  // the message box with the store's text
+  EXPECT_EQ(stored_count(), 4);
+  SON r;
+  ASSERT_TRUE(stored(20, r));
+  EXPECT_EQ(to_utf8(r.OGRADI.value()), "Zeynep");
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000030 00000000040");
+  EXPECT_EQ(child<QLabel>("count")->text(), "4");
+}
+
+TEST_F(SearchScreenWindowTest, EkleTakesOnlyDigitsInTheNumberAndScore) {
+  when_form_opens([](QWidget* form) {
+    auto* number = form->findChild<QLineEdit*>("number");
+    number->clear();
+    QTest::keyClicks(number, "1a2-3");
+    EXPECT_EQ(number->text(), "123");
+    auto* score = form->findChild<QLineEdit*>("score");
+    score->clear();
+    QTest::keyClicks(score, "45678");
+    EXPECT_EQ(score->text(), "4567");
+    set_entry(form, "first_name", QString::fromUtf8("Abdurrahmanşerefet"));
+    set_entry(form, "surname", QString::fromUtf8("Güneş"));
+    press(form, "kabul");
+  });
+  QTest::mouseClick(child<QPushButton>("ekle"), Qt::LeftButton);
+  EXPECT_EQ(forms_seen, 1);
+  EXPECT_TRUE(ui.seen.empty());
+  SON r;
+  ASSERT_TRUE(stored(123, r));
+  EXPECT_EQ(r.TOPLAM, 4567);
+  EXPECT_EQ(to_utf8(r.OGRADI.value()), "Abdurrahmanşerefet");  // all 20 characters kept
+  EXPECT_EQ(column(0), "00000000010 00000000020 00000000030 00000000040 00000000123");
+  EXPECT_EQ(cell(4, 1), QString::fromUtf8("Abdurrahmanşere"));
+  EXPECT_EQ(child<QLabel>("count")->text(), "5");
+  EXPECT_EQ(list->currentIndex().row(), 4);
+}
+
+TEST_F(SearchScreenWindowTest, CikisClosesAndEmptiesTheList) {
+  QTest::mouseClick(child<QPushButton>("cikis"), Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(p.SONUCQUE.count(), 0u);
+}
+
+}  // namespace
+}  // namespace burs::qt

@@ -1,0 +1,86 @@
+#include "ui/qt/result_queue_model.h"
+
+#include <string_view>
+
+#include "records/cp1254.h"
+
+namespace burs::qt {
+
+namespace {
+
+struct ColumnDef {
+  const char* header;
+  int width;   // dialog units
+  int shown;   // characters shown
+  bool centred_header;
+};
+
+constexpr ColumnDef kColumnDefs[ResultQueueModel::kColumns] = {
+    {"ÖGR NO", 47, 11, false},   {"ÖGR ADI", 65, 15, false}, {"ÖGRSOYADI", 60, 30, false},
+    {"NOTU", 25, 4, true},       {"OKULU", 29, 60, true},
+};
+
+std::string_view field_of(const SONUCQUE_ENTRY& e, int column) {
+  switch (column) {
+    case 0:
+      return e.OGRNO.view();
+    case 1:
+      return e.OGRADI.view();
+    case 2:
+      return e.OGRSOY.view();
+    case 3:
+      return e.TOPLAM.view();
+    default:
+      return e.RPTKOD.view();
+  }
+}
+
+QString qs(std::string_view cp1254) {
+  const std::string utf8 = to_utf8(cp1254);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+ResultQueueModel::ResultQueueModel(const SonucQueue& queue, QObject* parent)
+    : QAbstractTableModel(parent), queue_(queue), rows_(static_cast<int>(queue.count())) {}
+
+void ResultQueueModel::reload() {
+  beginResetModel();
+  rows_ = static_cast<int>(queue_.count());
+  endResetModel();
+}
+
+int ResultQueueModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int ResultQueueModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+int ResultQueueModel::width_units(int column) {
+  return column >= 0 && column < kColumns ? kColumnDefs[column].width : 0;
+}
+
+QVariant ResultQueueModel::data(const QModelIndex& index, int role) const {
+  // The queue may change under a view that has not been told yet (a load
+  // redraws its own window as it goes): rows beyond the queue show nothing.
+  if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= queue_.count()) return {};
+  const int column = index.column();
+  if (column < 0 || column >= kColumns) return {};
+  const std::string_view field = field_of(queue_[static_cast<std::size_t>(index.row())], column);
+  const std::string_view shown = rtrim(field.substr(0, static_cast<std::size_t>(kColumnDefs[column].shown)));
+  if (role == Qt::DisplayRole) return qs(shown);
+  // A unit text longer than the column shows it whole in its tooltip.
+  if (role == Qt::ToolTipRole && rtrim(field).size() > shown.size()) return qs(rtrim(field));
+  return {};
+}
+
+QVariant ResultQueueModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+  if (role == Qt::DisplayRole) return QString::fromUtf8(kColumnDefs[section].header);
+  if (role == Qt::TextAlignmentRole) {
+    return QVariant::fromValue(Qt::Alignment(
+        (kColumnDefs[section].centred_header ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter));
+  }
+  return {};
+}
+
+}  // namespace burs::qt

@@ -1,0 +1,133 @@
+#include "ui/qt/search_form_dialog.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace burs::qt {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A picture of `digits` digits with leading zeros; an empty entry stays empty
+// until the form is accepted.
+QString with_zeros(const QString& text, int digits) {
+  if (text.isEmpty()) return text;
+  return text.rightJustified(digits, QLatin1Char('0'));
+}
+
+QLineEdit* make_entry(QWidget* parent, const char* name, int max_length, int shown_chars) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setMaxLength(max_length);
+  const QFontMetrics fm(edit->font());
+  edit->setMinimumWidth(fm.averageCharWidth() * (shown_chars + 3) + 8);
+  return edit;
+}
+
+}  // namespace
+
+SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::FormEntries& entries, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("search_form");
+  setWindowTitle(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));
+  setModal(true);
+
+  number_ = make_entry(this, "number", 11, 11);
+  number_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,11}"), number_));
+  score_ = make_entry(this, "score", 4, 4);
+  score_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), score_));
+  // The list shows 15 characters of a first name, the file holds 20: the
+  // entry takes all 20 so that a correction never cuts a stored name.
+  first_name_ = make_entry(this, "first_name", 20, 15);
+  surname_ = make_entry(this, "surname", 20, 20);
+
+  number_->setText(qs(entries.number));
+  score_->setText(qs(entries.score));
+  first_name_->setText(qs(entries.first_name));
+  surname_->setText(qs(entries.surname));
+
+  for (QLineEdit* pictured : {number_, score_}) {
+    pictured->setAlignment(Qt::AlignRight);
+    pictured->installEventFilter(this);
+  }
+  connect(number_, &QLineEdit::editingFinished, this, [this] { number_->setText(with_zeros(number_->text(), 11)); });
+  connect(score_, &QLineEdit::editingFinished, this, [this] { score_->setText(with_zeros(score_->text(), 4)); });
+
+  if (action == lookup::FormAction::Delete) {
+    // The form only shows the result that "KABUL" deletes.
+    for (QLineEdit* e : {number_, score_, first_name_, surname_}) e->setReadOnly(true);
+  }
+
+  auto* form = new QFormLayout;
+  form->setLabelAlignment(Qt::AlignLeft);
+  const auto label = [this](const char* text, const char* name, QLineEdit* buddy) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    l->setObjectName(name);
+    l->setBuddy(buddy);
+    return l;
+  };
+  form->addRow(label("Ögrenci No :", "number_label", number_), number_);
+  form->addRow(label("Notu :", "score_label", score_), score_);
+  form->addRow(label("Adı   :", "first_name_label", first_name_), first_name_);
+  form->addRow(label("Soyadı :", "surname_label", surname_), surname_);
+  for (QLineEdit* e : {number_, score_}) form->setAlignment(e, Qt::AlignLeft);
+
+  auto* kabul = new QPushButton(QString::fromUtf8("KABUL"), this);
+  kabul->setObjectName("kabul");
+  kabul->setDefault(true);
+  auto* iptal = new QPushButton(QString::fromUtf8("İPTAL"), this);
+  iptal->setObjectName("iptal");
+  iptal->setAutoDefault(false);
+  connect(kabul, &QPushButton::clicked, this, &SearchFormDialog::accept);
+  connect(iptal, &QPushButton::clicked, this, &SearchFormDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(kabul);
+  buttons->addWidget(iptal);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+  setFixedSize(sizeHint());
+
+  if (action == lookup::FormAction::Delete) {
+    kabul->setFocus();
+  } else {
+    number_->setFocus();
+  }
+}
+
+lookup::FormEntries SearchFormDialog::entries() const {
+  lookup::FormEntries e;
+  e.number = with_zeros(number_->text().isEmpty() ? QString("0") : number_->text(), 11).toStdString();
+  e.score = with_zeros(score_->text().isEmpty() ? QString("0") : score_->text(), 4).toStdString();
+  e.first_name = first_name_->text().toStdString();
+  e.surname = surname_->text().toStdString();
+  return e;
+}
+
+void SearchFormDialog::accept() {
+  number_->setText(QString::fromStdString(entries().number));
+  score_->setText(QString::fromStdString(entries().score));
+  QDialog::accept();
+}
+
+bool SearchFormDialog::eventFilter(QObject* watched, QEvent* event) {
+  // A pictured entry is full of digits: entering it selects them, so that
+  // typing replaces the number.
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace burs::qt

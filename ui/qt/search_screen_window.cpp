@@ -1,0 +1,252 @@
+#include "ui/qt/search_screen_window.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/qt/qt_frontend.h"
+#include "ui/qt/result_queue_model.h"
+#include "ui/qt/search_form_dialog.h"
+
+namespace burs::qt {
+
+namespace {
+
+using lookup::SortColumn;
+
+struct SortButtonDef {
+  const char* name;
+  const char* tip;
+  bool descending;
+};
+
+constexpr SortButtonDef kSortButtons[5] = {
+    {"sort_number", "Numaraya göre sırala", false},
+    {"sort_first_name", "Ada göre sırala", false},
+    {"sort_surname", "Soyada göre sırala", false},
+    {"sort_score", "Nota göre sırala (en yüksek önce)", true},
+    {"sort_unit", "Okula göre sırala", false},
+};
+
+// Bars of growing (or, best first, shrinking) length beside an arrow down.
+QIcon sort_icon(bool descending, const QPalette& palette) {
+  QPixmap pix(16, 16);
+  pix.fill(Qt::transparent);
+  QPainter painter(&pix);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = palette.color(QPalette::ButtonText);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  for (int i = 0; i < 4; ++i) {
+    const int length = descending ? 9 - 2 * i : 3 + 2 * i;
+    painter.drawRect(QRectF(7, 2 + 3.4 * i, length, 2));
+  }
+  QPen pen(ink, 1.6);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  painter.drawLine(QPointF(3.5, 2), QPointF(3.5, 13.5));
+  painter.drawLine(QPointF(1, 11), QPointF(3.5, 14));
+  painter.drawLine(QPointF(6, 11), QPointF(3.5, 14));
+  return QIcon(pix);
+}
+
+QPushButton* make_button(QWidget* parent, const char* text, const char* name) {
+  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* parent)
+    : QDialog(parent), p_(p), ui_(ui), old_prompt_parent_(ui.parent()), screen_(p, ui, *this) {
+  setObjectName("search_screen");
+  setWindowTitle(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));
+  setModal(true);
+  setSizeGripEnabled(true);
+  // Prompts and the loader's window open over this window while it is up.
+  ui_.set_parent(this);
+
+  model_ = new ResultQueueModel(p_.SONUCQUE, this);
+  list_ = new QTableView(this);
+  list_->setObjectName("list");
+  list_->setModel(model_);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setAlternatingRowColors(true);
+  list_->setWordWrap(false);
+  list_->setShowGrid(false);
+  list_->setTabKeyNavigation(false);
+  list_->verticalHeader()->hide();
+  list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+  list_->installEventFilter(this);
+
+  QHeaderView* header = list_->horizontalHeader();
+  header->setObjectName("list_header");
+  header->setSectionsClickable(false);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(true);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  const QFontMetrics fm(list_->font());
+  for (int c = 0; c < ResultQueueModel::kColumns; ++c) {
+    const int units = ResultQueueModel::width_units(c) * fm.averageCharWidth() / 4;
+    const int header_text = fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 16;
+    header->resizeSection(c, std::max(units, header_text));
+  }
+
+  sort_bar_ = new QWidget(this);
+  sort_bar_->setObjectName("sort_bar");
+  for (int c = 0; c < 5; ++c) {
+    auto* b = new QPushButton(sort_bar_);
+    b->setObjectName(kSortButtons[c].name);
+    b->setToolTip(QString::fromUtf8(kSortButtons[c].tip));
+    b->setIcon(sort_icon(kSortButtons[c].descending, palette()));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, c] { screen_.sort(static_cast<SortColumn>(c + 1)); });
+    sort_buttons_[static_cast<std::size_t>(c)] = b;
+  }
+  sort_bar_->setFixedHeight(sort_buttons_[0]->sizeHint().height());
+
+  auto* count_label = new QLabel(QString::fromUtf8("Kişi Sayısı :"), this);
+  count_label->setObjectName("count_label");
+  count_ = new QLabel(this);
+  count_->setObjectName("count");
+  count_->setMinimumWidth(fm.horizontalAdvance("00000") + 4);
+  count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  QPushButton* ekle = make_button(this, "EKLE", "ekle");
+  QPushButton* sil = make_button(this, "SİL", "sil");
+  QPushButton* duzelt = make_button(this, "DÜZELT", "duzelt");
+  QPushButton* cikis = make_button(this, "ÇIKIŞ", "cikis");
+  connect(ekle, &QPushButton::clicked, this, [this] { handle(screen_.insert()); });
+  connect(sil, &QPushButton::clicked, this, [this] { handle(screen_.remove()); });
+  connect(duzelt, &QPushButton::clicked, this, [this] { handle(screen_.correct()); });
+  connect(cikis, &QPushButton::clicked, this, &QDialog::accept);
+
+  connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) handle(screen_.correct());
+  });
+  connect(header, &QHeaderView::sectionDoubleClicked, this,
+          [this](int logical) { screen_.sort(static_cast<SortColumn>(logical + 1)); });
+  connect(header, &QHeaderView::sectionResized, this, [this] { place_sort_buttons(); });
+  connect(header, &QHeaderView::geometriesChanged, this, [this] { place_sort_buttons(); });
+  connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place_sort_buttons(); });
+  // However the window closes, the list is emptied.
+  connect(this, &QDialog::finished, this, [this] { screen_.closed(); });
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(count_label);
+  bottom->addWidget(count_);
+  bottom->addStretch();
+  for (QPushButton* b : {ekle, sil, duzelt, cikis}) bottom->addWidget(b);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(2);
+  layout->addWidget(sort_bar_);
+  layout->addWidget(list_, 1);
+  layout->addSpacing(4);
+  layout->addLayout(bottom);
+
+  show_count(0);
+  resize(760, 520);
+}
+
+SearchScreenWindow::~SearchScreenWindow() {
+  screen_.closed();
+  ui_.set_parent(old_prompt_parent_);
+}
+
+bool SearchScreenWindow::start() {
+  show();
+  place_sort_buttons();
+  if (screen_.opened()) return true;
+  done(QDialog::Rejected);
+  return false;
+}
+
+void SearchScreenWindow::handle(bool go_on) {
+  if (!go_on) done(QDialog::Rejected);
+}
+
+void SearchScreenWindow::refresh() { model_->reload(); }
+
+std::size_t SearchScreenWindow::selected() const {
+  const QModelIndex current = list_->currentIndex();
+  return current.isValid() ? static_cast<std::size_t>(current.row()) + 1 : 0;
+}
+
+void SearchScreenWindow::select(std::size_t row) {
+  if (row < 1 || row > static_cast<std::size_t>(model_->rowCount())) return;
+  const QModelIndex index = model_->index(static_cast<int>(row - 1), 0);
+  list_->setCurrentIndex(index);
+  list_->scrollTo(index);
+  list_->setFocus();
+}
+
+void SearchScreenWindow::show_count(std::int64_t count) { count_->setText(QString::number(count)); }
+
+bool SearchScreenWindow::run_form(lookup::FormAction action, lookup::FormEntries& entries) {
+  SearchFormDialog form(action, entries, this);
+  if (form.exec() != QDialog::Accepted) return false;
+  entries = form.entries();
+  return true;
+}
+
+bool SearchScreenWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Insert) {
+      handle(screen_.insert());
+      return true;
+    }
+    if (key == Qt::Key_Delete) {
+      handle(screen_.remove());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void SearchScreenWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  place_sort_buttons();
+}
+
+void SearchScreenWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  place_sort_buttons();
+}
+
+void SearchScreenWindow::place_sort_buttons() {
+  // Each button stands over its column, following its width and the list's
+  // horizontal scrolling.
+  QHeaderView* header = list_->horizontalHeader();
+  const int left = list_->x() - sort_bar_->x() + list_->viewport()->x();
+  const int bar_width = sort_bar_->width();
+  for (int c = 0; c < 5; ++c) {
+    QPushButton* b = sort_buttons_[static_cast<std::size_t>(c)];
+    int x = left + header->sectionViewportPosition(c);
+    int w = header->sectionSize(c);
+    if (c == 4) w = std::min(w, std::max(0, bar_width - x));
+    b->setGeometry(x, 0, std::max(w, 0), sort_bar_->height());
+    b->setVisible(x + w > 0 && x < bar_width);
+  }
+}
+
+void run_search_screen(Program& p, QtFrontend& ui, QWidget* parent) {
+  SearchScreenWindow window(p, ui, parent);
+  if (window.start()) window.exec();
+}
+
+}  // namespace burs::qt
