@@ -1,10 +1,76 @@
+#include <cstdlib>
+#include <string>
+
 #include "cli/commands.h"
+#include "database/connection_setting.h"
+#include "database/demo_data.h"
+#include "database/registry.h"
 
 namespace burs::cli {
+namespace {
 
-int cmd_demo(Context& c, const std::vector<std::string>&) {
-  std::fputs("Bu komut henüz yok\n", c.err);
-  return kExitStopped;
+bool parse_count(const std::string& s, int& n) {
+  if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  n = std::stoi(s);
+  return n >= 1 && n <= database::kDemoApplicantsMax;
+}
+
+}  // namespace
+
+int cmd_demo(Context& c, const std::vector<std::string>& args) {
+  int count = database::kDemoApplicants;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--applicants" && i + 1 < args.size() && parse_count(args[i + 1], count)) {
+      ++i;
+      continue;
+    }
+    std::fprintf(c.err, "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] demo [--applicants N] (N: 1 ile %d arası)\n",
+                 database::kDemoApplicantsMax);
+    return kExitUsage;
+  }
+
+  const std::string driver = database::find_sqlite_odbc_driver();
+  if (driver.empty()) {
+    std::fputs("SQLite ODBC sürücüsü (libsqlite3odbc.so) bulunamadı; libsqliteodbc paketini kurun.\n", c.err);
+    return kExitStopped;
+  }
+  const std::string db_path = c.dir + database::kDemoDatabaseName;
+
+  // The setting is checked before anything is written, so that a directory
+  // whose path cannot be stored leaves nothing behind.
+  const database::RegistryValue existing =
+      database::find_registry_value(c.program.registry_file, database::kConnectionKey, database::kConnectionValueName);
+  const bool has_setting = !existing.text.empty();
+  std::string value;
+  if (!has_setting) {
+    const Status st = database::encode_connection(database::demo_connection_text(driver, db_path), value);
+    if (!st) {
+      std::fprintf(c.err, "Örnek veritabanının bağlantı ayarı saklanamaz: %s\nYolunda boşluk olmayan bir dizin seçin (--dir).\n",
+                   st.text().c_str());
+      return kExitStopped;
+    }
+  }
+
+  Status st = database::write_demo_database(db_path, count);
+  if (!st) {
+    std::fprintf(c.err, "%s\n", st.text().c_str());
+    return kExitStopped;
+  }
+  std::fprintf(c.out, "Örnek başvuru veritabanı yazıldı: %s (%d başvuru)\n", db_path.c_str(), count);
+
+  if (has_setting) {
+    std::fprintf(c.out, "Bağlantı ayarı zaten var: %s; değiştirilmedi.\n", existing.file.c_str());
+    return kExitOk;
+  }
+  const std::string reg_file =
+      c.program.registry_file.empty() ? database::user_registry_file() : c.program.registry_file;
+  st = database::write_reg_file_value(reg_file, database::kConnectionKey, database::kConnectionValueName, value);
+  if (!st) {
+    std::fprintf(c.err, "%s\n", st.text().c_str());
+    return kExitStopped;
+  }
+  std::fprintf(c.out, "Bağlantı ayarı yazıldı: %s\n", reg_file.c_str());
+  return kExitOk;
 }
 
 }  // namespace burs::cli

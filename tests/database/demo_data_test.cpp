@@ -1,0 +1,158 @@
+#include "database/demo_data.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "database/odbc_applicant_table.h"
+#include "database/temp_dir.h"
+#include "records/cp1254.h"
+
+namespace burs::database {
+namespace {
+
+using test::TempDir;
+
+// Rows of a query on the file, read with SQLite itself.
+std::vector<std::string> rows(const std::string& path, const std::string& sql, const char* param = nullptr) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  std::vector<std::string> out;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+  if (param) sqlite3_bind_text(st, 1, param, -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const auto* t = sqlite3_column_text(st, i);
+      row += (t ? reinterpret_cast<const char*>(t) : "<NULL>") + std::string("|");
+    }
+    out.push_back(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+TEST(DemoDatabase, ReadsBackThroughOdbcWithTheEvaluationsStatement) {
+  TempDir dir;
+  const std::string path = dir.file(kDemoDatabaseName);
+  ASSERT_TRUE(write_demo_database(path, 200));
+  const std::string driver = find_sqlite_odbc_driver();
+  ASSERT_FALSE(driver.empty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+
+  auto table = make_odbc_applicant_table();
+  ASSERT_TRUE(table->open(demo_connection_text(driver, path)));
+  ASSERT_TRUE(table->select("SELECT * FROM OGR.BURS WHERE HDUR = 1"));
+  const std::vector<std::string> active = rows(path, "SELECT OGRNO, OGRADI FROM BURS WHERE HDUR = 1 ORDER BY rowid");
+  BRS rec;
+  std::size_t n = 0;
+  Status st;
+  while ((st = table->next(rec))) {
+    ASSERT_LT(n, active.size());
+    EXPECT_EQ(active[n], rec.OGRNO.str() + "|" + to_utf8(rec.OGRADI.value()) + "|");
+    EXPECT_EQ(rec.HDUR, 1);
+    EXPECT_NE(rec.BASTAR, 0);
+    if (n == 0) {
+      // The first applicant holds the best answers.
+      EXPECT_EQ(rec.OZDUR.value(), "E");
+      EXPECT_EQ(rec.BABAMESLEK.value(), "19");
+      EXPECT_EQ(rec.K4IS.value(), "HAYIR");
+    }
+    ++n;
+  }
+  EXPECT_TRUE(st.is(Code::NoRecord)) << st.text();
+  EXPECT_EQ(n, active.size());
+  EXPECT_GT(n, 150u);
+  EXPECT_LT(n, 200u) << "some applications are not active";
+}
+
+TEST(DemoDatabase, HoldsEveryCodeBlanksAndCodesOutsideTheTables) {
+  TempDir dir;
+  const std::string path = dir.file(kDemoDatabaseName);
+  ASSERT_TRUE(write_demo_database(path, kDemoApplicants));
+  EXPECT_EQ(rows(path, "SELECT OGRNO FROM BURS").size(), static_cast<std::size_t>(kDemoApplicants));
+  const std::vector<std::string> two_digit = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11",
+                                              "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22",
+                                              "23", "24", "25", "26", "27", "28", "29", "30", "31"};
+  auto first = [&](std::size_t n) { return std::vector<std::string>(two_digit.begin(), two_digit.begin() + n); };
+  const struct {
+    const char* field;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"OZDUR", {"E", "", "e"}},
+      {"DENE", {"E"}},
+      {"AENGEL", {"E"}},
+      {"EV", {"E"}},
+      {"AYERLESIM", {"1", "2", "3", "4"}},
+      {"KALYER", {"1", "2", "3", "4", "5", "6", "7", "8", "0"}},
+      {"BABADUR", {"1", "2", "3", "4", "5"}},
+      {"ANNEDUR", {"1", "2", "3"}},
+      {"ANNEBABA", {"01", "02", "1"}},
+      {"BABAEGT", first(5)},
+      {"ANNEEGT", first(5)},
+      {"BABAMESLEK", first(31)},
+      {"ANNEMESLEK", first(31)},
+      {"GM", {"3"}},
+      {"EVDEG", first(7)},
+      {"SOSGUV", first(6)},
+      {"KARDES", first(13)},
+      {"KIRA", {"1", "2", "3", "4", "9", "10", "16", "01", "04", "09", "17", " 4"}},
+      {"K1MED", {"02"}},
+      {"K4MED", {"02"}},
+      {"K1IS", {"HAYIR", "hayır", "HAYIR."}},
+      {"K4IS", {"HAYIR"}},
+      {"GELIR", {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "00", "1"}},
+      {"GEL3", {"1"}},
+      {"GEL4", {"1"}},
+      {"PARA1", {"1"}},
+      {"PARA2", {"1"}},
+      {"PARA3", {"1"}},
+      {"PARA4", {"1"}},
+      {"PARA8", {"1"}},
+      {"PARA9", {"1"}},
+      {"PARA10", {"1"}},
+      {"AYLIK", first(8)},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& code : c.codes) {
+      EXPECT_FALSE(rows(path, std::string("SELECT 1 FROM BURS WHERE ") + c.field + " = ?", code.c_str()).empty())
+          << c.field << " never holds '" << code << "'";
+    }
+    EXPECT_FALSE(rows(path, std::string("SELECT 1 FROM BURS WHERE ") + c.field + " IS NULL").empty()) << c.field;
+  }
+  for (const char* state : {"0", "2"}) EXPECT_FALSE(rows(path, "SELECT 1 FROM BURS WHERE HDUR = ?", state).empty());
+  EXPECT_FALSE(rows(path, "SELECT 1 FROM BURS WHERE HDUR IS NULL").empty());
+  for (const char* letter : {"ç", "ğ", "ı", "İ", "ö", "ş", "ü"}) {
+    const std::string like = std::string("%") + letter + "%";
+    EXPECT_FALSE(rows(path, "SELECT 1 FROM BURS WHERE OGRADI || OGRSOY LIKE ?", like.c_str()).empty()) << letter;
+  }
+  EXPECT_GE(rows(path, "SELECT DISTINCT BIRADI, BOLADI FROM BURS").size(), 20u);
+  EXPECT_FALSE(rows(path, "SELECT 1 FROM BURS WHERE CGUN1 || CGUN2 || CGUN3 || CGUN4 || CGUN5 <> ''").empty())
+      << "part-time students";
+}
+
+TEST(DemoDatabase, TheSameCountGivesTheSameApplicants) {
+  TempDir dir;
+  ASSERT_TRUE(write_demo_database(dir.file("a.db"), 80));
+  ASSERT_TRUE(write_demo_database(dir.file("b.db"), 80));
+  const auto a = rows(dir.file("a.db"), "SELECT * FROM BURS ORDER BY OGRNO");
+  EXPECT_EQ(a.size(), 80u);
+  EXPECT_EQ(a, rows(dir.file("b.db"), "SELECT * FROM BURS ORDER BY OGRNO"));
+  // Written again over itself, a demo database is replaced.
+  ASSERT_TRUE(write_demo_database(dir.file("a.db"), 5));
+  EXPECT_EQ(rows(dir.file("a.db"), "SELECT * FROM BURS ORDER BY OGRNO").size(), 5u);
+}
+
+TEST(DemoDatabase, LeavesAFileThatIsNotOneUntouched) {
+  TempDir dir;
+  const std::string path = dir.file(kDemoDatabaseName);
+  test::write_file(path, "bir not");
+  EXPECT_TRUE(write_demo_database(path, 3).is(Code::NotOurs));
+  EXPECT_EQ(test::read_file(path), "bir not");
+}
+
+}  // namespace
+}  // namespace burs::database
