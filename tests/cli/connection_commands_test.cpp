@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "database/connection_setting.h"
+#include "database/demo_data.h"
+#include "database/odbc_applicant_table.h"
+#include "database/registry.h"
+#include "database/temp_dir.h"
+
+namespace burs::cli {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+
+struct Outcome {
+  int rc;
+  std::string out;
+  std::string err;
+};
+
+std::string drain(std::FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+// The tool in-process, with `input` as its standard input.
+Outcome run(std::vector<std::string> words, const std::string& input = "") {
+  words.insert(words.begin(), "burs-batch");
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::FILE* in = std::tmpfile();
+  std::fputs(input.c_str(), in);
+  std::rewind(in);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int rc = cli::run(static_cast<int>(words.size()), argv.data(), in, out, err);
+  std::fclose(in);
+  return {rc, drain(out), drain(err)};
+}
+
+TEST(EncodeConnectionCommand, PrintsTheValueOfTheTextOnStandardInput) {
+  const std::string text = "DSN=OGRENCI;Uid=ogr;Pwd=Gizli_Şifre";
+  const Outcome r = run({"encode-connection"}, text + "\r\n");
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
+  EXPECT_EQ(database::decode_connection(r.out.substr(0, r.out.size() - 1)), text);
+  EXPECT_EQ(r.err.find("Gizli"), std::string::npos);
+}
+
+TEST(EncodeConnectionCommand, RefusesBlanksEmptyInputAndTheCommandLine) {
+  const Outcome blanks = run({"encode-connection"}, "Driver={PostgreSQL Unicode};Pwd=Gizli\n");
+  EXPECT_EQ(blanks.rc, kExitStopped);
+  EXPECT_TRUE(blanks.out.empty());
+  EXPECT_NE(blanks.err.find("Boşluk içeren"), std::string::npos) << blanks.err;
+  EXPECT_EQ(blanks.err.find("Gizli"), std::string::npos);
+
+  const Outcome empty = run({"encode-connection"}, "\n");
+  EXPECT_EQ(empty.rc, kExitStopped);
+  EXPECT_NE(empty.err.find("boş"), std::string::npos) << empty.err;
+
+  const Outcome argument = run({"encode-connection", "DSN=OGRENCI"});
+  EXPECT_EQ(argument.rc, kExitUsage);
+  EXPECT_TRUE(argument.out.empty());
+  EXPECT_NE(argument.err.find("standart girdiden"), std::string::npos) << argument.err;
+}
+
+TEST(DemoCommand, WritesTheDatabaseAndPointsTheGivenRegistryFileAtIt) {
+  TempDir dir;
+  const std::string reg = dir.file("registry.reg");
+  const Outcome r = run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"});
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("40 başvuru"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(reg), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Driver="), std::string::npos) << "the connection text is never shown";
+
+  // The program finds the database through the setting.
+  const std::string connection = database::read_connection_setting(reg);
+  auto table = database::make_odbc_applicant_table();
+  ASSERT_TRUE(table->open(connection));
+  ASSERT_TRUE(table->select("SELECT * FROM OGR.BURS WHERE HDUR = 1"));
+  BRS rec;
+  int n = 0;
+  while (table->next(rec)) ++n;
+  EXPECT_GT(n, 30);
+  EXPECT_LT(n, 40);
+
+  // A second run leaves the existing setting as it is and says where it is.
+  const std::string before = read_file(reg);
+  const Outcome again = run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"});
+  EXPECT_EQ(again.rc, kExitOk) << again.err;
+  EXPECT_NE(again.out.find("zaten var: " + reg), std::string::npos) << again.out;
+  EXPECT_EQ(read_file(reg), before);
+}
+
+TEST(DemoCommand, WritesTheUsersRegistryFileByDefault) {
+  TempDir dir;
+  TempDir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  const Outcome r = run({"--dir", dir.path(), "demo", "--applicants", "3"});
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  const std::string user_file = config.path() + "/dorva/registry.reg";
+  EXPECT_EQ(database::user_registry_file(), user_file);
+  EXPECT_NE(r.out.find(user_file), std::string::npos) << r.out;
+  EXPECT_NE(database::read_connection_setting(user_file).find(database::kDemoDatabaseName), std::string::npos);
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(DemoCommand, RefusesADirectoryWhosePathHasBlanksAndBadCounts) {
+  TempDir dir;
+  const std::string spaced = dir.file("örnek dizin");
+  std::filesystem::create_directory(spaced);
+  const std::string reg = dir.file("registry.reg");
+  const Outcome r = run({"--dir", spaced, "--registry", reg, "demo", "--applicants", "3"});
+  EXPECT_EQ(r.rc, kExitStopped);
+  EXPECT_NE(r.err.find("boşluk"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(spaced + "/" + database::kDemoDatabaseName)) << "nothing is left behind";
+  EXPECT_FALSE(std::filesystem::exists(reg));
+
+  for (const char* bad : {"0", "-5", "abc", "10000000"}) {
+    EXPECT_EQ(run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", bad}).rc, kExitUsage) << bad;
+  }
+  EXPECT_EQ(run({"--dir", dir.path(), "--registry", reg, "demo", "--fazla"}).rc, kExitUsage);
+}
+
+}  // namespace
+}  // namespace burs::cli
