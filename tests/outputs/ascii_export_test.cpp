@@ -1,0 +1,217 @@
+#include "outputs/ascii_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "outputs_fixture.h"
+#include "records/calendar.h"
+#include "ui/recorder.h"
+
+namespace burs::outputs {
+namespace {
+
+// The line's field of that name.
+std::string field(const std::string& line, const char* name) {
+  const Field& f = ASC::layout().field(name);
+  return line.substr(f.offset, f.size);
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string s(text);
+  s.resize(width, ' ');
+  return s;
+}
+
+class AsciiExportTest : public burs::testing::OutputsTest {
+ protected:
+  // Opens the report window and runs the export as the frame does; returns
+  // the file's lines (each without CR LF).
+  std::vector<std::string> run_export() {
+    auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+    auto* rec = static_cast<ui::RecordingWindow*>(window.get());
+    AsciiExport report(*p, *window, ui);
+    report.opened();
+    closed = rec->closed();
+    zone1 = rec->zone(1);
+    written = report.written();
+    std::string rest;
+    auto lines = lines_of(read_file("BILGI.TXT"), &rest);
+    EXPECT_EQ(rest, "");
+    return lines;
+  }
+
+  // An applicant row with answers that differ from the stored result's.
+  BRS& applicant(std::string_view number) {
+    BRS r;
+    r.OGRNO = number;
+    r.OGRADI = from_utf8("Güncel");
+    r.BABAEGT = "05";
+    r.MEMADR = from_utf8("Atatürk Cad. No 5");
+    r.BASTAR = day_number(2024, 9, 2);
+    r.HDUR = 1;
+    r.BIRADI = "TIP";
+    applicants->rows.push_back(r);
+    return applicants->rows.back();
+  }
+
+  ui::Recorder ui;
+  bool closed = false;
+  std::string zone1;
+  std::int64_t written = 0;
+};
+
+TEST_F(AsciiExportTest, OneLinePerResultDownFromTwoThousandAfterTheHeader) {
+  add(1, 75);
+  add(2, 2001);
+  add(3, 90);
+  add(4, 2000);
+  add(5, 75);
+  add(6, 87);
+  ASSERT_TRUE(p->BURS().open(""));
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], ascii_header_line());
+  for (const auto& l : lines) EXPECT_EQ(l.size(), 3219u);
+  const std::vector<std::string> order = {"00000000004", "00000000003", "00000000006", "00000000001",
+                                          "00000000005"};
+  const std::vector<std::string> totals = {"2000", "90  ", "87  ", "75  ", "75  "};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(field(lines[i + 1], "OGRNO"), order[i]);
+    EXPECT_EQ(lines[i + 1].substr(3215), totals[i]);
+  }
+  EXPECT_EQ(field(lines[0], "TOPLAM"), "PUAN");
+  EXPECT_EQ(zone1, "5");
+  EXPECT_EQ(ui.zone_texts("ASCII DOSYASI", 3), std::vector<std::string>{"KİMLİK DOSYASI AÇILIYOR"});
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(p->GLO.I, 0);
+  // The result queue was loaded first, in its own window.
+  EXPECT_EQ(ui.of(ui::Event::Type::OpenWindow).at(1).text, "QUEUE DOLDURMA EKRANI");
+  EXPECT_EQ(p->SONUCQUE.count(), 6u);
+  EXPECT_TRUE(ui.stops().empty());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(AsciiExportTest, LineTakesTheApplicantsCurrentAnswersAndTheResultsTotal) {
+  add(123, 87, "Eski", "Kaya", std::string(40, 'B'), "FİZİK");
+  applicant("00000000123");
+  ASSERT_TRUE(p->BURS().open(""));
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string& l = lines[1];
+  EXPECT_EQ(field(l, "OGRADI"), padded(from_utf8("Güncel"), 20));
+  EXPECT_EQ(field(l, "BABAEGT"), "05");
+  EXPECT_EQ(field(l, "MEMADR"), padded(from_utf8("Atatürk Cad. No 5"), 121));
+  EXPECT_EQ(field(l, "BASTAR"), padded(std::to_string(day_number(2024, 9, 2)), 10));
+  EXPECT_EQ(field(l, "HDUR"), "1");
+  EXPECT_EQ(field(l, "BIRADI"), padded("TIP", 41));
+  EXPECT_EQ(field(l, "OGRSOY"), padded("", 20));  // the row's empty surname, not the result's
+  EXPECT_EQ(field(l, "TOPLAM"), "87  ");
+  // Looked up by a bound parameter; the statement never carries the number.
+  ASSERT_EQ(applicants->selects.size(), 1u);
+  EXPECT_EQ(applicants->selects[0], kApplicantQuery);
+  EXPECT_EQ(applicants->params[0], "00000000123%");
+}
+
+TEST_F(AsciiExportTest, RowsOfOtherNumbersLeaveTheResultsAnswers) {
+  // The result holds its number as plain text, so the prefix also finds a
+  // longer number; only an exact number counts.
+  SON s;
+  s.OGRNO = "123";
+  s.TOPLAM = 60;
+  s.BIRADI = from_utf8(std::string(40, 'U'));
+  s.BOLADI = from_utf8("İNŞAAT");
+  s.BABAEGT = "03";
+  ASSERT_TRUE(p->SONUC.add(s));
+  applicant("12345678901");
+  add(77, 50);  // no row at all
+  ASSERT_TRUE(p->BURS().open(""));
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& l : {lines[1], lines[2]}) {
+    EXPECT_EQ(field(l, "BABAEGT"), "03");
+    EXPECT_EQ(l.size(), 3219u);
+  }
+  EXPECT_EQ(field(lines[1], "OGRNO"), padded("123", 11));
+  EXPECT_EQ(field(lines[1], "BIRADI"), std::string(40, 'U') + " ");
+  EXPECT_EQ(field(lines[1], "BOLADI"), padded(from_utf8("İNŞAAT"), 41));
+  EXPECT_EQ(field(lines[1], "TOPLAM"), "60  ");
+  EXPECT_EQ(applicants->params[0], "123%");
+  EXPECT_EQ(applicants->params[1], "00000000077%");
+}
+
+TEST_F(AsciiExportTest, OpensTheApplicantTableWhenNotOpenAndKeepsItOpen) {
+  add(123, 87);
+  applicant("00000000123");
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(field(lines[1], "BABAEGT"), "05");
+  EXPECT_EQ(applicants->connections.size(), 1u);
+  EXPECT_TRUE(p->BURS().is_open());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(AsciiExportTest, DatabaseFailuresAreReportedOnceAndLinesKeepTheResults) {
+  struct Case {
+    bool open_fails;
+    std::string text;
+  } cases[] = {{true, "TNS: bağlantı kurulamadı"}, {false, "Sunucuyla bağlantı koptu"}};
+  add(123, 87);
+  add(124, 86);
+  applicant("00000000123");
+  applicant("00000000124");
+  for (const auto& c : cases) {
+    ui.events.clear();
+    p->BURS().close();
+    applicants->open_failure.reset();
+    applicants->read_failure.reset();
+    applicants->reads = 0;
+    if (c.open_fails) {
+      applicants->open_failure = Status::error(Code::Io, c.text);
+    } else {
+      applicants->read_failure = Status::error(Code::Io, c.text);
+    }
+    const auto lines = run_export();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(field(lines[1], "BABAEGT"), "03");
+    EXPECT_EQ(field(lines[2], "BABAEGT"), "03");
+    EXPECT_EQ(field(lines[2], "TOPLAM"), "86  ");
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].find(c.text), std::string::npos) << ui.messages()[0];
+    EXPECT_TRUE(ui.stops().empty());
+    // A failed read ends its look-up: one read per result.
+    EXPECT_EQ(applicants->reads, c.open_fails ? 0 : 2);
+    EXPECT_TRUE(closed);
+  }
+}
+
+TEST_F(AsciiExportTest, SecondExportLeavesOnlyItsOwnFile) {
+  add(1, 10);
+  add(2, 20);
+  ASSERT_TRUE(p->BURS().open(""));
+  ASSERT_EQ(run_export().size(), 3u);
+  SON r;
+  r.OGRNO.set_number(2);
+  ASSERT_TRUE(p->SONUC.get(store::NOKEY, r));
+  ASSERT_TRUE(p->SONUC.remove());
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(field(lines[1], "OGRNO"), "00000000001");
+}
+
+TEST_F(AsciiExportTest, FileThatCannotBeCreatedIsReportedWithItsText) {
+  add(1, 10);
+  std::filesystem::create_directory("BILGI.TXT");
+  auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+  AsciiExport report(*p, *window, ui);
+  report.opened();
+  ASSERT_EQ(ui.stops().size(), 1u);
+  EXPECT_EQ(ui.stops()[0].rfind("ASCFILE DOSYASI AÇILAMADI...: ", 0), 0u) << ui.stops()[0];
+  EXPECT_EQ(report.written(), 0);
+  EXPECT_TRUE(report.closed());
+}
+
+}  // namespace
+}  // namespace burs::outputs
