@@ -24,7 +24,8 @@ int cmd_demo(Context& c, const std::vector<std::string>& args) {
       ++i;
       continue;
     }
-    std::fprintf(c.err, "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] demo [--applicants N] (N: 1 ile %d arası)\n",
+    std::fprintf(c.err,
+                 "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] demo [--applicants N] (N: 1 ile %d arası)\n",
                  database::kDemoApplicantsMax);
     return kExitUsage;
   }
@@ -45,8 +46,9 @@ int cmd_demo(Context& c, const std::vector<std::string>& args) {
   if (!has_setting) {
     const Status st = database::encode_connection(database::demo_connection_text(driver, db_path), value);
     if (!st) {
-      std::fprintf(c.err, "Örnek veritabanının bağlantı ayarı saklanamaz: %s\nYolunda boşluk olmayan bir dizin seçin (--dir).\n",
-                   st.text().c_str());
+      std::fprintf(
+          c.err, "Örnek veritabanının bağlantı ayarı saklanamaz: %s\nYolunda boşluk olmayan bir dizin seçin (--dir).\n",
+          st.text().c_str());
       return kExitStopped;
     }
   }

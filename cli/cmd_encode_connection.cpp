@@ -47,9 +47,10 @@ bool read_text(Context& c, std::string& text) {
 
 int cmd_encode_connection(Context& c, const std::vector<std::string>& args) {
   if (!args.empty()) {
-    std::fputs("encode-connection bağlantı metnini komut satırından almaz (orada başka kullanıcılar görebilir); "
-               "metni standart girdiden okur.\n",
-               c.err);
+    std::fputs(
+        "encode-connection bağlantı metnini komut satırından almaz (orada başka kullanıcılar görebilir); "
+        "metni standart girdiden okur.\n",
+        c.err);
     return kExitUsage;
   }
   std::string text;

@@ -122,8 +122,8 @@ Status encode_connection(std::string_view text, std::string& value) {
     out += encode_group(static_cast<unsigned char>(bytes[i]));
   }
   if (out.size() > kConnectionValueLimit) {
-    return Status::error(Code::Io, "Bağlantı metni çok uzun: kodlanmış hali " +
-                                       std::to_string(kConnectionValueLimit) + " karakteri aşıyor.");
+    return Status::error(Code::Io, "Bağlantı metni çok uzun: kodlanmış hali " + std::to_string(kConnectionValueLimit) +
+                                       " karakteri aşıyor.");
   }
   value = std::move(out);
   return Status::ok();

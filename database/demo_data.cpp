@@ -57,8 +57,8 @@ const List kHomeKind = {"1", "2", "3", "", "4"};
 const List kRent = {"01", "02", "03", "04", "05", "06", "07", "", "08", "1"};
 const List kSecurity = {"01", "02", "03", "04", "05", "06", "", "07"};
 const List kSiblings = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "", "13", "4"};
-const List kSupports = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15",
-                        "16", "01", "02", "03", "04", "05", "06", "07", "08", "09", "",   "17", " 4"};
+const List kSupports = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14",
+                        "15", "16", "01", "02", "03", "04", "05", "06", "07", "08", "09", "",   "17", " 4"};
 const List kMarital = {"01", "02", "03", "", "2"};
 const List kJob = {"HAYIR", "Öğrenci", "İşçi", "Memur", "Serbest", "", "hayır", "HAYIR."};
 const List kIncome = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "", "00", "1"};
@@ -70,27 +70,27 @@ const List kLevel = {"01", "02", "03"};
 const List kProgram = {"01", "02", "03", "04", "05", "06"};
 const List kWeekday = {"", "E", "", "H"};
 
-const List kWomen = {"Ayşe",  "Fatma", "Emine",  "Hatice", "Zeynep", "Elif",  "Şule", "Gülşen", "Çiğdem", "Özlem",
-                     "Büşra", "İrem",  "Ebru",   "Sevgül", "Merve",  "Derya", "Nurgül", "Tuğba", "Gökçe",  "Ilgın",
-                     "Şeyma", "Dilek", "Hülya",  "Aslı",   "Öykü"};
-const List kMen = {"Mehmet", "Mustafa", "Ahmet", "Ali",   "Hüseyin", "Hasan", "İbrahim", "İsmail", "Ömer",
-                   "Osman",  "Çağlar",  "Uğur",  "Şükrü", "Gökhan",  "Oğuz",  "Barış",   "Doğan",  "Ercüment",
+const List kWomen = {"Ayşe",  "Fatma", "Emine", "Hatice", "Zeynep", "Elif",  "Şule",  "Gülşen", "Çiğdem",
+                     "Özlem", "Büşra", "İrem",  "Ebru",   "Sevgül", "Merve", "Derya", "Nurgül", "Tuğba",
+                     "Gökçe", "Ilgın", "Şeyma", "Dilek",  "Hülya",  "Aslı",  "Öykü"};
+const List kMen = {"Mehmet", "Mustafa", "Ahmet", "Ali",   "Hüseyin", "Hasan",  "İbrahim", "İsmail", "Ömer",
+                   "Osman",  "Çağlar",  "Uğur",  "Şükrü", "Gökhan",  "Oğuz",   "Barış",   "Doğan",  "Ercüment",
                    "Yiğit",  "Ilgaz",   "Tolga", "Onur",  "Emre",    "Serkan", "Kürşat"};
-const List kSurnames = {"Yılmaz", "Kaya",    "Demir",  "Şahin",  "Çelik",   "Yıldız",   "Yıldırım", "Öztürk",
-                        "Aydın",  "Özdemir", "Arslan", "Doğan",  "Kılıç",   "Aslan",    "Çetin",    "Kara",
-                        "Koç",    "Kurt",    "Özkan",  "Şimşek", "Polat",   "Öz",       "Korkmaz",  "Çakır",
-                        "Erdoğan", "Güneş",  "Akgül",  "Işık",   "Bozkurt", "Uçar",     "Türkmen",  "Gündüz",
-                        "Ünal",   "Sönmez",  "Ağaoğlu", "Karabıyık", "Tekin", "Eroğlu"};
+const List kSurnames = {"Yılmaz",  "Kaya",    "Demir",   "Şahin",     "Çelik",   "Yıldız", "Yıldırım", "Öztürk",
+                        "Aydın",   "Özdemir", "Arslan",  "Doğan",     "Kılıç",   "Aslan",  "Çetin",    "Kara",
+                        "Koç",     "Kurt",    "Özkan",   "Şimşek",    "Polat",   "Öz",     "Korkmaz",  "Çakır",
+                        "Erdoğan", "Güneş",   "Akgül",   "Işık",      "Bozkurt", "Uçar",   "Türkmen",  "Gündüz",
+                        "Ünal",    "Sönmez",  "Ağaoğlu", "Karabıyık", "Tekin",   "Eroğlu"};
 
 struct City {
   const char* name;
   const char* code;
 };
 const std::vector<City> kCities = {
-    {"İstanbul", "34"}, {"Ankara", "06"},    {"İzmir", "35"},     {"Şanlıurfa", "63"}, {"Diyarbakır", "21"},
-    {"Muğla", "48"},    {"Çorum", "19"},     {"Iğdır", "76"},     {"Eskişehir", "26"}, {"Kırşehir", "40"},
-    {"Gümüşhane", "29"}, {"Ağrı", "04"},     {"Düzce", "81"},     {"Çanakkale", "17"}, {"Kahramanmaraş", "46"},
-    {"Bingöl", "12"},   {"Niğde", "51"},     {"Tekirdağ", "59"},  {"Van", "65"},       {"Trabzon", "61"}};
+    {"İstanbul", "34"},  {"Ankara", "06"}, {"İzmir", "35"},    {"Şanlıurfa", "63"}, {"Diyarbakır", "21"},
+    {"Muğla", "48"},     {"Çorum", "19"},  {"Iğdır", "76"},    {"Eskişehir", "26"}, {"Kırşehir", "40"},
+    {"Gümüşhane", "29"}, {"Ağrı", "04"},   {"Düzce", "81"},    {"Çanakkale", "17"}, {"Kahramanmaraş", "46"},
+    {"Bingöl", "12"},    {"Niğde", "51"},  {"Tekirdağ", "59"}, {"Van", "65"},       {"Trabzon", "61"}};
 
 struct Unit {
   const char* name;
@@ -109,8 +109,8 @@ const std::vector<Unit> kUnits = {
     {"Meslek Yüksekokulu", {"Bilgisayar Programcılığı", "Muhasebe ve Vergi Uygulamaları", "Çocuk Gelişimi"}},
 };
 
-const List kStreets = {"Atatürk Cad.", "Cumhuriyet Mah.", "İnönü Sok.", "Gazi Bulvarı", "Çarşı Cad.",
-                       "Yeşilyurt Mah.", "Şehitler Sok.", "Gül Sok.", "Değirmen Yolu", "Köprübaşı Mah."};
+const List kStreets = {"Atatürk Cad.",   "Cumhuriyet Mah.", "İnönü Sok.", "Gazi Bulvarı",  "Çarşı Cad.",
+                       "Yeşilyurt Mah.", "Şehitler Sok.",   "Gül Sok.",   "Değirmen Yolu", "Köprübaşı Mah."};
 const List kIllness = {"Astım", "Şeker hastalığı", "Epilepsi", "Kalp rahatsızlığı"};
 const List kDisability = {"Görme engeli", "İşitme engeli", "Ortopedik engel"};
 const List kCars = {"Fiat", "Renault", "Toyota", "Ford", "Hyundai"};
@@ -149,7 +149,8 @@ class Generator {
     ApplicantRow r;
     const bool woman = rng_.chance(52);
     const City& born = kCities[static_cast<std::size_t>(rng_.below(static_cast<int>(kCities.size())))];
-    const City& home = rng_.chance(60) ? born : kCities[static_cast<std::size_t>(rng_.below(static_cast<int>(kCities.size())))];
+    const City& home =
+        rng_.chance(60) ? born : kCities[static_cast<std::size_t>(rng_.below(static_cast<int>(kCities.size())))];
     const Unit& unit = kUnits[static_cast<std::size_t>(rng_.below(static_cast<int>(kUnits.size())))];
     const int year = 2020 + rng_.below(5);
 
@@ -263,7 +264,9 @@ class Generator {
   }
 
  private:
-  const char* any(const List& list) { return list[static_cast<std::size_t>(rng_.below(static_cast<int>(list.size())))]; }
+  const char* any(const List& list) {
+    return list[static_cast<std::size_t>(rng_.below(static_cast<int>(list.size())))];
+  }
 
   // A code: the first applicants run through every code of the list in
   // turn, so that each occurs; later ones mostly take a known code, now and
@@ -306,14 +309,14 @@ class Generator {
   // The first applicant gives the answer of the most points in every criterion.
   static void best_answers(ApplicantRow& r) {
     const std::pair<const char*, const char*> best[] = {
-        {"OZDUR", "E"},      {"DENE", "E"},       {"AYERLESIM", "3"},   {"KALYER", "1"},   {"BABADUR", "2"},
-        {"ANNEDUR", "2"},    {"ANNEBABA", "02"},  {"AENGEL", "E"},      {"BABAEGT", "01"}, {"BABAMESLEK", "19"},
-        {"ANNEEGT", "01"},   {"ANNEMESLEK", "19"}, {"EV", "E"},         {"GM", "3"},       {"EVDEG", "01"},
-        {"SOSGUV", "06"},    {"KARDES", "09"},    {"KIRA", "4"},        {"K1MED", "02"},   {"K2MED", "02"},
-        {"K3MED", "02"},     {"K4MED", "02"},     {"K1IS", "HAYIR"},    {"K2IS", "HAYIR"}, {"K3IS", "HAYIR"},
-        {"K4IS", "HAYIR"},   {"GELIR", "01"},     {"GEL3", "1"},        {"GEL4", "1"},     {"PARA1", "1"},
-        {"PARA2", "1"},      {"PARA3", "1"},      {"PARA4", "1"},       {"PARA8", "1"},    {"PARA9", "1"},
-        {"PARA10", "1"},     {"AYLIK", "01"},     {"HDUR", "1"}};
+        {"OZDUR", "E"},    {"DENE", "E"},        {"AYERLESIM", "3"}, {"KALYER", "1"},   {"BABADUR", "2"},
+        {"ANNEDUR", "2"},  {"ANNEBABA", "02"},   {"AENGEL", "E"},    {"BABAEGT", "01"}, {"BABAMESLEK", "19"},
+        {"ANNEEGT", "01"}, {"ANNEMESLEK", "19"}, {"EV", "E"},        {"GM", "3"},       {"EVDEG", "01"},
+        {"SOSGUV", "06"},  {"KARDES", "09"},     {"KIRA", "4"},      {"K1MED", "02"},   {"K2MED", "02"},
+        {"K3MED", "02"},   {"K4MED", "02"},      {"K1IS", "HAYIR"},  {"K2IS", "HAYIR"}, {"K3IS", "HAYIR"},
+        {"K4IS", "HAYIR"}, {"GELIR", "01"},      {"GEL3", "1"},      {"GEL4", "1"},     {"PARA1", "1"},
+        {"PARA2", "1"},    {"PARA3", "1"},       {"PARA4", "1"},     {"PARA8", "1"},    {"PARA9", "1"},
+        {"PARA10", "1"},   {"AYLIK", "01"},      {"HDUR", "1"}};
     for (const auto& [field, value] : best) r.set(field, value);
   }
 
@@ -343,9 +346,8 @@ bool is_demo_database(const std::string& path) {
 }
 
 Status failed(const std::string& path, sqlite3* db) {
-  return Status::error(Code::Io,
-                       "Örnek veritabanı yazılamadı: " + path + " (" + (db ? sqlite3_errmsg(db) : "bellek yok") + ")",
-                       path);
+  return Status::error(
+      Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + (db ? sqlite3_errmsg(db) : "bellek yok") + ")", path);
 }
 
 }  // namespace
@@ -429,8 +431,8 @@ std::string find_sqlite_odbc_driver() {
 #endif
   std::vector<fs::path> dirs;
   if (*triplet) dirs.push_back(fs::path("/usr/lib") / triplet / "odbc");
-  for (const char* d : {"/usr/lib/odbc", "/usr/lib64/odbc", "/usr/local/lib/odbc", "/usr/lib64", "/usr/lib",
-                        "/usr/local/lib"}) {
+  for (const char* d :
+       {"/usr/lib/odbc", "/usr/lib64/odbc", "/usr/local/lib/odbc", "/usr/lib64", "/usr/lib", "/usr/local/lib"}) {
     dirs.emplace_back(d);
   }
   for (const fs::path& d : dirs) {

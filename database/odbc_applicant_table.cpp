@@ -180,8 +180,8 @@ class OdbcApplicantTable : public Applicants {
     param_ = utf8_to_utf16(to_utf8(text_param));
     param_len_ = static_cast<SQLLEN>(param_.size() * sizeof(SQLWCHAR));
     const SQLULEN column_size = std::max<SQLULEN>(1, param_.size());
-    if (!succeeded(SQLBindParameter(stmt_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, column_size, 0,
-                                    wide(param_), param_len_, &param_len_))) {
+    if (!succeeded(SQLBindParameter(stmt_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, column_size, 0, wide(param_),
+                                    param_len_, &param_len_))) {
       return statement_failed("SQL komutunun değeri bağlanamadı: ");
     }
     const SQLRETURN rc = SQLExecute(stmt_);
@@ -322,9 +322,10 @@ class OdbcApplicantTable : public Applicants {
     }
     if (missing_count > 0) {
       free_statement();
-      return Status::error(Code::Io, std::string(missing_count == 1 ? "Sorgunun satırlarında kaydın şu sütunu yok: "
-                                                                    : "Sorgunun satırlarında kaydın şu sütunları yok: ") +
-                                         missing);
+      return Status::error(Code::Io,
+                           std::string(missing_count == 1 ? "Sorgunun satırlarında kaydın şu sütunu yok: "
+                                                          : "Sorgunun satırlarında kaydın şu sütunları yok: ") +
+                               missing);
     }
     // The database reads the columns in their order.
     std::sort(columns_.begin(), columns_.end(), [](const Column& a, const Column& b) { return a.number < b.number; });
@@ -338,7 +339,9 @@ class OdbcApplicantTable : public Applicants {
       SQLLEN ind = 0;
       const SQLRETURN rc = SQLGetData(stmt_, c.number, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
       if (rc == SQL_ERROR) return fetch_failed(f);
-      set_field_int(&rec, f, (ind == SQL_NULL_DATA || !succeeded(rc) || ts.year == 0) ? 0 : day_number(ts.year, ts.month, ts.day));
+      set_field_int(
+          &rec, f,
+          (ind == SQL_NULL_DATA || !succeeded(rc) || ts.year == 0) ? 0 : day_number(ts.year, ts.month, ts.day));
       return Status::ok();
     }
     // Text, read wide; twice the width in code units holds the field's width
@@ -346,8 +349,8 @@ class OdbcApplicantTable : public Applicants {
     const std::size_t units = 2 * static_cast<std::size_t>(std::max(f.width, 32)) + 1;
     buffer_.assign(units, u'\0');
     SQLLEN ind = 0;
-    const SQLRETURN rc = SQLGetData(stmt_, c.number, SQL_C_WCHAR, wide(buffer_),
-                                    static_cast<SQLLEN>(units * sizeof(SQLWCHAR)), &ind);
+    const SQLRETURN rc =
+        SQLGetData(stmt_, c.number, SQL_C_WCHAR, wide(buffer_), static_cast<SQLLEN>(units * sizeof(SQLWCHAR)), &ind);
     if (rc == SQL_ERROR) return fetch_failed(f);
     if (ind == SQL_NULL_DATA || rc == SQL_NO_DATA) {
       clear_field(&rec, f);
@@ -389,9 +392,8 @@ class OdbcApplicantTable : public Applicants {
   }
 
   Status fetch_failed(const Field& f) {
-    return Status::error(Code::Io,
-                         "Başvuru kaydının " + std::string(f.name) + " sütunu okunamadı: " +
-                             diagnostics(SQL_HANDLE_STMT, stmt_));
+    return Status::error(Code::Io, "Başvuru kaydının " + std::string(f.name) +
+                                       " sütunu okunamadı: " + diagnostics(SQL_HANDLE_STMT, stmt_));
   }
 
   std::string dbms_name() {

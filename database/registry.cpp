@@ -121,8 +121,8 @@ bool parse_reg(std::string_view bytes, RegFile& out) {
     std::u16string wide;
     wide.reserve(bytes.size() / 2);
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      wide +=
+          static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     text = utf16_to_utf8(wide);
   } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -198,8 +198,8 @@ std::optional<std::string> parse_hex_string(std::string_view list, Form form) {
   if (form == Form::Ansi) return to_utf8(bytes.substr(0, bytes.find('\0')));
   std::u16string wide;
   for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
-    const auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                         (static_cast<unsigned char>(bytes[k + 1]) << 8));
+    const auto c =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) | (static_cast<unsigned char>(bytes[k + 1]) << 8));
     if (c == 0) break;
     wide += c;
   }

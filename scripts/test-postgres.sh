@@ -52,6 +52,7 @@ start_test_postgres() {
   _burs_pg_as_owner "$BURS_PG_BIN/initdb" -D "$BURS_PG_DIR/data" -U postgres -A trust \
     --encoding=UTF8 --locale=C.UTF-8 >"$BURS_PG_DIR/initdb.log" 2>&1 || {
     cat "$BURS_PG_DIR/initdb.log" >&2
+    stop_test_postgres
     return 1
   }
   # Password logins over TCP; the owner keeps trust on the socket.
@@ -73,6 +74,7 @@ start_test_postgres() {
     if [ "$tries" -ge 5 ]; then
       cat "$BURS_PG_DIR/server.log" >&2 2>/dev/null
       echo "PostgreSQL sunucusu başlatılamadı" >&2
+      stop_test_postgres
       return 1
     fi
   done
@@ -80,14 +82,19 @@ start_test_postgres() {
 
   local password
   password="t$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
-  _burs_pg_as_owner "$BURS_PG_BIN/psql" -q -v ON_ERROR_STOP=1 -h "$BURS_PG_DIR/socket" -p "$port" -U postgres \
-    -d postgres >/dev/null <<SQL || return 1
+  if ! _burs_pg_as_owner "$BURS_PG_BIN/psql" -q -v ON_ERROR_STOP=1 -h "$BURS_PG_DIR/socket" -p "$port" -U postgres \
+    -d postgres >/dev/null <<SQL
 CREATE ROLE burs LOGIN CREATEDB PASSWORD '$password';
 CREATE DATABASE burs OWNER burs;
 \c burs
 CREATE SCHEMA ogr AUTHORIZATION burs;
 ALTER ROLE burs SET search_path = ogr;
 SQL
+  then
+    echo "PostgreSQL test veritabanı kurulamadı" >&2
+    stop_test_postgres
+    return 1
+  fi
 
   export BURS_TEST_PG_CONN="Driver=$driver;Server=127.0.0.1;Port=$port;Database=burs;Uid=burs;Pwd=$password"
   export BURS_PG_DIR BURS_PG_PORT

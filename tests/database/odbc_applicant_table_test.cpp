@@ -70,8 +70,9 @@ TEST_F(OdbcApplicantTable, NullGivesBlankFields) {
 }
 
 TEST_F(OdbcApplicantTable, LongTextsAreCutAndForeignCharactersBecomeQuestionMarks) {
-  db_->exec("ALTER TABLE ogr.burs ALTER COLUMN ogradi TYPE text, ALTER COLUMN ogrsoy TYPE text, "
-            "ALTER COLUMN k1is TYPE text, ALTER COLUMN isad TYPE text");
+  db_->exec(
+      "ALTER TABLE ogr.burs ALTER COLUMN ogradi TYPE text, ALTER COLUMN ogrsoy TYPE text, "
+      "ALTER COLUMN k1is TYPE text, ALTER COLUMN isad TYPE text");
   std::string emoji20;
   for (int i = 0; i < 25; ++i) emoji20 += "😀";
   std::string long_isad;

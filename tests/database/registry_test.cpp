@@ -67,7 +67,8 @@ TEST(RegistryFile, UnicodeExportCases) {
       {"value deleted", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA\\ORACLE]\r\n\"ipdc\"=\"1\"\r\n\"ipdc\"=-\r\n",
        std::nullopt},
       {"key deleted with its parent",
-       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA\\ORACLE]\r\n\"ipdc\"=\"1\"\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA]\r\n",
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA\\ORACLE]\r\n\"ipdc\"=\"1\"\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA]"
+       "\r\n",
        std::nullopt},
   };
   TempDir dir;
@@ -111,7 +112,9 @@ TEST(RegistryWriter, NewFileIsAUnicodeExportForItsOwnerOnly) {
   TempDir dir;
   const std::string file = dir.file("sub/registry.reg");
   ASSERT_TRUE(write_reg_file_value(file, kConnectionKey, kConnectionValueName, "1/\"2\"\\3"));
-  EXPECT_EQ(read_file(file).substr(0, 4), std::string("\xFF\xFE" "W\0", 4));
+  EXPECT_EQ(read_file(file).substr(0, 4), std::string("\xFF\xFE"
+                                                      "W\0",
+                                                      4));
   EXPECT_EQ(connection_value(file), std::optional<std::string>("1/\"2\"\\3"));
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);

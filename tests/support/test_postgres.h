@@ -156,8 +156,8 @@ class PgDatabase {
       SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
       SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
       std::u16string c = database::utf8_to_utf16(conn);
-      const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(c.data()), SQL_NTS, nullptr,
-                                             0, nullptr, SQL_DRIVER_NOPROMPT);
+      const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(c.data()), SQL_NTS, nullptr, 0,
+                                             nullptr, SQL_DRIVER_NOPROMPT);
       if (!ok(rc)) {
         const std::string why = diag(SQL_HANDLE_DBC, dbc_);
         free_handles();
