@@ -50,9 +50,8 @@ int cmd_results(Context& c, const std::vector<std::string>& args) {
   if (!lookup::load_result_queue(c.program, c.ui)) return kExitStopped;
   lookup::sort_result_queue(c.program.SONUCQUE, column_to_sort);
   for (const SONUCQUE_ENTRY& e : c.program.SONUCQUE.items()) {
-    const std::string line = column(e.OGRNO.view()) + '\t' + column(e.OGRADI.view()) + '\t' +
-                             column(e.OGRSOY.view()) + '\t' + column(e.TOPLAM.view()) + '\t' +
-                             column(e.RPTKOD.view()) + '\n';
+    const std::string line = column(e.OGRNO.view()) + '\t' + column(e.OGRADI.view()) + '\t' + column(e.OGRSOY.view()) +
+                             '\t' + column(e.TOPLAM.view()) + '\t' + column(e.RPTKOD.view()) + '\n';
     std::fwrite(line.data(), 1, line.size(), c.out);
   }
   std::fflush(c.out);

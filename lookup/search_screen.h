@@ -20,12 +20,12 @@ class SearchScreen {
   // The handlers of the list window. Those that return bool return false when
   // the user ended the program at a stop prompt: the window then closes at
   // once.
-  bool opened();                   // loads the list, highlights its first row
-  void sort(SortColumn column);    // a sort button or a double-click on a header
-  bool insert();                   // "EKLE", the Insert key
-  bool correct();                  // "DÜZELT", a double-click on a row
-  bool remove();                   // "SİL", the Delete key
-  void closed();                   // "ÇIKIŞ" or the window's own close
+  bool opened();                 // loads the list, highlights its first row
+  void sort(SortColumn column);  // a sort button or a double-click on a header
+  bool insert();                 // "EKLE", the Insert key
+  bool correct();                // "DÜZELT", a double-click on a row
+  bool remove();                 // "SİL", the Delete key
+  void closed();                 // "ÇIKIŞ" or the window's own close
 
   // The screen record: the whole result that the form edits.
   const SON& screen_record() const { return scr_; }

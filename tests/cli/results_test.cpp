@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ std::string read_all(std::FILE* f) {
 class ResultsCommandTest : public burs::testing::ResultFileTest {
  protected:
   void SetUp() override {
+    // An earlier in-process run may have left the process in a directory
+    // that no longer exists.
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
     ResultFileTest::SetUp();
     add(20, "Zeynep", "Işık", 95, "", "TARİH");
     add(10, "Abdurrahmanşerefet", "Öztürk", 120, "TIP FAKÜLTESİ", "TIP");
@@ -76,8 +80,8 @@ TEST_F(ResultsCommandTest, PrintsOneLinePerResultInTheOrderAsked) {
 }
 
 TEST_F(ResultsCommandTest, UsageErrors) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--sort"}, {"--sort", "age"}, {"--sort", "Score"}, {"extra"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--sort"}, {"--sort", "age"}, {"--sort", "Score"}, {"extra"}}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.rc, kExitUsage);
     EXPECT_EQ(r.out, "");

@@ -10,14 +10,14 @@ namespace {
 
 struct ColumnDef {
   const char* header;
-  int width;   // dialog units
-  int shown;   // characters shown
+  int width;  // dialog units
+  int shown;  // characters shown
   bool centred_header;
 };
 
 constexpr ColumnDef kColumnDefs[ResultQueueModel::kColumns] = {
-    {"ÖGR NO", 47, 11, false},   {"ÖGR ADI", 65, 15, false}, {"ÖGRSOYADI", 60, 30, false},
-    {"NOTU", 25, 4, true},       {"OKULU", 29, 60, true},
+    {"ÖGR NO", 47, 11, false}, {"ÖGR ADI", 65, 15, false}, {"ÖGRSOYADI", 60, 30, false},
+    {"NOTU", 25, 4, true},     {"OKULU", 29, 60, true},
 };
 
 std::string_view field_of(const SONUCQUE_ENTRY& e, int column) {
@@ -77,8 +77,8 @@ QVariant ResultQueueModel::headerData(int section, Qt::Orientation orientation, 
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
   if (role == Qt::DisplayRole) return QString::fromUtf8(kColumnDefs[section].header);
   if (role == Qt::TextAlignmentRole) {
-    return QVariant::fromValue(Qt::Alignment(
-        (kColumnDefs[section].centred_header ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter));
+    return QVariant::fromValue(
+        Qt::Alignment((kColumnDefs[section].centred_header ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter));
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #include "ui/qt/search_screen_window.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,10 +31,8 @@ struct SortButtonDef {
 };
 
 constexpr SortButtonDef kSortButtons[5] = {
-    {"sort_number", "Numaraya göre sırala", false},
-    {"sort_first_name", "Ada göre sırala", false},
-    {"sort_surname", "Soyada göre sırala", false},
-    {"sort_score", "Nota göre sırala (en yüksek önce)", true},
+    {"sort_number", "Numaraya göre sırala", false}, {"sort_first_name", "Ada göre sırala", false},
+    {"sort_surname", "Soyada göre sırala", false},  {"sort_score", "Nota göre sırala (en yüksek önce)", true},
     {"sort_unit", "Okula göre sırala", false},
 };
 
@@ -98,10 +98,14 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   header->setStretchLastSection(true);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const QFontMetrics fm(list_->font());
+  // Widths in dialog units, but never narrower than the header, nor than a
+  // whole number or score.
+  const char* const widest[ResultQueueModel::kColumns] = {"00000000000", "", "", "0000", ""};
   for (int c = 0; c < ResultQueueModel::kColumns; ++c) {
     const int units = ResultQueueModel::width_units(c) * fm.averageCharWidth() / 4;
     const int header_text = fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 16;
-    header->resizeSection(c, std::max(units, header_text));
+    const int value_text = fm.horizontalAdvance(QString::fromLatin1(widest[c])) + 12;
+    header->resizeSection(c, std::max({units, header_text, value_text}));
   }
 
   sort_bar_ = new QWidget(this);
