@@ -8,6 +8,7 @@
 
 #include "database/odbc_applicant_table.h"
 #include "database/temp_dir.h"
+#include "records/calendar.h"
 #include "records/cp1254.h"
 
 namespace burs::database {
@@ -36,6 +37,13 @@ std::vector<std::string> rows(const std::string& path, const std::string& sql, c
   return out;
 }
 
+std::string iso_date(DayNumber n) {
+  const CivilDate d = civil_date(n);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
 TEST(DemoDatabase, ReadsBackThroughOdbcWithTheEvaluationsStatement) {
   TempDir dir;
   const std::string path = dir.file(kDemoDatabaseName);
@@ -46,15 +54,14 @@ TEST(DemoDatabase, ReadsBackThroughOdbcWithTheEvaluationsStatement) {
   auto table = make_odbc_applicant_table();
   ASSERT_TRUE(table->open(demo_connection_text(driver, path)));
   ASSERT_TRUE(table->select("SELECT * FROM OGR.BURS WHERE HDUR = 1"));
-  const std::vector<std::string> active = rows(path, "SELECT OGRNO, OGRADI FROM BURS WHERE HDUR = 1 ORDER BY rowid");
+  const std::vector<std::string> active = rows(path, "SELECT OGRNO, OGRADI, BASTAR FROM BURS WHERE HDUR = 1 ORDER BY rowid");
   BRS rec;
   std::size_t n = 0;
   Status st;
   while ((st = table->next(rec))) {
     ASSERT_LT(n, active.size());
-    EXPECT_EQ(active[n], rec.OGRNO.str() + "|" + to_utf8(rec.OGRADI.value()) + "|");
+    EXPECT_EQ(active[n], rec.OGRNO.str() + "|" + to_utf8(rec.OGRADI.value()) + "|" + iso_date(rec.BASTAR) + "|");
     EXPECT_EQ(rec.HDUR, 1);
-    EXPECT_NE(rec.BASTAR, 0);
     if (n == 0) {
       // The first applicant holds the best answers.
       EXPECT_EQ(rec.OZDUR.value(), "E");
