@@ -237,6 +237,22 @@ TEST_F(SearchScreenTest, DeletionRemovesResultAndRowAndLowersTheCount) {
   EXPECT_EQ(view.row, 1u);
 }
 
+TEST_F(SearchScreenTest, FailedDeletionLeavesTheRowAndTheCount) {
+  view.row = 2;
+  // The file goes away while the form is open.
+  view.script.push_back([this](FormEntries&) {
+    p.SONUC.close();
+    return true;
+  });
+  ASSERT_TRUE(screen.remove());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_FALSE(ui.messages()[0].empty());
+  EXPECT_EQ(listed_numbers(), "10 20 30 ");
+  EXPECT_EQ(view.count, 3);
+  ASSERT_TRUE(p.SONUC.open());
+  EXPECT_EQ(stored_count(), 3);
+}
+
 TEST_F(SearchScreenTest, FailedLookUpGoesToTheStopPromptAndOpensNoForm) {
   // The result disappears from the file behind the list.
   SON r;
