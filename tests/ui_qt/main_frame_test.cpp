@@ -280,9 +280,7 @@ TEST_F(MainFrameTest, ClosingClosesApplicantTableAndResultFile) {
 TEST_F(MainFrameTest, EndAtStopPromptClosesFilesAndFrame) {
   WindowProcedures w;
   bool went_on = true;
-  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) {
-    went_on = go_on_after_stop(p, fe, "Kayıt eklenemedi");
-  };
+  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) { went_on = go_on_after_stop(p, fe, "Kayıt eklenemedi"); };
   MainFrame& f = make_frame(std::move(w));
   fs::current_path(dir_);
   f.choose_directory();

@@ -54,12 +54,10 @@ const MenuItemDef kMenuItems[] = {
      &WindowProcedures::ascii_export},
     {"&DOKUM", "GENEL S&ONUC", "Genel sonuçların dökümü", "item_genel_sonuc", &WindowProcedures::general},
     {"&DOKUM", "&BOLUMLERE GORE", "Bölümlere göre döküm", "item_bolumlere_gore", &WindowProcedures::department},
-    {"&DOKUM", "&ISIMLERE GÖRE", "Soyadına göre döküm ilk 600 kişi", "item_isimlere_gore",
-     &WindowProcedures::surname},
+    {"&DOKUM", "&ISIMLERE GÖRE", "Soyadına göre döküm ilk 600 kişi", "item_isimlere_gore", &WindowProcedures::surname},
     {"&DOKUM", "&KISMİ ZAMANLILARA GÖRE", "Kısmi zamanlı öğrencilerin puanına göre döküm",
      "item_kismi_zamanlilara_gore", &WindowProcedures::part_time},
-    {"&DOKUM", "&PUANLARA GÖRE", "Puanlara göre döküm tüm bilgiler", "item_puanlara_gore",
-     &WindowProcedures::by_score},
+    {"&DOKUM", "&PUANLARA GÖRE", "Puanlara göre döküm tüm bilgiler", "item_puanlara_gore", &WindowProcedures::by_score},
 };
 
 // The area below the toolbar.

@@ -94,7 +94,8 @@ QWidget* make_status_bar(QWidget* parent, int zones, std::vector<QLabel*>& out) 
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(60);
     label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label, i == 1 ? 3 : 1);
+    // Zone 3 and later carry the longest texts (the file or record in work).
+    layout->addWidget(label, i >= 3 ? 2 : 1);
     out.push_back(label);
   }
   return bar;
@@ -136,7 +137,7 @@ std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view ca
   dialog->setObjectName("progress_window");
   dialog->setWindowTitle(qs(caption));
   dialog->setModal(false);
-  dialog->setMinimumWidth(420);
+  dialog->setMinimumWidth(480);
   auto* layout = new QVBoxLayout(dialog);
   auto* progress = new QProgressBar(dialog);
   progress->setObjectName("progress");
