@@ -124,11 +124,11 @@ TEST_F(DirectoryBrowserWindowTest, DriveEnterUpFileAndCikis) {
   EXPECT_EQ(text(files), "7");
   ASSERT_EQ(list->model()->rowCount(), 9);
   EXPECT_EQ(list->currentIndex().row(), 0);
-  // Files first in Turkish order: beş, bir, dört, iki, üç; listing number of
-  // beş.txt: ".", "..", "A", "B", "beş.txt" -> 5.
-  EXPECT_EQ(list->model()->index(0, 0).data().toString().toStdString(), "beş.txt");
-  EXPECT_EQ(list->model()->index(0, 6).data().toString().trimmed().toStdString(), "5");
-  EXPECT_EQ(list->model()->index(7, 5).data().toString().toStdString(), "DIR");
+  // Directories first, then files in Turkish order: beş, bir, dört, iki, üç;
+  // listing number of beş.txt: ".", "..", "A", "B", "beş.txt" -> 5.
+  EXPECT_EQ(list->model()->index(4, 0).data().toString().toStdString(), "beş.txt");
+  EXPECT_EQ(list->model()->index(4, 6).data().toString().trimmed().toStdString(), "5");
+  EXPECT_EQ(list->model()->index(2, 5).data().toString().toStdString(), "DIR");
 
   double_click(list, "A");
   EXPECT_EQ(path->text().toStdString(), root_ + "A/");
