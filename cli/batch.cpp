@@ -75,6 +75,14 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::vector<std::string> args(argv + i, argv + argc);
 
   std::error_code ec;
+  // The tool may run in-process (tests): leave the current directory as found.
+  struct RestoreDirectory {
+    std::filesystem::path old;
+    ~RestoreDirectory() {
+      std::error_code e;
+      if (!old.empty()) std::filesystem::current_path(old, e);
+    }
+  } restore{std::filesystem::current_path(ec)};
   if (!dir.empty()) {
     std::filesystem::current_path(dir, ec);
     if (ec) {
