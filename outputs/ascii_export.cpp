@@ -119,8 +119,7 @@ void AsciiExport::open_applicants() {
     return;
   }
   ++failures_;
-  frontend_.message(std::string(kTableOpenFailedText) + s.text() +
-                    "\nDosyaya sonuç dosyasındaki bilgiler yazılacak.");
+  frontend_.message(std::string(kTableOpenFailedText) + s.text() + "\nDosyaya sonuç dosyasındaki bilgiler yazılacak.");
 }
 
 void AsciiExport::fill_from_applicant() {

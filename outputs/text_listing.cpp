@@ -85,9 +85,8 @@ std::vector<std::string> list_ranking_candidates(const std::string& dir, FileQue
     e.ATTRIB = (st.st_mode & S_IWUSR) ? 0 : 1;
     found.emplace_back(e, std::move(name));
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return collate_less(a.first.NAME.view(), b.first.NAME.view());
-  });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return collate_less(a.first.NAME.view(), b.first.NAME.view()); });
   std::vector<std::string> names;
   for (auto& [e, name] : found) {
     fil.append(e);

@@ -75,8 +75,7 @@ TEST_F(AsciiExportTest, OneLinePerResultDownFromTwoThousandAfterTheHeader) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], ascii_header_line());
   for (const auto& l : lines) EXPECT_EQ(l.size(), 3219u);
-  const std::vector<std::string> order = {"00000000004", "00000000003", "00000000006", "00000000001",
-                                          "00000000005"};
+  const std::vector<std::string> order = {"00000000004", "00000000003", "00000000006", "00000000001", "00000000005"};
   const std::vector<std::string> totals = {"2000", "90  ", "87  ", "75  ", "75  "};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(field(lines[i + 1], "OGRNO"), order[i]);

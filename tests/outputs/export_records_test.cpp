@@ -45,18 +45,12 @@ TEST(AsciiLayout, HeaderLineHoldsTheTitlesCutToTheirFields) {
     std::size_t width;
     std::string utf8;
   } cases[] = {
-      {0, 11, "OGR_NUMARAS"},
-      {11, 20, "OGR_ADI"},
-      {51, 15, "DOĞUM_YERİ"},
-      {66, 11, "DOĞUM_TARİH"},  // of "DOĞUM_TARİHİ": cut by bytes of the code page
-      {77, 41, "BİRİMİ"},
-      {431, 2, "AN"},
-      {466, 2, "1."},
-      {705, 1, "G"},  // of "Gİ1"
-      {773, 501, "IS_ADI"},
-      {1890, 10, "BAS_TARİH"},
-      {1925, 1, "P"},
-      {3215, 4, "PUAN"},
+      {0, 11, "OGR_NUMARAS"}, {11, 20, "OGR_ADI"},
+      {51, 15, "DOĞUM_YERİ"}, {66, 11, "DOĞUM_TARİH"},  // of "DOĞUM_TARİHİ": cut by bytes of the code page
+      {77, 41, "BİRİMİ"},     {431, 2, "AN"},
+      {466, 2, "1."},         {705, 1, "G"},  // of "Gİ1"
+      {773, 501, "IS_ADI"},   {1890, 10, "BAS_TARİH"},
+      {1925, 1, "P"},         {3215, 4, "PUAN"},
   };
   for (const auto& c : cases) {
     std::string want = from_utf8(c.utf8);
@@ -103,7 +97,9 @@ TEST(TextLayout, DataLineFormsItsNumbers) {
     EXPECT_EQ(line.substr(0, 4), c.sir);
     EXPECT_EQ(line.substr(4, 11), c.ogrno);
     EXPECT_EQ(line.substr(15, 20), std::string("\xDE\xFCkr\xFC") + std::string(15, ' '));
-    EXPECT_EQ(line.substr(35, 20), std::string("\xC7" "a\xF0layan") + std::string(12, ' '));
+    EXPECT_EQ(line.substr(35, 20), std::string("\xC7"
+                                               "a\xF0layan") +
+                                       std::string(12, ' '));
     EXPECT_EQ(line.substr(55, 4), c.puan);
     EXPECT_EQ(line.substr(59), from_utf8("FEN FAKÜLTESİ FİZİK") + std::string(81 - 19, ' '));
   }
@@ -113,7 +109,7 @@ TEST(TextListingName, DropsFourCharactersAndAddsSTxt) {
   struct Case {
     std::string ranking, text;
   } cases[] = {
-      {"SSONUC.tps", "SSONUCS.TXT"}, {"SSONUC", "SSS.TXT"},         {"SSONUC.tps   ", "SSONUCS.TXT"},
+      {"SSONUC.tps", "SSONUCS.TXT"}, {"SSONUC", "SSS.TXT"}, {"SSONUC.tps   ", "SSONUCS.TXT"},
       {"ŞŞONUÇ.tps", "ŞŞONUÇS.TXT"}, {"SSİĞÜŞ", "SSS.TXT"}, {"SS", "S.TXT"},
   };
   for (const auto& c : cases) EXPECT_EQ(outputs::text_listing_name(c.ranking), c.text) << c.ranking;

@@ -68,7 +68,9 @@ TEST_F(TextListingTest, WritesAHeaderAndOneLinePerRecord) {
   ASSERT_EQ(lines.size(), 21u);
   for (const auto& l : lines) EXPECT_EQ(l.size(), 140u);
   EXPECT_EQ(lines[0], text_listing_header());
-  EXPECT_EQ(lines[1], std::string("   100000001000\xDE\xFCkr\xFC") + std::string(15, ' ') + "\xC7" "a\xF0layan" +
+  EXPECT_EQ(lines[1], std::string("   100000001000\xDE\xFCkr\xFC") + std::string(15, ' ') +
+                          "\xC7"
+                          "a\xF0layan" +
                           std::string(12, ' ') + "900 " + from_utf8("FEN FAKÜLTESİ FİZİK") + std::string(62, ' '));
   EXPECT_EQ(lines[7].substr(0, 15), "   700000001006");
   EXPECT_EQ(lines[20].substr(0, 4), "  20");
@@ -95,9 +97,9 @@ TEST_F(TextListingTest, SecondRunAppendsItsOwnHeaderAndBlock) {
   EXPECT_EQ(lines[4], text_listing_header());
   EXPECT_EQ(lines[5].substr(0, 4), "   1");
   EXPECT_EQ(ui.zone_texts("İSİM DOKUM", 3).back(), "SSONUCS.TXT DOSYASI ACILIYOR");
-  EXPECT_EQ(focus.seen, (std::vector<TextListingView::Control>{TextListingView::Control::Yeni,
-                                                                TextListingView::Control::FileName,
-                                                                TextListingView::Control::Yeni}));
+  EXPECT_EQ(focus.seen,
+            (std::vector<TextListingView::Control>{TextListingView::Control::Yeni, TextListingView::Control::FileName,
+                                                   TextListingView::Control::Yeni}));
 }
 
 TEST_F(TextListingTest, StopsAfterAThousandLines) {

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "database/demo_data.h"
+#include "lookup/result_fixture.h"
+
+namespace burs::cli {
+namespace {
+
+struct Outcome {
+  int rc;
+  std::string out;
+  std::string err;
+};
+
+std::string read_stream(std::FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a file that must end in CR LF, each with `width` characters
+// before it; empty when any line breaks the rule.
+std::vector<std::string> fixed_lines(const std::string& content, std::size_t width) {
+  std::vector<std::string> lines;
+  if (content.size() % (width + 2) != 0) return {};
+  for (std::size_t at = 0; at < content.size(); at += width + 2) {
+    if (content.compare(at + width, 2, "\r\n") != 0) return {};
+    lines.push_back(content.substr(at, width));
+  }
+  return lines;
+}
+
+class OutputCommandsTest : public burs::testing::ResultFileTest {
+ protected:
+  void SetUp() override {
+    // An earlier in-process run may have left the process in a directory
+    // that no longer exists.
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    ResultFileTest::SetUp();
+  }
+  Outcome run(std::vector<std::string> words) {
+    words.insert(words.begin(), {"burs-batch", "--dir", dir_, "--registry", dir_ + "/registry.reg"});
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int rc = cli::run(static_cast<int>(words.size()), argv.data(), stdin, out, err);
+    return {rc, read_stream(out), read_stream(err)};
+  }
+};
+
+TEST_F(OutputCommandsTest, TransferThenTwoTextRuns) {
+  add(20, "Zeynep", "Işık", 95);
+  add(10, "Ayşe", "Öztürk", 120);
+  add(30, "Ali", "Çelik", 2001);
+  p.SONUC.close();  // the tool opens the file itself
+
+  Outcome r = run({"transfer"});
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "SSONUC.tps: 2 kayıt yazıldı\n");
+  for (int i = 0; i < 2; ++i) {
+    r = run({"text"});
+    ASSERT_EQ(r.rc, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "SSONUCS.TXT: 2 satır yazıldı\n");
+  }
+  const auto lines = fixed_lines(read_file("SSONUCS.TXT"), 140);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(0, 15), "SIR_OGR_NUM    ");
+  EXPECT_EQ(lines[3], lines[0]);
+  EXPECT_EQ(lines[1].substr(0, 35),
+            "   100000000010Ay\xFE"
+            "e" +
+                std::string(16, ' '));
+  EXPECT_EQ(lines[2].substr(55, 4), "95  ");
+}
+
+TEST_F(OutputCommandsTest, TextOfAMissingRankingFileFails) {
+  const Outcome r = run({"text", "SSYOK.tps"});
+  EXPECT_NE(r.rc, kExitOk);
+  EXPECT_NE(r.err.find("SSYOK.tps"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists("SSYOS.TXT"));
+}
+
+TEST_F(OutputCommandsTest, AsciiWithoutADatabaseWritesTheResultsAndSaysSo) {
+  add(20, "Zeynep", "Işık", 87);
+  add(10, "Ayşe", "Öztürk", 120);
+  p.SONUC.close();
+  std::ofstream("BILGI.TXT") << std::string(10000, 'x');
+  for (int i = 0; i < 2; ++i) {
+    const Outcome r = run({"ascii"});
+    EXPECT_EQ(r.rc, kExitStopped);  // the applicant table could not be opened
+    EXPECT_NE(r.err.find("BURS DOSYASI ACILAMADI"), std::string::npos) << r.err;
+    const auto lines = fixed_lines(read_file("BILGI.TXT"), 3219);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 11), "OGR_NUMARAS");
+    EXPECT_EQ(lines[1].substr(0, 11), "00000000010");
+    EXPECT_EQ(lines[2].substr(3215), "87  ");
+  }
+}
+
+// The whole chain on the demo database, as a user would run it.
+TEST(OutputCommandsDemo, DemoEvaluateTransferTextAsciiGiveReadableFiles) {
+  if (database::find_sqlite_odbc_driver().empty()) GTEST_SKIP() << "SQLite ODBC driver not installed";
+  char tmpl[] = "/tmp/burs-e2e-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const auto old = std::filesystem::temp_directory_path();
+  auto run = [&](std::vector<std::string> words) {
+    words.insert(words.begin(), {"burs-batch", "--dir", dir, "--registry", dir + "/registry.reg"});
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int rc = cli::run(static_cast<int>(words.size()), argv.data(), stdin, out, err);
+    return Outcome{rc, read_stream(out), read_stream(err)};
+  };
+  for (const std::vector<std::string>& cmd : std::vector<std::vector<std::string>>{
+           {"demo", "--applicants", "40"}, {"evaluate"}, {"transfer"}, {"text"}, {"ascii"}, {"text"}}) {
+    const Outcome r = run(cmd);
+    ASSERT_EQ(r.rc, kExitOk) << cmd[0] << ": " << r.err;
+  }
+  const auto text = fixed_lines(read_file(dir + "/SSONUCS.TXT"), 140);
+  const auto ascii = fixed_lines(read_file(dir + "/BILGI.TXT"), 3219);
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+  ASSERT_GE(ascii.size(), 2u);
+  const std::size_t results = ascii.size() - 1;
+  // Two text runs: two blocks, each a header and one line per result.
+  ASSERT_EQ(text.size(), 2 * (results + 1));
+  EXPECT_EQ(text[results + 1], text[0]);
+  for (std::size_t i = 1; i <= results; ++i) {
+    // The same student in the same place in both files, best first.
+    EXPECT_EQ(text[i].substr(4, 11), ascii[i].substr(0, 11));
+    EXPECT_EQ(text[i].substr(55, 4), ascii[i].substr(3215, 4));
+  }
+}
+
+}  // namespace
+}  // namespace burs::cli
