@@ -29,6 +29,10 @@ class Applicants {
   // Fills `rec` from the next row; NoRecord when no row is left, any other
   // code for a real failure.
   virtual Status next(BRS& rec) = 0;
+  // The student-number column of the row last read, as the database gave it
+  // (Windows-1254), before it was fitted into BRS:OGRNO; empty when the table
+  // keeps no such copy. A number too long for the field shows here whole.
+  virtual std::string_view number_as_read() const { return {}; }
 };
 
 }  // namespace burs::database

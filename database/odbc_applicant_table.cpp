@@ -189,6 +189,8 @@ class OdbcApplicantTable : public Applicants {
     return map_columns();
   }
 
+  std::string_view number_as_read() const override { return number_as_read_; }
+
   Status next(BRS& rec) override {
     if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
     if (!stmt_ || at_end_) return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
@@ -201,6 +203,7 @@ class OdbcApplicantTable : public Applicants {
       return Status::error(Code::Io, "Başvuru kaydı okunamadı: " + diagnostics(SQL_HANDLE_STMT, stmt_));
     }
     rec.clear();
+    number_as_read_.clear();
     for (const Column& c : columns_) {
       Status st = fetch_column(c, rec);
       if (!st) return st;
@@ -375,6 +378,7 @@ class OdbcApplicantTable : public Applicants {
       case Kind::Pic: {
         // A number, written in the picture's form; anything else as read.
         const std::string_view t = trim(text);
+        number_as_read_ = t;
         const bool digits = !t.empty() && t.size() <= static_cast<std::size_t>(f.width) &&
                             std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         if (digits) {
@@ -471,6 +475,7 @@ class OdbcApplicantTable : public Applicants {
   bool at_end_ = false;
   std::vector<Column> columns_;
   std::u16string buffer_;
+  std::string number_as_read_;  // the record's one picture field: BRS:OGRNO
   std::u16string param_;
   SQLLEN param_len_ = 0;
   // Texts that never appear in an error text: the connection text and its password.

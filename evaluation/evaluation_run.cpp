@@ -81,10 +81,14 @@ void EvaluationRun::evaluate() {
     window_.redraw();
 
     BRS& brs = p_.brs;
-    if (!valid_student_number(brs.OGRNO.view())) {
+    // The table's copy of the number as read, where it keeps one, shows a
+    // number too long for the field whole.
+    std::string_view number = p_.BURS().number_as_read();
+    if (number.empty()) number = brs.OGRNO.view();
+    if (!valid_student_number(number)) {
       // Stored under a number made from part of it, the result would belong
       // to someone else; it is reported and left out.
-      const std::string as_read = to_utf8(brs.OGRNO.value());
+      const std::string as_read = to_utf8(rtrim(number));
       window_.set_zone(3, as_read);
       window_.redraw();
       prompts_.message("Öğrenci numarası geçersiz: \"" + as_read +

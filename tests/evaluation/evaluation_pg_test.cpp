@@ -35,6 +35,7 @@ class WatchedTable : public database::Applicants {
     if (before_read) before_read(++reads);
     return inner_->next(rec);
   }
+  std::string_view number_as_read() const override { return inner_->number_as_read(); }
 
  private:
   std::unique_ptr<database::Applicants> inner_;
@@ -86,7 +87,9 @@ class EvaluationPg : public ::testing::Test {
 };
 
 TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
-  db->exec("ALTER TABLE ogr.burs ALTER COLUMN ogradi TYPE text, ALTER COLUMN ogrsoy TYPE text");
+  db->exec(
+      "ALTER TABLE ogr.burs ALTER COLUMN ogradi TYPE text, ALTER COLUMN ogrsoy TYPE text, "
+      "ALTER COLUMN ogrno TYPE text");
   // Scored answers through the real columns: 30 (father 29) + 50 (mother 29) + 100 + 6 + 10 (K1IS),
   // and 10 for EV, which the full row fills with "E".
   auto scored = PgDatabase::full_row("00000000001");
@@ -100,6 +103,7 @@ TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
   db->insert(scored);
   db->insert({{"OGRNO", "2"}, {"HDUR", "1"}});  // NULLs everywhere else
   db->insert({{"OGRNO", "12AB"}, {"HDUR", "1"}});
+  db->insert({{"OGRNO", "123456789012"}, {"HDUR", "1"}});  // one digit too many
   db->insert({{"OGRNO", "00000000004"}, {"HDUR", "1"}, {"OZDUR", "E"}});
   db->insert({{"OGRNO", "00000000005"}, {"HDUR", "0"}, {"OZDUR", "E"}});
   db->insert({{"OGRNO", "00000000006"}, {"HDUR", "2"}});
@@ -113,7 +117,7 @@ TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
   auto run = run_once(db->connection());
   EXPECT_TRUE(rec.stops().empty());
   EXPECT_FALSE(run->read_failed());
-  EXPECT_EQ(run->count(), 4);
+  EXPECT_EQ(run->count(), 5);
   EXPECT_EQ(stored_count(), 3);
 
   SON s;
@@ -130,10 +134,11 @@ TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
   EXPECT_FALSE(stored("00000000005", s));
 
   const auto m = rec.messages();
-  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m.size(), 5u);
   EXPECT_NE(m[0].find("\"12AB\""), std::string::npos) << m[0];
-  EXPECT_EQ(m[2], "00000000004 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
-  EXPECT_EQ(m[3], "00000000004 777");
+  EXPECT_NE(m[1].find("\"123456789012\""), std::string::npos) << m[1];
+  EXPECT_EQ(m[3], "00000000004 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
+  EXPECT_EQ(m[4], "00000000004 777");
 
   // Rows come in the database's order; look them up by number.
   ASSERT_EQ(program->KONQUE.count(), 3u);
