@@ -124,6 +124,7 @@ class OutputsTest : public TempDirTest {
     return last_;
   }
 
+ public:
   static std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -139,6 +140,7 @@ class OutputsTest : public TempDirTest {
     return lines;
   }
 
+ protected:
   std::unique_ptr<Program> p;
   PrefixApplicants* applicants = nullptr;
   SON last_;
