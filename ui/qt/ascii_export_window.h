@@ -1,45 +1,18 @@
 #pragma once
 
-// The full ASCII export's report window "ASCII DOSYASI": the progress bar as
-// its only control, and a status bar. The export (after the result queue's
-// load) runs as soon as the window is on the screen; the window closes itself
-// when it ends.
-
-#include <QDialog>
-#include <vector>
+// The full export's window "ASCII DOSYASI": a progress bar, no buttons; it
+// closes itself when the export ends.
 
 #include "state/program.h"
-
-class QLabel;
-class QProgressBar;
+#include "ui/qt/work_window.h"
 
 namespace burs::qt {
 
-class QtFrontend;
-
-class AsciiExportWindow : public QDialog {
+class AsciiExportWindow : public WorkWindow {
   Q_OBJECT
 
  public:
   AsciiExportWindow(Program& p, QtFrontend& frontend, QWidget* parent = nullptr);
-
-  bool finished() const { return finished_; }
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
- private:
-  void run();
-
-  Program& p_;
-  QtFrontend& frontend_;
-  QProgressBar* progress_ = nullptr;
-  std::vector<QLabel*> zones_;
-  bool started_ = false;
-  bool running_ = false;
-  bool finished_ = false;
 };
 
 // The window procedure: runs the export and returns when the window has
