@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/utf8.h"
+
 namespace burs {
 namespace {
 
@@ -12,6 +14,8 @@ constexpr std::array<char32_t, 32> kHigh80 = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0xFFFD, 0xFFFD,  //
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0xFFFD, 0x0178};
+
+}  // namespace
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -30,8 +34,6 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 char32_t cp1254_to_unicode(unsigned char b) {
   if (b < 0x80) return b;
