@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "records/cp1254.h"
+#include "support/temp_dir.h"
 #include "ui/recorder.h"
 
 namespace burs {
@@ -36,10 +37,6 @@ constexpr const char* kChoose = "Lütfen bir dizin seçiniz..!";
 class DirectoryBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_cwd_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "burs-dir-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::canonical(tmpl).string() + "/";
     fs::create_directory(root_ + "A");
     fs::create_directory(root_ + "B");
     for (const char* f : {"cam.txt", "dosya.txt", "iz.txt", "çay.txt", "ılık.txt"}) write(root_ + f, "x");
@@ -50,11 +47,6 @@ class DirectoryBrowserTest : public ::testing::Test {
     fs::create_symlink(root_ + "yok", root_ + "kirik_bag");
     roots_ = {root_, root_ + "A/", root_ + "olmayan_disk/"};
   }
-  void TearDown() override {
-    fs::current_path(saved_cwd_);
-    fs::remove_all(root_);
-  }
-
   static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
   DirectoryBrowser make() { return DirectoryBrowser(p_, win_, rec_, &view_, roots_, clock_); }
@@ -82,8 +74,9 @@ class DirectoryBrowserTest : public ::testing::Test {
   CountingView view_;
   DriveRoots roots_;
   DirectoryBrowser::Clock clock_ = [] { return LocalTime{2024, 1, 1, 14, 15, 0}; };
-  std::string root_;
-  fs::path saved_cwd_;
+  test::TempDir tmp_;
+  test::CurrentDirGuard cwd_;
+  const std::string root_ = tmp_.path() + "/";
 };
 
 TEST_F(DirectoryBrowserTest, FillsCountsNumbersAndSortsTheList) {

@@ -1,13 +1,12 @@
 #include "app/frame_logic.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "ui/recorder.h"
 
 namespace burs {
@@ -36,26 +35,15 @@ class OpenCloseApplicants : public database::Applicants {
 // Two temporary directories; the current directory is put back afterwards.
 class FrameLogicTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_cwd_ = fs::current_path();
-    for (fs::path* dir : {&first_, &second_}) {
-      std::string tmpl = (fs::temp_directory_path() / "burs-frame-XXXXXX").string();
-      ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-      *dir = fs::canonical(tmpl);
-    }
-  }
-  void TearDown() override {
-    program_.SONUC.close();
-    fs::current_path(saved_cwd_);
-    fs::remove_all(first_);
-    fs::remove_all(second_);
-  }
+  void TearDown() override { program_.SONUC.close(); }
 
   bool applicants_open_ = false;
   Program program_{std::make_unique<OpenCloseApplicants>(applicants_open_)};
   ui::Recorder rec_;
   ui::RecordingWindow zones_{rec_, "frame"};
-  fs::path saved_cwd_, first_, second_;
+  test::TempDir first_dir_, second_dir_;
+  test::CurrentDirGuard cwd_;
+  const fs::path first_{first_dir_.path()}, second_{second_dir_.path()};
 };
 
 struct ClockCase {
@@ -86,7 +74,7 @@ TEST_F(FrameLogicTest, TimerShowsDateTimeAndWeekday) {
 
 TEST_F(FrameLogicTest, DirectoryRunsBrowserThenOpensResultFileThere) {
   FrameLogic logic(program_, zones_, rec_);
-  fs::current_path(saved_cwd_);
+  fs::current_path(cwd_.saved());
   int browsed = 0;
   logic.choose_directory([&] {
     ++browsed;

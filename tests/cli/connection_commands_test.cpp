@@ -10,7 +10,7 @@
 #include "database/demo_data.h"
 #include "database/odbc_applicant_table.h"
 #include "database/registry.h"
-#include "database/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace burs::cli {
 namespace {

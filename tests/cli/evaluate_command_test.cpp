@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "database/temp_dir.h"
 #include "store/indexed_file.h"
+#include "support/temp_dir.h"
 
 namespace burs::cli {
 namespace {

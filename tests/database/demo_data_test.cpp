@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "database/odbc_applicant_table.h"
-#include "database/temp_dir.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
+#include "support/temp_dir.h"
 
 namespace burs::database {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "database/connection_setting.h"
-#include "database/temp_dir.h"
 #include "database/utf16.h"
+#include "support/temp_dir.h"
 
 namespace burs::database {
 namespace {

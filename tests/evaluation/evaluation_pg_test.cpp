@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "database/odbc_applicant_table.h"
 #include "evaluation/evaluation_run.h"
 #include "records/cp1254.h"
+#include "support/temp_dir.h"
 #include "support/test_postgres.h"
 #include "ui/recorder.h"
 
@@ -46,13 +46,10 @@ class EvaluationPg : public ::testing::Test {
   void SetUp() override {
     if (!PgDatabase::available()) GTEST_SKIP() << PgDatabase::skip_reason();
     db = std::make_unique<PgDatabase>();
-    char tmpl[] = "/tmp/burs-evalpg-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     auto t = std::make_unique<WatchedTable>(database::make_odbc_applicant_table());
     table = t.get();
     program = std::make_unique<Program>(std::move(t));
-    program->SONUC.set_name(dir_ + "/Sonuc.tps");
+    program->SONUC.set_name(dir_.file("Sonuc.tps"));
     ASSERT_TRUE(program->SONUC.create());
     ASSERT_TRUE(program->SONUC.open());
     window = rec.open_progress_window("DEGERLENDIRME", 0, 100, 3);
@@ -61,7 +58,6 @@ class EvaluationPg : public ::testing::Test {
     window.reset();
     program.reset();
     db.reset();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   std::unique_ptr<EvaluationRun> run_once(const std::string& connection) {
     auto run = std::make_unique<EvaluationRun>(*program, *window, rec, connection);
@@ -79,7 +75,7 @@ class EvaluationPg : public ::testing::Test {
   }
 
   std::unique_ptr<PgDatabase> db;
-  std::string dir_;
+  test::TempDir dir_;
   WatchedTable* table = nullptr;
   std::unique_ptr<Program> program;
   ui::Recorder rec;

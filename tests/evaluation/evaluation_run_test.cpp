@@ -1,21 +1,18 @@
 #include "evaluation/evaluation_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "evaluation/fake_applicants.h"
 #include "records/cp1254.h"
+#include "support/temp_dir.h"
 #include "ui/recorder.h"
 
 namespace burs::evaluation {
 namespace {
-
-namespace fs = std::filesystem;
 
 // An applicant with the given number; `points` chosen from answers that give
 // 100, 50, 20, 5 points.
@@ -43,13 +40,10 @@ std::vector<BRS> numbered(int n) {
 class EvaluationRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/burs-eval-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     auto fake = std::make_unique<testing::FakeApplicants>();
     table = fake.get();
     program = std::make_unique<Program>(std::move(fake));
-    program->SONUC.set_name((dir_ / "Sonuc.tps").string());
+    program->SONUC.set_name(dir_.file("Sonuc.tps"));
     ASSERT_TRUE(program->SONUC.create());
     ASSERT_TRUE(program->SONUC.open());
     window = rec.open_progress_window("DEGERLENDIRME", 0, 100, 3);
@@ -57,7 +51,6 @@ class EvaluationRunTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     program.reset();
-    fs::remove_all(dir_);
   }
 
   // One opening of the window.
@@ -81,7 +74,7 @@ class EvaluationRunTest : public ::testing::Test {
   std::vector<int> progress() { return rec.progress_values("DEGERLENDIRME"); }
   std::string file_name() const { return program->SONUC.name(); }
 
-  fs::path dir_;
+  test::TempDir dir_;
   testing::FakeApplicants* table = nullptr;
   std::unique_ptr<Program> program;
   ui::Recorder rec;

@@ -12,11 +12,11 @@
 #include "records/cp1254.h"
 #include "state/program.h"
 #include "store/indexed_file.h"
-#include "store/store_fixture.h"
+#include "support/temp_dir.h"
 
 namespace burs::testing {
 
-class ResultFileTest : public TempDirTest {
+class ResultFileTest : public test::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

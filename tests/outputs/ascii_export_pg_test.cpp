@@ -16,7 +16,7 @@
 namespace burs::outputs {
 namespace {
 
-class AsciiExportPg : public burs::testing::TempDirTest {
+class AsciiExportPg : public test::TempDirTest {
  protected:
   void SetUp() override {
     if (!test::PgDatabase::available()) GTEST_SKIP() << test::PgDatabase::skip_reason();

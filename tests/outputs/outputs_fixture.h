@@ -19,7 +19,7 @@
 #include "records/cp1254.h"
 #include "state/program.h"
 #include "store/indexed_file.h"
-#include "store/store_fixture.h"
+#include "support/temp_dir.h"
 
 namespace burs::testing {
 
@@ -92,7 +92,7 @@ class PrefixApplicants : public database::Applicants {
   std::size_t pos_ = 0;
 };
 
-class OutputsTest : public TempDirTest {
+class OutputsTest : public test::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

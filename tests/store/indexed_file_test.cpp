@@ -6,19 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "records/cp1254.h"
 #include "records/result_records.h"
 #include "records/list_records.h"
 #include "store/key_codec.h"
-#include "store_fixture.h"
+#include "support/temp_dir.h"
 
 namespace burs::store {
 namespace {
 
-using burs::testing::TempDirTest;
+using test::read_file;
+using test::TempDirTest;
 
 SON result(long long no, int total, std::string_view unit = "FEN FAKÜLTESİ", std::string_view dept = "FİZİK") {
   SON s;
@@ -160,11 +158,6 @@ TEST_F(TempDirTest, BareNameGetsTheStoreExtension) {
   EXPECT_EQ(r.file_name(), "SSONUC.TPS");
 }
 
-std::string read_all(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST_F(TempDirTest, ForeignFilesAreReportedAndLeftAlone) {
   // A result file of another layout: a ranking file under the result name.
   {
@@ -181,7 +174,7 @@ TEST_F(TempDirTest, ForeignFilesAreReportedAndLeftAlone) {
   }
   std::string random(3000, '\0');
   for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919u + 13u) % 251u);
-  const std::string whole = read_all("rapor.tps");
+  const std::string whole = read_file("rapor.tps");
   struct Case {
     const char* what;
     std::string bytes;
@@ -189,12 +182,12 @@ TEST_F(TempDirTest, ForeignFilesAreReportedAndLeftAlone) {
       {"random bytes", random},
       {"text", "merhaba\r\n"},
       {"empty", ""},
-      {"other sqlite database", read_all("plain.db")},
+      {"other sqlite database", read_file("plain.db")},
       {"other layout", whole},
       {"truncated", whole.substr(0, 1500)},
   };
   for (const auto& c : cases) {
-    { std::ofstream("Sonuc.tps", std::ios::binary) << c.bytes; }
+    test::write_file("Sonuc.tps", c.bytes);
     File<SON> f{result_file_kind()};
     f.set_name("Sonuc.tps");
     Status s = f.open();
@@ -202,7 +195,7 @@ TEST_F(TempDirTest, ForeignFilesAreReportedAndLeftAlone) {
     EXPECT_FALSE(s.is(Code::FileNotFound)) << c.what;
     EXPECT_FALSE(s.text().empty()) << c.what;
     EXPECT_TRUE(f.create().is(Code::NotOurs) || !f.create()) << c.what;
-    EXPECT_EQ(read_all("Sonuc.tps"), c.bytes) << c.what;
+    EXPECT_EQ(read_file("Sonuc.tps"), c.bytes) << c.what;
     EXPECT_FALSE(std::filesystem::exists("Sonuc.tps-wal")) << c.what;
   }
 }

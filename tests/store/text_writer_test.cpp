@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
-#include "store_fixture.h"
+#include "support/temp_dir.h"
 
 namespace burs::store {
 namespace {
 
-using burs::testing::TempDirTest;
+using test::TempDirTest;
 
 TEST_F(TempDirTest, TextWriterAppendsLinesWithCrLf) {
   TextWriter w;
@@ -24,8 +23,7 @@ TEST_F(TempDirTest, TextWriterAppendsLinesWithCrLf) {
   ASSERT_TRUE(w.open());  // opening again appends
   ASSERT_TRUE(w.append("b"));
   ASSERT_TRUE(w.close());
-  std::ifstream in("A.TXT", std::ios::binary);
-  const std::string all{std::istreambuf_iterator<char>(in), {}};
+  const std::string all = test::read_file("A.TXT");
   EXPECT_EQ(all, "\xDE\xDD  \r\nb\r\n");
   ASSERT_TRUE(w.create());  // create empties it
   EXPECT_EQ(std::filesystem::file_size("A.TXT"), 0u);

@@ -1,8 +1,5 @@
 #include "ui/qt/directory_browser_window.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "support/temp_dir.h"
 #include "ui/qt/qt_frontend.h"
 
 namespace burs::qt {
@@ -30,20 +28,11 @@ namespace fs = std::filesystem;
 class DirectoryBrowserWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_cwd_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "burs-dirwin-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::canonical(tmpl).string() + "/";
     fs::create_directory(root_ + "A");
     fs::create_directory(root_ + "B");
     for (const char* f : {"bir.txt", "iki.txt", "üç.txt", "dört.txt", "beş.txt"}) std::ofstream(root_ + f) << "x";
     frontend_.scripted = true;
   }
-  void TearDown() override {
-    fs::current_path(saved_cwd_);
-    fs::remove_all(root_);
-  }
-
   template <class T>
   T* child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(name);
@@ -68,8 +57,9 @@ class DirectoryBrowserWindowTest : public ::testing::Test {
 
   Program p_;
   QtFrontend frontend_;
-  std::string root_;
-  fs::path saved_cwd_;
+  test::TempDir tmp_;
+  test::CurrentDirGuard cwd_;
+  const std::string root_ = tmp_.path() + "/";
 };
 
 TEST_F(DirectoryBrowserWindowTest, ShowsItsControlsAndTexts) {

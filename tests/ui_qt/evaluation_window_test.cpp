@@ -1,7 +1,6 @@
 #include "ui/qt/evaluation_window.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -9,18 +8,16 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "evaluation/fake_applicants.h"
+#include "support/temp_dir.h"
 #include "ui/qt/konque_model.h"
 #include "ui/qt/qt_frontend.h"
 
 namespace burs::qt {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A table that lets the test act in the middle of the run.
 class SteppingApplicants : public testing::FakeApplicants {
@@ -35,21 +32,15 @@ class SteppingApplicants : public testing::FakeApplicants {
 class EvaluationWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/burs-evalwin-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     auto fake = std::make_unique<SteppingApplicants>();
     table = fake.get();
     program = std::make_unique<Program>(std::move(fake));
-    program->SONUC.set_name((dir_ / "Sonuc.tps").string());
+    program->SONUC.set_name(dir_.file("Sonuc.tps"));
     ASSERT_TRUE(program->SONUC.create());
     ASSERT_TRUE(program->SONUC.open());
     frontend.scripted = true;
   }
-  void TearDown() override {
-    program.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { program.reset(); }
   static BRS applicant(std::string_view number) {
     BRS b;
     b.OGRNO = number;
@@ -60,7 +51,7 @@ class EvaluationWindowTest : public ::testing::Test {
     return w.list()->model()->index(row, column).data().toString();
   }
 
-  fs::path dir_;
+  test::TempDir dir_;
   SteppingApplicants* table = nullptr;
   std::unique_ptr<Program> program;
   QtFrontend frontend;

@@ -1,7 +1,5 @@
 #include "ui/qt/main_frame.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +20,7 @@
 
 #include "app/result_file_opener.h"
 #include "state/stop_prompt.h"
+#include "support/temp_dir.h"
 #include "ui/qt/qt_frontend.h"
 #include "ui/recorder.h"
 
@@ -75,18 +74,10 @@ WindowProcedures recording_procedures(std::vector<std::string>& calls, MainFrame
 
 class MainFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_cwd_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "burs-mainframe-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = fs::canonical(tmpl);
-    frontend_.scripted = true;
-  }
+  void SetUp() override { frontend_.scripted = true; }
   void TearDown() override {
     frame_.reset();
     program_.SONUC.close();
-    fs::current_path(saved_cwd_);
-    fs::remove_all(dir_);
   }
   MainFrame& make_frame(WindowProcedures w = {}, FrameLogic::Clock clock = {}) {
     frame_ = std::make_unique<MainFrame>(program_, frontend_, std::move(w), std::move(clock));
@@ -99,7 +90,9 @@ class MainFrameTest : public ::testing::Test {
   Program program_{std::make_unique<OpenCloseApplicants>(applicants_open_)};
   QtFrontend frontend_;
   std::unique_ptr<MainFrame> frame_;
-  fs::path saved_cwd_, dir_;
+  test::TempDir tmp_;
+  test::CurrentDirGuard cwd_;
+  const fs::path dir_{tmp_.path()};
 };
 
 TEST_F(MainFrameTest, CaptionIconBackgroundAndZonesEmptyUntilFirstTick) {
