@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_applicants.h"
 #include "support/temp_dir.h"
 #include "ui/recorder.h"
 
@@ -14,31 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An applicant table that only knows whether it is open.
-class OpenCloseApplicants : public database::Applicants {
- public:
-  explicit OpenCloseApplicants(bool& open) : open_(open) {}
-  Status open(std::string_view) override {
-    open_ = true;
-    return Status::ok();
-  }
-  void close() override { open_ = false; }
-  bool is_open() const override { return open_; }
-  Status select(std::string_view) override { return Status::ok(); }
-  Status select(std::string_view, std::string_view) override { return Status::ok(); }
-  Status next(BRS&) override { return Status::error(Code::NoRecord, "Kayıt yok"); }
-
- private:
-  bool& open_;
-};
-
 // Two temporary directories; the current directory is put back afterwards.
 class FrameLogicTest : public ::testing::Test {
  protected:
   void TearDown() override { program_.SONUC.close(); }
 
-  bool applicants_open_ = false;
-  Program program_{std::make_unique<OpenCloseApplicants>(applicants_open_)};
+  Program program_{std::make_unique<test::FakeApplicants>()};
   ui::Recorder rec_;
   ui::RecordingWindow zones_{rec_, "frame"};
   test::TempDir first_dir_, second_dir_;
@@ -129,7 +111,7 @@ TEST_F(FrameLogicTest, CloseClosesApplicantTableAndResultFile) {
   ASSERT_TRUE(program_.BURS().open("DSN=x"));
   ASSERT_TRUE(program_.SONUC.is_open());
   logic.close();
-  EXPECT_FALSE(applicants_open_);
+  EXPECT_FALSE(program_.BURS().is_open());
   EXPECT_FALSE(program_.SONUC.is_open());
   logic.close();  // closing what is not open does nothing
   EXPECT_FALSE(program_.SONUC.is_open());

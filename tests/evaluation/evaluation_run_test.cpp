@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/fake_applicants.h"
 #include "records/cp1254.h"
+#include "support/fake_applicants.h"
 #include "support/temp_dir.h"
 #include "ui/recorder.h"
 
@@ -40,7 +40,7 @@ std::vector<BRS> numbered(int n) {
 class EvaluationRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto fake = std::make_unique<testing::FakeApplicants>();
+    auto fake = std::make_unique<test::FakeApplicants>();
     table = fake.get();
     program = std::make_unique<Program>(std::move(fake));
     program->SONUC.set_name(dir_.file("Sonuc.tps"));
@@ -75,7 +75,7 @@ class EvaluationRunTest : public ::testing::Test {
   std::string file_name() const { return program->SONUC.name(); }
 
   test::TempDir dir_;
-  testing::FakeApplicants* table = nullptr;
+  test::FakeApplicants* table = nullptr;
   std::unique_ptr<Program> program;
   ui::Recorder rec;
   std::unique_ptr<ui::Window> window;
@@ -271,6 +271,7 @@ TEST_F(EvaluationRunTest, GoingOnAfterAFailedOpenReportsTheReadOnce) {
 TEST_F(EvaluationRunTest, ReadFailureEndsTheRunWithOneReport) {
   table->rows = numbered(5);
   table->fail_at = 3;
+  table->read_failure = Status::error(Code::Io, "Sunucuyla bağlantı koptu");
   auto run = run_once();
   EXPECT_EQ(rec.messages(), std::vector<std::string>{"BURS DOSYASI OKUNAMADI...: Sunucuyla bağlantı koptu"});
   EXPECT_EQ(table->reads, 4);  // never read again after the failure

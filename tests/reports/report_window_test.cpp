@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "database/applicants.h"
+#include "support/fake_applicants.h"
 #include "ui/recorder.h"
 
 namespace burs::reports {
 namespace {
-
-class NoApplicants : public database::Applicants {
- public:
-  Status open(std::string_view) override { return Status::error(Code::Io, "yok"); }
-  void close() override {}
-  bool is_open() const override { return false; }
-  Status select(std::string_view) override { return Status::error(Code::NotOpen, "yok"); }
-  Status select(std::string_view, std::string_view) override { return Status::error(Code::NotOpen, "yok"); }
-  Status next(BRS&) override { return Status::error(Code::NotOpen, "yok"); }
-};
 
 // A listing that loads `records` records and logs its steps.
 class Listing : public ReportWindow {
@@ -48,7 +38,7 @@ class Listing : public ReportWindow {
 
 class ReportWindowTest : public ::testing::Test {
  protected:
-  Program p{std::make_unique<NoApplicants>()};
+  Program p{std::make_unique<test::FakeApplicants>()};
   ui::Recorder ui;
   std::unique_ptr<ui::Window> window = ui.open_progress_window("RAPOR", 0, 100, 3);
   ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);

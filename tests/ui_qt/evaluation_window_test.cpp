@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "evaluation/fake_applicants.h"
+#include "support/fake_applicants.h"
 #include "support/temp_dir.h"
 #include "ui/qt/konque_model.h"
 #include "ui/qt/qt_frontend.h"
@@ -20,7 +20,7 @@ namespace burs::qt {
 namespace {
 
 // A table that lets the test act in the middle of the run.
-class SteppingApplicants : public testing::FakeApplicants {
+class SteppingApplicants : public test::FakeApplicants {
  public:
   std::function<void(int)> on_read;
   Status next(BRS& rec) override {

@@ -20,6 +20,7 @@
 
 #include "app/result_file_opener.h"
 #include "state/stop_prompt.h"
+#include "support/fake_applicants.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_frontend.h"
 #include "ui/recorder.h"
@@ -28,23 +29,6 @@ namespace burs::qt {
 namespace {
 
 namespace fs = std::filesystem;
-
-class OpenCloseApplicants : public database::Applicants {
- public:
-  explicit OpenCloseApplicants(bool& open) : open_(open) {}
-  Status open(std::string_view) override {
-    open_ = true;
-    return Status::ok();
-  }
-  void close() override { open_ = false; }
-  bool is_open() const override { return open_; }
-  Status select(std::string_view) override { return Status::ok(); }
-  Status select(std::string_view, std::string_view) override { return Status::ok(); }
-  Status next(BRS&) override { return Status::error(Code::NoRecord, "Kayıt yok"); }
-
- private:
-  bool& open_;
-};
 
 std::string text(const QLabel* l) { return l->text().toStdString(); }
 
@@ -86,8 +70,7 @@ class MainFrameTest : public ::testing::Test {
     return *frame_;
   }
 
-  bool applicants_open_ = false;
-  Program program_{std::make_unique<OpenCloseApplicants>(applicants_open_)};
+  Program program_{std::make_unique<test::FakeApplicants>()};
   QtFrontend frontend_;
   std::unique_ptr<MainFrame> frame_;
   test::TempDir tmp_;
@@ -265,7 +248,7 @@ TEST_F(MainFrameTest, ClosingClosesApplicantTableAndResultFile) {
     }
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(program_.SONUC.is_open());
-    EXPECT_FALSE(applicants_open_);
+    EXPECT_FALSE(program_.BURS().is_open());
     EXPECT_EQ(closed.count(), 1);
   }
 }
