@@ -13,9 +13,10 @@
 // bytes of their names. Listed are plain files and directories (symbolic
 // links count as what they point to); hidden items (names starting with a
 // dot) and everything else (devices, pipes, sockets, broken links) are not.
-// FIL:ATTRIB holds 16 for a directory, 1 for a file its owner may not write
-// and 0 for other files. FIL:TIME is the time of day in seconds since
-// midnight, local time, like FIL:DATE.
+// FIL:ATTRIB holds 16 for a directory and, for a plain file, the archive bit
+// 32, plus 1 when its owner may not write it; so directories sort first.
+// FIL:TIME is the time of day in seconds since midnight, local time, like
+// FIL:DATE.
 
 #include <cstdint>
 #include <functional>
