@@ -1,57 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <vector>
 
+#include "cli/cli_fixture.h"
 #include "cli/commands.h"
 #include "database/connection_setting.h"
 #include "database/demo_data.h"
 #include "database/odbc_applicant_table.h"
 #include "database/registry.h"
-#include "support/temp_dir.h"
 
 namespace burs::cli {
 namespace {
 
+using test::Outcome;
 using test::read_file;
+using test::run_batch;
 using test::TempDir;
-
-struct Outcome {
-  int rc;
-  std::string out;
-  std::string err;
-};
-
-std::string drain(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-// The tool in-process, with `input` as its standard input.
-Outcome run(std::vector<std::string> words, const std::string& input = "") {
-  words.insert(words.begin(), "burs-batch");
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::FILE* in = std::tmpfile();
-  std::fputs(input.c_str(), in);
-  std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int rc = cli::run(static_cast<int>(words.size()), argv.data(), in, out, err);
-  std::fclose(in);
-  return {rc, drain(out), drain(err)};
-}
 
 TEST(EncodeConnectionCommand, PrintsTheValueOfTheTextOnStandardInput) {
   const std::string text = "DSN=OGRENCI;Uid=ogr;Pwd=Gizli_Şifre";
-  const Outcome r = run({"encode-connection"}, text + "\r\n");
+  const Outcome r = run_batch({"encode-connection"}, text + "\r\n");
   ASSERT_EQ(r.rc, kExitOk) << r.err;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.back(), '\n');
@@ -60,17 +30,17 @@ TEST(EncodeConnectionCommand, PrintsTheValueOfTheTextOnStandardInput) {
 }
 
 TEST(EncodeConnectionCommand, RefusesBlanksEmptyInputAndTheCommandLine) {
-  const Outcome blanks = run({"encode-connection"}, "Driver={PostgreSQL Unicode};Pwd=Gizli\n");
+  const Outcome blanks = run_batch({"encode-connection"}, "Driver={PostgreSQL Unicode};Pwd=Gizli\n");
   EXPECT_EQ(blanks.rc, kExitStopped);
   EXPECT_TRUE(blanks.out.empty());
   EXPECT_NE(blanks.err.find("Boşluk içeren"), std::string::npos) << blanks.err;
   EXPECT_EQ(blanks.err.find("Gizli"), std::string::npos);
 
-  const Outcome empty = run({"encode-connection"}, "\n");
+  const Outcome empty = run_batch({"encode-connection"}, "\n");
   EXPECT_EQ(empty.rc, kExitStopped);
   EXPECT_NE(empty.err.find("boş"), std::string::npos) << empty.err;
 
-  const Outcome argument = run({"encode-connection", "DSN=OGRENCI"});
+  const Outcome argument = run_batch({"encode-connection", "DSN=OGRENCI"});
   EXPECT_EQ(argument.rc, kExitUsage);
   EXPECT_TRUE(argument.out.empty());
   EXPECT_NE(argument.err.find("standart girdiden"), std::string::npos) << argument.err;
@@ -79,7 +49,7 @@ TEST(EncodeConnectionCommand, RefusesBlanksEmptyInputAndTheCommandLine) {
 TEST(DemoCommand, WritesTheDatabaseAndPointsTheGivenRegistryFileAtIt) {
   TempDir dir;
   const std::string reg = dir.file("registry.reg");
-  const Outcome r = run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"});
+  const Outcome r = run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"});
   ASSERT_EQ(r.rc, kExitOk) << r.err;
   EXPECT_NE(r.out.find("40 başvuru"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(reg), std::string::npos) << r.out;
@@ -98,7 +68,7 @@ TEST(DemoCommand, WritesTheDatabaseAndPointsTheGivenRegistryFileAtIt) {
 
   // A second run leaves the existing setting as it is and says where it is.
   const std::string before = read_file(reg);
-  const Outcome again = run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"});
+  const Outcome again = run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"});
   EXPECT_EQ(again.rc, kExitOk) << again.err;
   EXPECT_NE(again.out.find("zaten var: " + reg), std::string::npos) << again.out;
   EXPECT_EQ(read_file(reg), before);
@@ -108,7 +78,7 @@ TEST(DemoCommand, WritesTheUsersRegistryFileByDefault) {
   TempDir dir;
   TempDir config;
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-  const Outcome r = run({"--dir", dir.path(), "demo", "--applicants", "3"});
+  const Outcome r = run_batch({"--dir", dir.path(), "demo", "--applicants", "3"});
   ASSERT_EQ(r.rc, kExitOk) << r.err;
   const std::string user_file = config.path() + "/dorva/registry.reg";
   EXPECT_EQ(database::user_registry_file(), user_file);
@@ -122,16 +92,16 @@ TEST(DemoCommand, RefusesADirectoryWhosePathHasBlanksAndBadCounts) {
   const std::string spaced = dir.file("örnek dizin");
   std::filesystem::create_directory(spaced);
   const std::string reg = dir.file("registry.reg");
-  const Outcome r = run({"--dir", spaced, "--registry", reg, "demo", "--applicants", "3"});
+  const Outcome r = run_batch({"--dir", spaced, "--registry", reg, "demo", "--applicants", "3"});
   EXPECT_EQ(r.rc, kExitStopped);
   EXPECT_NE(r.err.find("boşluk"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(spaced + "/" + database::kDemoDatabaseName)) << "nothing is left behind";
   EXPECT_FALSE(std::filesystem::exists(reg));
 
   for (const char* bad : {"0", "-5", "abc", "10000000"}) {
-    EXPECT_EQ(run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", bad}).rc, kExitUsage) << bad;
+    EXPECT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", bad}).rc, kExitUsage) << bad;
   }
-  EXPECT_EQ(run({"--dir", dir.path(), "--registry", reg, "demo", "--fazla"}).rc, kExitUsage);
+  EXPECT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--fazla"}).rc, kExitUsage);
 }
 
 }  // namespace

@@ -1,43 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "cli/cli_fixture.h"
 #include "cli/commands.h"
 #include "store/indexed_file.h"
-#include "support/temp_dir.h"
 
 namespace burs::cli {
 namespace {
 
-struct Outcome {
-  int rc;
-  std::string out;
-  std::string err;
-};
-
-std::string drain(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-Outcome run(std::vector<std::string> words) {
-  words.insert(words.begin(), "burs-batch");
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int rc = cli::run(static_cast<int>(words.size()), argv.data(), in, out, err);
-  std::fclose(in);
-  return {rc, drain(out), drain(err)};
-}
+using test::Outcome;
+using test::run_batch;
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -56,9 +29,9 @@ long long results_in(const std::string& dir) {
 TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
   test::TempDir dir;
   const std::string reg = dir.file("registry.reg");
-  ASSERT_EQ(run({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "80"}).rc, kExitOk);
+  ASSERT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "80"}).rc, kExitOk);
 
-  const Outcome first = run({"--dir", dir.path(), "--registry", reg, "evaluate"});
+  const Outcome first = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
   ASSERT_EQ(first.rc, kExitOk) << first.err;
   EXPECT_EQ(first.err, "");
   const long long stored = results_in(dir.path());
@@ -67,7 +40,7 @@ TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
   const std::string n = std::to_string(stored);
   EXPECT_EQ(first.out, "Başvuru Sayısı : " + n + ", kaydedilen: " + n + "\n");
 
-  const Outcome second = run({"--dir", dir.path(), "--registry", reg, "evaluate"});
+  const Outcome second = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
   ASSERT_EQ(second.rc, kExitOk) << second.err;
   EXPECT_EQ(second.out, "Başvuru Sayısı : " + n + ", kaydedilen: 0\n");
   EXPECT_EQ(occurrences(second.err, " numaralı öğrencinin bilgileri önceden bulunmaktadır...\n"),
@@ -80,13 +53,13 @@ TEST(EvaluateCommand, ATableThatCannotBeOpenedEndsAtTheStopPrompt) {
   const std::string reg = dir.file("empty.reg");
   test::write_file(reg, "REGEDIT4\r\n");
 
-  const Outcome stopped = run({"--dir", dir.path(), "--registry", reg, "evaluate"});
+  const Outcome stopped = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
   EXPECT_EQ(stopped.rc, kExitStopped);
   EXPECT_EQ(stopped.err.rfind("BURS DOSYASI ACILAMADI...: ", 0), 0u) << stopped.err;
   EXPECT_EQ(stopped.err.find("OKUNAMADI"), std::string::npos);
 
   // Going on, the run finds no table to read: reported once, and not a success.
-  const Outcome went_on = run({"--dir", dir.path(), "--registry", reg, "--go-on", "evaluate"});
+  const Outcome went_on = run_batch({"--dir", dir.path(), "--registry", reg, "--go-on", "evaluate"});
   EXPECT_EQ(went_on.rc, kExitStopped);
   EXPECT_EQ(occurrences(went_on.err, "BURS DOSYASI OKUNAMADI...: "), 1u) << went_on.err;
   EXPECT_EQ(results_in(dir.path()), 0);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "cli/cli_fixture.h"
 #include "cli/commands.h"
 #include "database/demo_data.h"
 #include "lookup/result_fixture.h"
@@ -14,26 +13,8 @@
 namespace burs::cli {
 namespace {
 
-struct Outcome {
-  int rc;
-  std::string out;
-  std::string err;
-};
-
-std::string read_stream(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::Outcome;
+using test::read_file;
 
 // The lines of a file that must end in CR LF, each with `width` characters
 // before it; empty when any line breaks the rule.
@@ -49,22 +30,7 @@ std::vector<std::string> fixed_lines(const std::string& content, std::size_t wid
 
 class OutputCommandsTest : public burs::testing::ResultFileTest {
  protected:
-  void SetUp() override {
-    // An earlier in-process run may have left the process in a directory
-    // that no longer exists.
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    ResultFileTest::SetUp();
-  }
-  Outcome run(std::vector<std::string> words) {
-    words.insert(words.begin(), {"burs-batch", "--dir", dir_, "--registry", dir_ + "/registry.reg"});
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int rc = cli::run(static_cast<int>(words.size()), argv.data(), stdin, out, err);
-    return {rc, read_stream(out), read_stream(err)};
-  }
+  Outcome run(std::vector<std::string> words) { return test::run_batch_in(dir_, std::move(words)); }
 };
 
 TEST_F(OutputCommandsTest, TransferThenTwoTextRuns) {
@@ -119,29 +85,15 @@ TEST_F(OutputCommandsTest, AsciiWithoutADatabaseWritesTheResultsAndSaysSo) {
 // The whole chain on the demo database, as a user would run it.
 TEST(OutputCommandsDemo, DemoEvaluateTransferTextAsciiGiveReadableFiles) {
   if (database::find_sqlite_odbc_driver().empty()) GTEST_SKIP() << "SQLite ODBC driver not installed";
-  char tmpl[] = "/tmp/burs-e2e-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  const auto old = std::filesystem::temp_directory_path();
-  auto run = [&](std::vector<std::string> words) {
-    words.insert(words.begin(), {"burs-batch", "--dir", dir, "--registry", dir + "/registry.reg"});
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int rc = cli::run(static_cast<int>(words.size()), argv.data(), stdin, out, err);
-    return Outcome{rc, read_stream(out), read_stream(err)};
-  };
+  const test::TempDir tmp;
+  const std::string& dir = tmp.path();
   for (const std::vector<std::string>& cmd : std::vector<std::vector<std::string>>{
            {"demo", "--applicants", "40"}, {"evaluate"}, {"transfer"}, {"text"}, {"ascii"}, {"text"}}) {
-    const Outcome r = run(cmd);
+    const Outcome r = test::run_batch_in(dir, cmd);
     ASSERT_EQ(r.rc, kExitOk) << cmd[0] << ": " << r.err;
   }
   const auto text = fixed_lines(read_file(dir + "/SSONUCS.TXT"), 140);
   const auto ascii = fixed_lines(read_file(dir + "/BILGI.TXT"), 3219);
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
   ASSERT_GE(ascii.size(), 2u);
   const std::size_t results = ascii.size() - 1;
   // Two text runs: two blocks, each a header and one line per result.

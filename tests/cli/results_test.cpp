@@ -1,38 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/cli_fixture.h"
 #include "cli/commands.h"
 #include "lookup/result_fixture.h"
 
 namespace burs::cli {
 namespace {
 
-struct Outcome {
-  int rc;
-  std::string out;
-  std::string err;
-};
-
-std::string read_all(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
+using test::Outcome;
 
 class ResultsCommandTest : public burs::testing::ResultFileTest {
  protected:
   void SetUp() override {
-    // An earlier in-process run may have left the process in a directory
-    // that no longer exists.
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
     ResultFileTest::SetUp();
     add(20, "Zeynep", "Işık", 95, "", "TARİH");
     add(10, "Abdurrahmanşerefet", "Öztürk", 120, "TIP FAKÜLTESİ", "TIP");
@@ -42,15 +24,8 @@ class ResultsCommandTest : public burs::testing::ResultFileTest {
   }
 
   Outcome run(std::vector<std::string> words) {
-    words.insert(words.begin(), {"burs-batch", "--dir", dir_, "results"});
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int rc = cli::run(static_cast<int>(words.size()), argv.data(), stdin, out, err);
-    Outcome r{rc, read_all(out), read_all(err)};
-    return r;
+    words.insert(words.begin(), {"--dir", dir_, "results"});
+    return test::run_batch(std::move(words));
   }
 };
 
