@@ -11,15 +11,29 @@ namespace burs::cli {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"evaluate", "", true, cmd_evaluate},
-      {"encode-connection", "", false, cmd_encode_connection},
-      {"demo", "[--applicants N]", false, cmd_demo},
-      {"results", "[--sort number|name|surname|score|unit]", true, cmd_results},
-      {"transfer", "", true, cmd_transfer},
-      {"text", "[NAME]", false, cmd_text},
-      {"ascii", "", true, cmd_ascii},
+      {"evaluate", "", cmd_evaluate},
+      {"encode-connection", "", cmd_encode_connection},
+      {"demo", "[--applicants N]", cmd_demo},
+      {"results", "[--sort number|name|surname|score|unit]", cmd_results},
+      {"transfer", "", cmd_transfer},
+      {"text", "[NAME]", cmd_text},
+      {"ascii", "", cmd_ascii},
   };
   return list;
+}
+
+bool Context::open_result_file() {
+  if (!program.SONUC.is_open()) {
+    auto frame = ui.open_window("DORVA BURS PROGRAMI");
+    open_or_create_result_file(program, *frame, ui);
+  }
+  return program.SONUC.is_open();
+}
+
+int Context::usage() const {
+  std::fprintf(err, "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] %s%s%s\n", command->name,
+               *command->usage ? " " : "", command->usage);
+  return kExitUsage;
 }
 
 namespace {
@@ -97,11 +111,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
-  Context ctx{program, ui, out, err, in, cwd};
-  if (cmd->needs_result_file) {
-    auto frame = ui.open_window("DORVA BURS PROGRAMI");
-    open_or_create_result_file(program, *frame, ui);
-  }
+  Context ctx{program, ui, out, err, in, cwd, cmd};
   int rc = cmd->run(ctx, args);
   program.close_files();
   if (program.end_requested && rc == kExitOk) rc = kExitStopped;

@@ -7,10 +7,8 @@ namespace burs::cli {
 // directory, created anew, one line per result with the applicant's current
 // answers.
 int cmd_ascii(Context& c, const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] ascii\n", c.err);
-    return kExitUsage;
-  }
+  if (!args.empty()) return c.usage();
+  c.open_result_file();
   const auto window = c.ui.open_window("ASCII DOSYASI");
   outputs::AsciiExport report(c.program, *window, c.ui);
   report.opened();

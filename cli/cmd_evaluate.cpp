@@ -8,10 +8,8 @@ namespace burs::cli {
 // setting, then runs the evaluation into the result file that the tool has
 // opened in the working directory.
 int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] evaluate\n", c.err);
-    return kExitUsage;
-  }
+  if (!args.empty()) return c.usage();
+  c.open_result_file();
   std::string connection = database::read_connection_setting(c.program.registry_file);
   const auto window = c.ui.open_window("DEGERLENDIRME");
   evaluation::EvaluationRun run(c.program, *window, c.ui, std::move(connection));

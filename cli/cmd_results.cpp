@@ -20,8 +20,8 @@ std::string column(std::string_view cp1254) {
 }
 
 int usage_error(Context& c, const std::string& what) {
-  std::fprintf(c.err, "%s\nKullanım: burs-batch results [--sort number|name|surname|score|unit]\n", what.c_str());
-  return kExitUsage;
+  std::fprintf(c.err, "%s\n", what.c_str());
+  return c.usage();
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ int cmd_results(Context& c, const std::vector<std::string>& args) {
     column_to_sort = *col;
   }
   // The opener has already said why the result file is not open.
-  if (!c.program.SONUC.is_open()) return kExitStopped;
+  if (!c.open_result_file()) return kExitStopped;
 
   if (!lookup::load_result_queue(c.program, c.ui)) return kExitStopped;
   lookup::sort_result_queue(c.program.SONUCQUE, column_to_sort);

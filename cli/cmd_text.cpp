@@ -7,10 +7,7 @@ namespace burs::cli {
 // "SSONUC.tps") appended to its text file as a header line and at most 1000
 // data lines, as " &OK " does.
 int cmd_text(Context& c, const std::vector<std::string>& args) {
-  if (args.size() > 1) {
-    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] text [DOSYA]\n", c.err);
-    return kExitUsage;
-  }
+  if (args.size() > 1) return c.usage();
   const auto window = c.ui.open_window("İSİM DOKUM");
   outputs::TextListing listing(c.program, *window, c.ui);
   listing.accept_name(args.empty() ? std::string(outputs::kDefaultRankingFile) : args[0]);

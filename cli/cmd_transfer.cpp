@@ -6,10 +6,8 @@ namespace burs::cli {
 // The ranked transfer without a display: the best results, at most 1000,
 // into a new ranking file "SSONUC.tps" in the working directory.
 int cmd_transfer(Context& c, const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] transfer\n", c.err);
-    return kExitUsage;
-  }
+  if (!args.empty()) return c.usage();
+  c.open_result_file();
   const auto window = c.ui.open_window("DEGERLENDIRME");
   outputs::RankedTransfer transfer(c.program, *window, c.ui);
   transfer.opened();

@@ -17,6 +17,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitStopped = 1;  // ended at a stop prompt, or the command failed
 constexpr int kExitUsage = 2;
 
+struct Command;
+
 struct Context {
   Program& program;
   TerminalFrontend& ui;
@@ -24,6 +26,14 @@ struct Context {
   std::FILE* err;
   std::FILE* in;
   std::string dir;  // working directory, absolute, ending in '/'
+  const Command* command = nullptr;
+
+  // Opens or creates the result file in the working directory as "Dizin"
+  // does (failures reported); true when it is open. Commands call it once
+  // their arguments are known to be good, so a usage error leaves no file.
+  bool open_result_file();
+  // Prints the command's usage line to standard error; returns kExitUsage.
+  int usage() const;
 };
 
 // Each returns an exit status; `args` are the words after the command name.
@@ -38,7 +48,6 @@ int cmd_ascii(Context& c, const std::vector<std::string>& args);
 struct Command {
   const char* name;
   const char* usage;  // arguments after the name
-  bool needs_result_file;  // opened or created in the working directory first
   int (*run)(Context&, const std::vector<std::string>&);
 };
 const std::vector<Command>& commands();
