@@ -89,6 +89,11 @@ bool is_section(std::string_view line) {
   return !line.empty() && line.front() == '[';
 }
 
+bool is_comment(std::string_view line) {
+  line = trim(line);
+  return !line.empty() && line.front() == ';';
+}
+
 bool read_bytes(const std::string& file, std::string& bytes) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
@@ -151,8 +156,11 @@ std::vector<Logical> logical_lines(const std::vector<std::string>& lines) {
   std::vector<Logical> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Logical l{i, i, lines[i]};
-    if (!is_section(lines[i])) {
-      while (!trim(l.text).empty() && trim(l.text).back() == '\\' && l.last + 1 < lines.size()) {
+    // A comment ends at its line, whatever its last character; a value's
+    // data never runs on into a key's header.
+    if (!is_section(lines[i]) && !is_comment(lines[i])) {
+      while (!trim(l.text).empty() && trim(l.text).back() == '\\' && l.last + 1 < lines.size() &&
+             !is_section(lines[l.last + 1])) {
         std::string_view t = trim(l.text);
         t.remove_suffix(1);
         l.text = std::string(t) + std::string(trim(lines[++l.last]));

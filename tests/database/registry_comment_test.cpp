@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "database/registry.h"
+
+namespace burs::database {
+namespace {
+
+// Registry files kept by hand carry comments; a comment that ends in a
+// backslash (a key path, a folder) must not take the next line with it.
+TEST(RegistryFileComments, EndAtTheirLine) {
+  const struct {
+    const char* what;
+    const char* body;
+  } cases[] = {
+      {"comment before the key",
+       "; HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE\\\r\n"
+       "[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n\"ipdc\"=\"10000001\"\r\n"},
+      {"comment before the value",
+       "[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n; kurulum: C:\\DORVA\\\r\n\"ipdc\"=\"10000001\"\r\n"},
+  };
+  std::string dir = (std::filesystem::temp_directory_path() / "burs-regcomment.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string file = dir + "/registry.reg";
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "REGEDIT4\r\n\r\n" << c.body;
+    EXPECT_EQ(read_reg_file_value(file, kConnectionKey, kConnectionValueName), std::optional<std::string>("10000001"))
+        << c.what;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace burs::database
