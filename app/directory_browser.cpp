@@ -10,12 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <limits>
 
 #include "records/calendar.h"
 #include "records/collation.h"
 #include "records/cp1254.h"
+#include "store/file_entry.h"
 
 namespace burs {
 
@@ -54,9 +53,8 @@ ListedItem item_of(const std::string& name, const struct stat& st) {
   ListedItem it;
   it.name = name;
   it.directory = S_ISDIR(st.st_mode);
-  it.read_only = (st.st_mode & S_IWUSR) == 0;
   it.size = it.directory ? 0 : static_cast<std::uintmax_t>(st.st_size);
-  it.mtime = static_cast<std::int64_t>(st.st_mtime);
+  it.st = st;
   return it;
 }
 
@@ -267,18 +265,7 @@ void DirectoryBrowser::fill(std::vector<ListedItem> items) {
   std::int32_t n = 0;
   for (const ListedItem& it : items_) {
     FIL& e = q.buf;
-    e.clear();
-    e.NAME = from_utf8(it.name);
-    const std::time_t t = static_cast<std::time_t>(it.mtime);
-    std::tm tm{};
-    if (localtime_r(&t, &tm)) {
-      e.DATE = day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-      e.TIME = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-    }
-    e.SIZE = static_cast<std::int32_t>(std::min<std::uintmax_t>(it.size, std::numeric_limits<std::int32_t>::max()));
-    // Plain files carry the archive bit, as files usually do where these
-    // attributes come from, so directories sort first.
-    e.ATTRIB = it.directory ? kAttribDirectory : static_cast<std::uint8_t>(kAttribArchive | (it.read_only ? kAttribReadOnly : 0));
+    store::fill_file_entry(e, it.name, it.st);
     e.SIR_NUM = ++n;
     const bool enterable = it.directory && !is_dot_entry(it.name);
     e.STAT = enterable ? "DIR" : "   ";

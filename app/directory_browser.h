@@ -18,6 +18,8 @@
 // FIL:TIME is the time of day in seconds since midnight, local time, like
 // FIL:DATE.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,9 +46,8 @@ DriveRoots default_drive_roots();
 struct ListedItem {
   std::string name;  // the file system's bytes, not cut
   bool directory = false;
-  bool read_only = false;
   std::uintmax_t size = 0;  // 0 for directories
-  std::int64_t mtime = 0;   // seconds since 1970, UTC
+  struct stat st {};        // what the file system says of it
 };
 
 // Lists `dir` in the order described above. Returns 0, or the errno of the

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <utility>
 
-#include "records/calendar.h"
 #include "records/collation.h"
 #include "records/cp1254.h"
 #include "state/stop_prompt.h"
+#include "store/file_entry.h"
 #include "store/indexed_file.h"
 
 namespace burs::outputs {
@@ -74,15 +73,7 @@ std::vector<std::string> list_ranking_candidates(const std::string& dir, FileQue
     struct stat st {};
     if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     FIL e;
-    e.NAME = from_utf8(name);
-    std::tm tm{};
-    const std::time_t t = st.st_mtime;
-    if (::localtime_r(&t, &tm)) {
-      e.DATE = day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-      e.TIME = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-    }
-    e.SIZE = static_cast<std::int32_t>(std::min<long long>(st.st_size, INT32_MAX));
-    e.ATTRIB = (st.st_mode & S_IWUSR) ? 0 : 1;
+    store::fill_file_entry(e, name, st);
     found.emplace_back(e, std::move(name));
   }
   std::stable_sort(found.begin(), found.end(),
