@@ -97,6 +97,9 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
       if (!old.empty()) std::filesystem::current_path(old, e);
     }
   } restore{std::filesystem::current_path(ec)};
+  // A relative registry file is named from where the tool was started, not
+  // from the working directory it changes into.
+  if (!registry.empty()) registry = std::filesystem::absolute(registry, ec).string();
   if (!dir.empty()) {
     std::filesystem::current_path(dir, ec);
     if (ec) {
