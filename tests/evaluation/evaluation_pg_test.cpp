@@ -10,7 +10,7 @@
 #include "database/odbc_applicant_table.h"
 #include "evaluation/evaluation_run.h"
 #include "records/cp1254.h"
-#include "support/temp_dir.h"
+#include "support/program_fixture.h"
 #include "support/test_postgres.h"
 #include "ui/recorder.h"
 
@@ -41,17 +41,12 @@ class WatchedTable : public database::Applicants {
   std::unique_ptr<database::Applicants> inner_;
 };
 
-class EvaluationPg : public ::testing::Test {
+class EvaluationPg : public test::ProgramTest<WatchedTable> {
  protected:
   void SetUp() override {
     if (!PgDatabase::available()) GTEST_SKIP() << PgDatabase::skip_reason();
     db = std::make_unique<PgDatabase>();
-    auto t = std::make_unique<WatchedTable>(database::make_odbc_applicant_table());
-    table = t.get();
-    program = std::make_unique<Program>(std::move(t));
-    program->SONUC.set_name(dir_.file("Sonuc.tps"));
-    ASSERT_TRUE(program->SONUC.create());
-    ASSERT_TRUE(program->SONUC.open());
+    ASSERT_NO_FATAL_FAILURE(make_program(std::make_unique<WatchedTable>(database::make_odbc_applicant_table())));
     window = rec.open_progress_window("DEGERLENDIRME", 0, 100, 3);
   }
   void TearDown() override {
@@ -68,16 +63,8 @@ class EvaluationPg : public ::testing::Test {
     s.OGRNO = number;
     return program->SONUC.get(store::NOKEY, s).is_ok();
   }
-  long long stored_count() {
-    long long n = -1;
-    EXPECT_TRUE(program->SONUC.count(n));
-    return n;
-  }
 
   std::unique_ptr<PgDatabase> db;
-  test::TempDir dir_;
-  WatchedTable* table = nullptr;
-  std::unique_ptr<Program> program;
   ui::Recorder rec;
   std::unique_ptr<ui::Window> window;
 };

@@ -8,7 +8,7 @@
 
 #include "records/cp1254.h"
 #include "support/fake_applicants.h"
-#include "support/temp_dir.h"
+#include "support/program_fixture.h"
 #include "ui/recorder.h"
 
 namespace burs::evaluation {
@@ -37,15 +37,10 @@ std::vector<BRS> numbered(int n) {
   return rows;
 }
 
-class EvaluationRunTest : public ::testing::Test {
+class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
  protected:
   void SetUp() override {
-    auto fake = std::make_unique<test::FakeApplicants>();
-    table = fake.get();
-    program = std::make_unique<Program>(std::move(fake));
-    program->SONUC.set_name(dir_.file("Sonuc.tps"));
-    ASSERT_TRUE(program->SONUC.create());
-    ASSERT_TRUE(program->SONUC.open());
+    ASSERT_NO_FATAL_FAILURE(make_program(std::make_unique<test::FakeApplicants>()));
     window = rec.open_progress_window("DEGERLENDIRME", 0, 100, 3);
   }
   void TearDown() override {
@@ -66,17 +61,9 @@ class EvaluationRunTest : public ::testing::Test {
     s.OGRNO.set_number(number);
     return program->SONUC.get(store::NOKEY, s) ? s.TOPLAM : -1;
   }
-  long long stored_count() {
-    long long n = -1;
-    EXPECT_TRUE(program->SONUC.count(n));
-    return n;
-  }
   std::vector<int> progress() { return rec.progress_values("DEGERLENDIRME"); }
   std::string file_name() const { return program->SONUC.name(); }
 
-  test::TempDir dir_;
-  test::FakeApplicants* table = nullptr;
-  std::unique_ptr<Program> program;
   ui::Recorder rec;
   std::unique_ptr<ui::Window> window;
   std::vector<std::int64_t> commit_points;

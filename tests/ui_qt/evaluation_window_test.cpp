@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "support/fake_applicants.h"
-#include "support/temp_dir.h"
+#include "support/program_fixture.h"
 #include "ui/qt/konque_model.h"
 #include "ui/qt/qt_frontend.h"
 
@@ -29,15 +29,10 @@ class SteppingApplicants : public test::FakeApplicants {
   }
 };
 
-class EvaluationWindowTest : public ::testing::Test {
+class EvaluationWindowTest : public test::ProgramTest<SteppingApplicants> {
  protected:
   void SetUp() override {
-    auto fake = std::make_unique<SteppingApplicants>();
-    table = fake.get();
-    program = std::make_unique<Program>(std::move(fake));
-    program->SONUC.set_name(dir_.file("Sonuc.tps"));
-    ASSERT_TRUE(program->SONUC.create());
-    ASSERT_TRUE(program->SONUC.open());
+    ASSERT_NO_FATAL_FAILURE(make_program(std::make_unique<SteppingApplicants>()));
     frontend.scripted = true;
   }
   void TearDown() override { program.reset(); }
@@ -51,9 +46,6 @@ class EvaluationWindowTest : public ::testing::Test {
     return w.list()->model()->index(row, column).data().toString();
   }
 
-  test::TempDir dir_;
-  SteppingApplicants* table = nullptr;
-  std::unique_ptr<Program> program;
   QtFrontend frontend;
 };
 
