@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "records/cp1254.h"
 #include "state/program.h"
 #include "store/indexed_file.h"
+#include "support/result_record.h"
 #include "support/temp_dir.h"
 
 namespace burs::testing {
@@ -31,14 +31,7 @@ class ResultFileTest : public test::TempDirTest {
   // Stores a result; texts are UTF-8. Returns the record as stored.
   SON add(std::int64_t number, std::string_view first, std::string_view surname, std::int32_t total,
           std::string_view unit = "FEN FAKÜLTESİ", std::string_view department = "MATEMATİK") {
-    SON r;
-    r.OGRNO.set_number(number);
-    r.OGRADI = from_utf8(first);
-    r.OGRSOY = from_utf8(surname);
-    r.TOPLAM = total;
-    r.BIRADI = from_utf8(unit);
-    r.BOLADI = from_utf8(department);
-    r.BABAEGT = "03";
+    SON r = test::result_record(number, first, surname, total, unit, department);
     EXPECT_TRUE(p.SONUC.add(r));
     return r;
   }

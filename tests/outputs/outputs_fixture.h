@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "records/cp1254.h"
 #include "state/program.h"
 #include "store/indexed_file.h"
 #include "support/fake_applicants.h"
+#include "support/result_record.h"
 #include "support/temp_dir.h"
 
 namespace burs::testing {
@@ -40,14 +40,7 @@ class OutputsTest : public test::TempDirTest {
   // Stores a result; texts are UTF-8.
   SON& add(std::int64_t number, std::int32_t total, std::string_view first = "Ali", std::string_view surname = "Kaya",
            std::string_view unit = "FEN FAKÜLTESİ", std::string_view department = "MATEMATİK") {
-    last_ = SON{};
-    last_.OGRNO.set_number(number);
-    last_.OGRADI = from_utf8(first);
-    last_.OGRSOY = from_utf8(surname);
-    last_.TOPLAM = total;
-    last_.BIRADI = from_utf8(unit);
-    last_.BOLADI = from_utf8(department);
-    last_.BABAEGT = "03";
+    last_ = test::result_record(number, first, surname, total, unit, department);
     EXPECT_TRUE(p->SONUC.add(last_));
     return last_;
   }
