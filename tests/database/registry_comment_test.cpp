@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "database/registry.h"
+#include "support/temp_dir.h"
 
 namespace burs::database {
 namespace {
@@ -24,15 +23,13 @@ TEST(RegistryFileComments, EndAtTheirLine) {
       {"comment before the value",
        "[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n; kurulum: C:\\DORVA\\\r\n\"ipdc\"=\"10000001\"\r\n"},
   };
-  std::string dir = (std::filesystem::temp_directory_path() / "burs-regcomment.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  const std::string file = dir + "/registry.reg";
+  const test::TempDir dir;
+  const std::string file = dir.file("registry.reg");
   for (const auto& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "REGEDIT4\r\n\r\n" << c.body;
     EXPECT_EQ(read_reg_file_value(file, kConnectionKey, kConnectionValueName), std::optional<std::string>("10000001"))
         << c.what;
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
