@@ -14,7 +14,7 @@
 
 #include "evaluation/evaluation_run.h"
 #include "evaluation/scoring_rules.h"
-#include "tests/evaluation/fake_applicants.h"
+#include "tests/support/fake_applicants.h"
 #include "ui/recorder.h"
 
 namespace {
@@ -95,7 +95,7 @@ void BM_EvaluationRun(benchmark::State& state) {
   const auto kind = static_cast<WindowKind>(state.range(1));
   char tmpl[] = "/tmp/burs-bench-XXXXXX";
   const std::string dir = ::mkdtemp(tmpl);
-  auto fake = std::make_unique<testing::FakeApplicants>();
+  auto fake = std::make_unique<test::FakeApplicants>();
   for (int i = 0; i < n; ++i) fake->rows.push_back(make(i));
   Program p(std::move(fake));
   p.SONUC.set_name(dir + "/Sonuc.tps");
