@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+namespace burs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A command refused for its arguments exits 2 and leaves the working
+// directory as it was: no result file is created for it.
+TEST(BatchOptions, UsageErrorsLeaveNoResultFile) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"evaluate", "fazla"}, {"transfer", "fazla"}, {"ascii", "fazla"},
+      {"results", "--sort", "yok"}, {"text", "A", "B"}, {"bilinmeyen"}, {"--yok", "evaluate"},
+  };
+  for (const auto& words : cases) {
+    TempDir dir;
+    const Outcome o = run_batch_in(dir.path(), words);
+    EXPECT_EQ(o.rc, cli::kExitUsage) << words[0];
+    EXPECT_NE(o.err.find("Kullanım: burs-batch"), std::string::npos) << words[0] << ": " << o.err;
+    EXPECT_TRUE(o.out.empty()) << words[0];
+    EXPECT_FALSE(fs::exists(dir.file("Sonuc.tps"))) << words[0];
+  }
+}
+
+// A relative registry file is named from the directory the tool started in,
+// not from the working directory it changes into.
+TEST(BatchOptions, RelativeRegistryFileIsTakenFromTheStartingDirectory) {
+  TempDir start;
+  fs::create_directory(start.file("work"));
+  CurrentDirGuard cwd;
+  fs::current_path(start.path());
+  const Outcome o = run_batch({"--dir", "work", "--registry", "ayar.reg", "demo", "--applicants", "3"});
+  EXPECT_EQ(o.rc, cli::kExitOk) << o.err;
+  EXPECT_TRUE(fs::exists(start.file("ayar.reg")));
+  EXPECT_FALSE(fs::exists(start.file("work/ayar.reg")));
+  EXPECT_TRUE(fs::exists(start.file("work/ogr_burs.db")));
+}
+
+}  // namespace
+}  // namespace burs::test
