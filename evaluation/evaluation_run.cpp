@@ -35,8 +35,7 @@ EvaluationRun::EvaluationRun(Program& p, ui::Window& window, ui::Prompts& prompt
 void EvaluationRun::opened() {
   p_.KONQUE.clear();
   p_.GLO.I = 0;
-  progress_ = 0;
-  window_.set_progress(progress_);
+  progress_.reset();
 
   const Status st = p_.BURS().open(rtrim(connection_));
   if (!st) {
@@ -112,7 +111,7 @@ void EvaluationRun::store_result(const RunningTotal& total) {
   const Status st = p_.SONUC.add(p_.son);
   if (st) {
     ++stored_;
-    step_progress();
+    progress_.step();
   } else {
     prompts_.message(st.text() + " : " + p_.SONUC.name());
     if (st.is(Code::DuplicateKey)) {
@@ -136,12 +135,6 @@ void EvaluationRun::report_duplicate() {
   }
 }
 
-void EvaluationRun::step_progress() {
-  ++progress_;
-  if (progress_ == kProgressWrap) progress_ = 0;
-  window_.set_progress(progress_);
-  window_.redraw();
-}
 
 void EvaluationRun::count_for_commit() {
   if (++commit_counter_ < kCommitEvery) return;

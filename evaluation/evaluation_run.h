@@ -13,6 +13,7 @@
 
 #include "evaluation/scoring_rules.h"
 #include "state/program.h"
+#include "ui/progress_step.h"
 #include "ui/window.h"
 
 namespace burs::evaluation {
@@ -53,7 +54,6 @@ class EvaluationRun {
   void report_duplicate();
   void count_for_commit();
   void append_list_row(const RunningTotal& total);
-  void step_progress();
 
   Program& p_;
   ui::Window& window_;
@@ -63,7 +63,7 @@ class EvaluationRun {
   std::int64_t stored_ = 0;
   std::int64_t commits_ = 0;
   int commit_counter_ = 0;
-  int progress_ = 0;
+  ui::ProgressStep progress_{window_, kProgressWrap};
   bool read_failed_ = false;
 };
 

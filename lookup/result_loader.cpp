@@ -5,14 +5,9 @@
 
 #include "state/stop_prompt.h"
 #include "store/indexed_file.h"
+#include "ui/progress_step.h"
 
 namespace burs::lookup {
-
-namespace {
-
-constexpr int kProgressCycle = 60;
-
-}  // namespace
 
 void form_person_fields(const SON& son, SONUCQUE_ENTRY& entry) {
   entry.OGRNO.set_number(son.OGRNO.number());
@@ -29,9 +24,9 @@ void form_queue_entry(const SON& son, SONUCQUE_ENTRY& entry) {
 }
 
 bool load_result_queue(Program& p, ui::Frontend& ui) {
-  auto window = ui.open_progress_window("QUEUE DOLDURMA EKRANI", 0, kProgressCycle, 0);
-  int progress = 0;
-  window->set_progress(progress);
+  auto window = ui.open_progress_window("QUEUE DOLDURMA EKRANI", 0, ui::ProgressStep::kCycle, 0);
+  ui::ProgressStep progress(*window);
+  progress.reset();
   window->redraw();
 
   p.GLO.I = 0;
@@ -57,9 +52,7 @@ bool load_result_queue(Program& p, ui::Frontend& ui) {
       continue;  // GLO:I counts only the entries the queue holds
     }
     ++p.GLO.I;
-    if (++progress == kProgressCycle) progress = 0;
-    window->set_progress(progress);
-    window->redraw();
+    progress.step();
   }
   window->close();
   return true;

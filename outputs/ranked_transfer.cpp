@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "reports/report_window.h"
 #include "state/stop_prompt.h"
 #include "store/indexed_file.h"
 
@@ -30,8 +29,7 @@ RankedTransfer::RankedTransfer(Program& p, ui::Window& window, ui::Prompts& prom
 
 void RankedTransfer::opened() {
   p_.GLO.I = 0;
-  progress_ = 0;
-  window_.set_progress(progress_);
+  progress_.reset();
   window_.redraw();
   transfer();
   close_event();
@@ -76,7 +74,7 @@ bool RankedTransfer::transfer() {
     } else if (!report(added)) {
       return false;
     }
-    step_progress();
+    progress_.step(p_.GLO.I);
   }
   if (!s && !s.is(Code::NoRecord)) return report(s);
   return true;
@@ -87,11 +85,5 @@ bool RankedTransfer::report(const Status& s) {
   return go_on_after_stop(p_, prompts_, with_file(s));
 }
 
-void RankedTransfer::step_progress() {
-  if (++progress_ == reports::kProgressCycle) progress_ = 0;
-  window_.set_progress(progress_);
-  window_.set_zone(1, std::to_string(p_.GLO.I));
-  window_.redraw();
-}
 
 }  // namespace burs::outputs

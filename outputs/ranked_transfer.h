@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "state/program.h"
+#include "ui/progress_step.h"
 #include "ui/window.h"
 
 namespace burs::outputs {
@@ -45,12 +46,11 @@ class RankedTransfer {
   bool transfer();
   // The stop prompt with the error text; false when the user ended.
   bool report(const Status& s);
-  void step_progress();
 
   Program& p_;
   ui::Window& window_;
   ui::Prompts& prompts_;
-  int progress_ = 0;
+  ui::ProgressStep progress_{window_};
   std::int64_t written_ = 0;
   int failures_ = 0;
   bool closed_ = false;

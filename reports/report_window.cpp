@@ -1,6 +1,5 @@
 #include "reports/report_window.h"
 
-#include <string>
 
 namespace burs::reports {
 
@@ -8,8 +7,7 @@ ReportWindow::ReportWindow(Program& p, ui::Window& window) : p_(p), window_(wind
 
 void ReportWindow::opened() {
   p_.GLO.I = 0;
-  progress_ = 0;
-  window_.set_progress(progress_);
+  progress_.reset();
   window_.redraw();
   load();
   handle_posted_close();
@@ -34,12 +32,7 @@ void ReportWindow::close_event() {
   window_.close();
 }
 
-void ReportWindow::progress_step() {
-  if (++progress_ == kProgressCycle) progress_ = 0;
-  window_.set_progress(progress_);
-  window_.set_zone(1, std::to_string(p_.GLO.I));
-  window_.redraw();
-}
+void ReportWindow::progress_step() { progress_.step(p_.GLO.I); }
 
 void ReportWindow::handle_posted_close() {
   // When the user has ended the program the window closes as well, so that

@@ -7,13 +7,14 @@
 // window. The progress step shows activity while a listing loads.
 
 #include "state/program.h"
+#include "ui/progress_step.h"
 #include "ui/window.h"
 
 namespace burs::reports {
 
 // The progress bar goes back to 0 when it reaches this (its range is 0 to
 // 100, so it never fills).
-inline constexpr int kProgressCycle = 60;
+inline constexpr int kProgressCycle = ui::ProgressStep::kCycle;
 
 class ReportWindow {
  public:
@@ -39,7 +40,7 @@ class ReportWindow {
   // Once per record the loader has taken: the bar goes up by 1 (back to 0 at
   // 60), zone 1 shows GLO:I, the window is redrawn.
   void progress_step();
-  int progress() const { return progress_; }
+  int progress() const { return progress_.value(); }
 
  protected:
   // Runs once, inside the open event.
@@ -58,7 +59,7 @@ class ReportWindow {
  private:
   void handle_posted_close();
 
-  int progress_ = 0;
+  ui::ProgressStep progress_{window_};
   bool close_posted_ = false;
   bool closed_ = false;
 };
