@@ -1,6 +1,5 @@
 #include "reports/report_window.h"
 
-
 namespace burs::reports {
 
 ReportWindow::ReportWindow(Program& p, ui::Window& window) : p_(p), window_(window) {}
