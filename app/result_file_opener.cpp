@@ -2,13 +2,6 @@
 
 namespace burs {
 
-namespace {
-std::string with_file(const Status& s) {
-  if (s.file().empty()) return s.text();
-  return s.text() + " : " + s.file();
-}
-}  // namespace
-
 void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prompts) {
   p.SONUC.set_name("Sonuc.tps");
   Status s = p.SONUC.open();

@@ -15,11 +15,6 @@ constexpr std::string_view kFileFailedText = "ASCFILE DOSYASI AÇILAMADI...: ";
 constexpr std::string_view kTableOpenFailedText = "BURS DOSYASI ACILAMADI...: ";
 constexpr std::string_view kTableReadFailedText = "BURS DOSYASI OKUNAMADI...: ";
 
-std::string with_file(const Status& s) {
-  if (s.file().empty()) return s.text();
-  return s.text() + " : " + s.file();
-}
-
 const CopyMap& result_to_line() {
   static const CopyMap map(SON::layout(), ASC::layout());
   return map;

@@ -7,15 +7,6 @@
 
 namespace burs::outputs {
 
-namespace {
-
-std::string with_file(const Status& s) {
-  if (s.file().empty()) return s.text();
-  return s.text() + " : " + s.file();
-}
-
-}  // namespace
-
 void form_ranking_record(const SON& son, RAP& rap) {
   rap.OGRNO.set_number(son.OGRNO.number());
   rap.OGRAD = son.OGRADI.view();

@@ -20,11 +20,6 @@ namespace {
 constexpr std::string_view kNewFileText = "YENI DOSYA ACILIYOR";
 constexpr std::string_view kOpeningText = " DOSYASI ACILIYOR";
 
-std::string with_file(const Status& s) {
-  if (s.file().empty()) return s.text();
-  return s.text() + " : " + s.file();
-}
-
 bool starts_with_ss(std::string_view name) {
   return name.size() >= 2 && (name[0] == 'S' || name[0] == 's') && (name[1] == 'S' || name[1] == 's');
 }

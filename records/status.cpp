@@ -19,6 +19,11 @@ const std::string& Status::file() const {
   return rep_ ? rep_->file : empty;
 }
 
+std::string with_file(const Status& s) {
+  if (s.file().empty()) return s.text();
+  return s.text() + " : " + s.file();
+}
+
 const char* default_text(Code c) {
   switch (c) {
     case Code::Ok: return "";

@@ -48,4 +48,8 @@ class Status {
 // The usual Turkish text of a code, used when a layer has nothing better.
 const char* default_text(Code c);
 
+// The status's text followed by " : " and its file, or the text alone when
+// no file is named: the form in which file failures are shown.
+std::string with_file(const Status& s);
+
 }  // namespace burs
