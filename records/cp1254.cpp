@@ -35,6 +35,30 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+Utf8Char decode_utf8(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return {b0, true, 1};
+  std::size_t len = 0;
+  char32_t c = 0;
+  char32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return {0, false, 1};
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    if (k >= s.size() || (static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return {0, false, k};
+    c = (c << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+  }
+  // Overlong forms and surrogates are not valid UTF-8.
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, false, len};
+  return {c, true, len};
+}
+
 char32_t cp1254_to_unicode(unsigned char b) {
   if (b < 0x80) return b;
   if (b < 0xA0) return kHigh80[b - 0x80];
@@ -74,45 +98,16 @@ std::string to_utf8(std::string_view in) {
 std::string from_utf8(std::string_view in) {
   std::string out;
   out.reserve(in.size());
-  std::size_t i = 0;
-  const std::size_t n = in.size();
-  while (i < n) {
-    const auto b0 = static_cast<unsigned char>(in[i]);
-    if (b0 < 0x80) {
-      out += static_cast<char>(b0);
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t c = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      len = 2;
-      c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      len = 3;
-      c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      len = 4;
-      c = b0 & 0x07;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      const auto bk = static_cast<unsigned char>(in[i + k]);
-      if ((bk & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (bk & 0x3F);
-    }
-    // Overlong forms and surrogates are not valid UTF-8.
-    if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-               (c >= 0xD800 && c <= 0xDFFF))) {
-      ok = false;
-    }
-    if (!ok) {
+  for (std::size_t i = 0; i < in.size();) {
+    const Utf8Char ch = decode_utf8(in.substr(i));
+    if (!ch.valid) {
+      // Each byte of a broken form counts as one unknown character.
       out += '?';
       ++i;
       continue;
     }
-    out += unicode_to_cp1254(c);
-    i += len;
+    out += unicode_to_cp1254(ch.code);
+    i += ch.length;
   }
   return out;
 }
