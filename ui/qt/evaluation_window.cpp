@@ -62,9 +62,9 @@ class ListHeader : public QHeaderView {
 
 // The window as the run sees it. The run sets about eighty texts per
 // applicant; setting a label's text costs far more than keeping a string, so
-// the texts are kept here and handed to the widgets only when a repaint is
-// due (about 30 times a second), and the list is brought up to date a few
-// times a second.
+// the texts are kept here and handed to the widgets only when their window
+// is due to repaint (about 30 times a second), and the list is brought up to
+// date a few times a second.
 class RunWindow : public ui::Window {
  public:
   RunWindow(WidgetWindow& inner, KonQueModel& model) : inner_(inner), model_(model) {}
@@ -89,9 +89,8 @@ class RunWindow : public ui::Window {
     fields_.push_back({std::string(control), Slot{std::string(text), true}});
   }
   void redraw() override {
+    if (!inner_.redraw_due()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_redraw_ < kRedrawInterval) return;
-    last_redraw_ = now;
     if (now - last_sync_ >= kListSyncInterval) {
       last_sync_ = now;
       model_.sync();
@@ -117,7 +116,6 @@ class RunWindow : public ui::Window {
 
  private:
   static constexpr int kZones = 3;
-  static constexpr std::chrono::milliseconds kRedrawInterval{33};
   struct Slot {
     std::string text;
     bool dirty = false;
@@ -128,7 +126,6 @@ class RunWindow : public ui::Window {
   int progress_ = 0;
   bool progress_dirty_ = false;
   std::vector<std::pair<std::string, Slot>> fields_;
-  std::chrono::steady_clock::time_point last_redraw_{};
   std::chrono::steady_clock::time_point last_sync_{};
 };
 

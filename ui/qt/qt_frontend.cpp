@@ -60,10 +60,14 @@ void WidgetWindow::set_field(std::string_view control, std::string_view text) {
   }
 }
 
+bool WidgetWindow::redraw_due() const {
+  return last_redraw_ == std::chrono::steady_clock::time_point{} ||
+         std::chrono::steady_clock::now() - last_redraw_ >= kRedrawInterval;
+}
+
 void WidgetWindow::redraw() {
-  const auto now = std::chrono::steady_clock::now();
-  if (last_redraw_ != std::chrono::steady_clock::time_point{} && now - last_redraw_ < kRedrawInterval) return;
-  last_redraw_ = now;
+  if (!redraw_due()) return;
+  last_redraw_ = std::chrono::steady_clock::now();
   for (const auto& z : zones_) {
     if (z) z->repaint();
   }

@@ -33,6 +33,8 @@ class WidgetWindow : public ui::Window {
   void set_field(std::string_view control, std::string_view text) override;
   void redraw() override;
   void close() override;
+  // Whether redraw() would repaint now rather than skip.
+  bool redraw_due() const;
 
  private:
   QPointer<QWidget> window_;
