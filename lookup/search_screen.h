@@ -27,9 +27,6 @@ class SearchScreen {
   bool remove();                 // "SİL", the Delete key
   void closed();                 // "ÇIKIŞ" or the window's own close
 
-  // The screen record: the whole result that the form edits.
-  const SON& screen_record() const { return scr_; }
-
  private:
   bool load();
   // Looks up the result of the highlighted row; `row` is 0 when there is none
@@ -40,7 +37,7 @@ class SearchScreen {
   Program& p_;
   ui::Frontend& ui_;
   ResultListView& view_;
-  SON scr_;
+  SON scr_;  // the screen record: the whole result that the form edits
 };
 
 // The form's entries of a screen record, and the screen record of edited
