@@ -1,5 +1,7 @@
 #include "evaluation/scoring_rules.h"
 
+#include <charconv>
+#include <iterator>
 #include <string>
 
 #include "records/layout.h"
@@ -109,22 +111,6 @@ const std::array<const Field*, kCriterionCount>& criterion_fields() {
   return fields;
 }
 
-// Writes n in decimal at p; returns the end.
-char* write_decimal(char* p, std::int64_t n) {
-  if (n < 0) {
-    *p++ = '-';
-    n = -n;
-  }
-  char buf[24];
-  int len = 0;
-  do {
-    buf[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) *p++ = buf[--len];
-  return p;
-}
-
 template <bool kShow>
 RunningTotal score_impl(const BRS& brs, Globals* glo, ui::Window* window) {
   RunningTotal total;
@@ -136,7 +122,7 @@ RunningTotal score_impl(const BRS& brs, Globals* glo, ui::Window* window) {
     total.add(points);
     if constexpr (kShow) {
       char buf[40];
-      char* end = write_decimal(buf, points);
+      char* end = std::to_chars(buf, std::end(buf), points).ptr;
       *end++ = '/';
       const std::string_view t = total.text();
       end = std::copy(t.begin(), t.end(), end);
@@ -147,7 +133,7 @@ RunningTotal score_impl(const BRS& brs, Globals* glo, ui::Window* window) {
   }
   if constexpr (kShow) {
     char buf[24];
-    char* end = write_decimal(buf, glo->I);
+    char* end = std::to_chars(buf, std::end(buf), glo->I).ptr;
     window->set_zone(1, "TOPLAM");
     window->set_zone(2, std::string_view(buf, static_cast<std::size_t>(end - buf)));
     window->set_zone(3, total.text());
@@ -189,7 +175,7 @@ void RunningTotal::set(std::int32_t v) {
   value_ = v;
   text_.fill(' ');
   char buf[24];
-  char* end = write_decimal(buf, v);
+  char* end = std::to_chars(buf, std::end(buf), v).ptr;
   const auto n = std::min<std::size_t>(static_cast<std::size_t>(end - buf), text_.size());
   std::copy(buf, buf + n, text_.begin());
 }
