@@ -21,8 +21,6 @@ namespace burs::qt {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The menu bar. An item without a menu sits on the menu bar itself.
 struct MenuDef {
   const char* caption;
@@ -86,7 +84,7 @@ class FrameZones : public ui::Window {
 
   void set_zone(int zone, std::string_view text) override {
     if (zone < 1 || zone > 4) return;
-    const QString t = qs(text);
+    const QString t = to_qstring(text);
     if (zone == 1) own_ = t;
     labels_[static_cast<std::size_t>(zone - 1)]->setText(t);
   }

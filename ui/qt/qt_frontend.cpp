@@ -16,8 +16,6 @@ namespace burs::qt {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // Repaints come no faster than a screen shows them.
 constexpr std::chrono::milliseconds kRedrawInterval{33};
 
@@ -34,6 +32,10 @@ class ProgressWindow : public WidgetWindow {
 
 }  // namespace
 
+QString to_qstring(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 WidgetWindow::WidgetWindow(QWidget* window, std::vector<QLabel*> zones, QProgressBar* progress)
     : window_(window), progress_(progress) {
   for (QLabel* z : zones) zones_.emplace_back(z);
@@ -43,7 +45,7 @@ void WidgetWindow::add_field(std::string name, QWidget* control) { fields_[std::
 
 void WidgetWindow::set_zone(int zone, std::string_view text) {
   if (zone < 1 || zone > static_cast<int>(zones_.size())) return;
-  if (QLabel* label = zones_[static_cast<std::size_t>(zone - 1)]) label->setText(qs(text));
+  if (QLabel* label = zones_[static_cast<std::size_t>(zone - 1)]) label->setText(to_qstring(text));
 }
 
 void WidgetWindow::set_progress(int value) {
@@ -54,9 +56,9 @@ void WidgetWindow::set_field(std::string_view control, std::string_view text) {
   auto it = fields_.find(control);
   if (it == fields_.end() || !it->second) return;
   if (auto* label = qobject_cast<QLabel*>(it->second.data())) {
-    label->setText(qs(text));
+    label->setText(to_qstring(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(it->second.data())) {
-    edit->setText(qs(text));
+    edit->setText(to_qstring(text));
   }
 }
 
@@ -110,7 +112,7 @@ QtFrontend::QtFrontend(QWidget* parent) : parent_(parent) {}
 void QtFrontend::message(std::string_view text) {
   seen.emplace_back(text);
   if (scripted) return;
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), qs(text), QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
   box.setObjectName("message_box");
   box.exec();
 }
@@ -123,7 +125,7 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
     scripted_stops.erase(scripted_stops.begin());
     return answer;
   }
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Hata"), qs(text), QMessageBox::NoButton, parent_);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Hata"), to_qstring(text), QMessageBox::NoButton, parent_);
   box.setObjectName("stop_prompt");
   QPushButton* end = box.addButton(QString::fromUtf8("Programı Bitir"), QMessageBox::DestructiveRole);
   QPushButton* go_on = box.addButton(QString::fromUtf8("Devam Et"), QMessageBox::AcceptRole);
@@ -139,7 +141,7 @@ std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view ca
                                                              int progress_max, int zones) {
   auto* dialog = new QDialog(parent_);
   dialog->setObjectName("progress_window");
-  dialog->setWindowTitle(qs(caption));
+  dialog->setWindowTitle(to_qstring(caption));
   dialog->setModal(false);
   dialog->setMinimumWidth(480);
   auto* layout = new QVBoxLayout(dialog);

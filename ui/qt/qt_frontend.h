@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/window.h"
@@ -20,6 +21,9 @@ class QProgressBar;
 class QDialog;
 
 namespace burs::qt {
+
+// A UTF-8 text of the ui interfaces as a QString.
+QString to_qstring(std::string_view utf8);
 
 // ui::Window over widgets that a dialog owns: status zones (labels, zone 1
 // first), a progress bar (may be null) and named controls (QLabel or

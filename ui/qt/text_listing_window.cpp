@@ -13,12 +13,6 @@
 
 namespace burs::qt {
 
-namespace {
-
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
-
 FileNameBox::FileNameBox(QWidget* parent) : QComboBox(parent) {}
 
 void FileNameBox::showPopup() {
@@ -101,7 +95,7 @@ void TextListingWindow::fill_list() {
   const QString typed = file_name_->currentText();
   const auto& names = logic_->refresh_list();
   names_->removeRows(0, names_->rowCount());
-  for (const std::string& n : names) names_->appendRow(new QStandardItem(qs(n)));
+  for (const std::string& n : names) names_->appendRow(new QStandardItem(to_qstring(n)));
   file_name_->setEditText(typed);
 }
 
