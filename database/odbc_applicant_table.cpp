@@ -12,6 +12,7 @@
 #include "database/utf16.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
+#include "records/fields.h"
 #include "records/layout.h"
 
 namespace burs::database {
@@ -30,12 +31,6 @@ std::string ascii_upper(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 // The attributes of an ODBC connection string: KEY=value pairs separated by

@@ -16,6 +16,7 @@
 
 #include "database/utf16.h"
 #include "records/cp1254.h"
+#include "records/fields.h"
 
 namespace burs::database {
 namespace {
@@ -38,12 +39,6 @@ struct Logical {
   std::size_t last;
   std::string text;
 };
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);

@@ -18,6 +18,13 @@ inline std::string_view rtrim(std::string_view s) {
   return s;
 }
 
+// Removes leading and trailing spaces and tabs.
+inline std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 // Fixed-width comparison: the shorter side counts as filled with spaces, so
 // trailing spaces never matter, leading ones and case do. Byte order.
 inline int compare_fixed(std::string_view a, std::string_view b) {
