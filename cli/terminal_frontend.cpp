@@ -1,5 +1,7 @@
 #include "cli/terminal_frontend.h"
 
+#include <algorithm>
+
 namespace burs::cli {
 namespace {
 
@@ -49,7 +51,10 @@ void TerminalFrontend::draw_line(const std::string& line, bool force) {
   const auto now = std::chrono::steady_clock::now();
   if (!force && line_shown_ && now - last_draw_ < std::chrono::milliseconds(200)) return;
   last_draw_ = now;
-  std::string shown = line.substr(0, 150);
+  // Cut to fit a line, never inside a letter's UTF-8 bytes.
+  std::size_t n = std::min<std::size_t>(line.size(), 150);
+  while (n > 0 && n < line.size() && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
+  std::string shown = line.substr(0, n);
   std::fprintf(err_, "\r\033[K%s", shown.c_str());
   std::fflush(err_);
   line_shown_ = true;
