@@ -14,7 +14,7 @@
 
 #include "evaluation/evaluation_run.h"
 #include "evaluation/scoring_rules.h"
-#include "tests/support/fake_applicants.h"
+#include "support/fake_applicants.h"
 #include "ui/recorder.h"
 
 namespace {

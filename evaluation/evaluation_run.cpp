@@ -5,7 +5,7 @@
 
 #include "records/cp1254.h"
 #include "records/layout.h"
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::evaluation {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
 #include "ui/progress_step.h"
 

@@ -5,7 +5,7 @@
 
 #include "lookup/result_loader.h"
 #include "records/cp1254.h"
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
 
 namespace burs::lookup {

@@ -3,7 +3,7 @@
 #include "database/connection_setting.h"
 #include "lookup/result_loader.h"
 #include "outputs/ranked_transfer.h"
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
 
 namespace burs::outputs {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
 
 namespace burs::outputs {

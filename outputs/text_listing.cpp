@@ -9,7 +9,7 @@
 
 #include "records/collation.h"
 #include "records/cp1254.h"
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 #include "store/file_entry.h"
 #include "store/indexed_file.h"
 

@@ -1,7 +1,6 @@
 #include "state/program.h"
 
 #include "database/odbc_applicant_table.h"
-#include "state/stop_prompt.h"
 
 namespace burs {
 
@@ -17,12 +16,6 @@ Program::~Program() { close_files(); }
 void Program::close_files() {
   applicants_->close();
   SONUC.close();
-}
-
-bool go_on_after_stop(Program& p, ui::Prompts& prompts, std::string_view text) {
-  if (prompts.stop(text) == ui::StopAnswer::GoOn) return true;
-  p.end_requested = true;
-  return false;
 }
 
 }  // namespace burs

@@ -1,11 +1,11 @@
-#include "ui/qt/window_procedures.h"
+#include "gui/window_procedures.h"
 
-#include "ui/qt/ascii_export_window.h"
-#include "ui/qt/directory_browser_window.h"
-#include "ui/qt/evaluation_window.h"
-#include "ui/qt/search_screen_window.h"
-#include "ui/qt/text_listing_window.h"
-#include "ui/qt/transfer_window.h"
+#include "gui/ascii_export_window.h"
+#include "gui/directory_browser_window.h"
+#include "gui/evaluation_window.h"
+#include "gui/search_screen_window.h"
+#include "gui/text_listing_window.h"
+#include "gui/transfer_window.h"
 
 namespace burs::qt {
 

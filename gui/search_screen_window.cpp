@@ -1,4 +1,4 @@
-#include "ui/qt/search_screen_window.h"
+#include "gui/search_screen_window.h"
 
 #include <algorithm>
 
@@ -14,9 +14,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/qt/qt_frontend.h"
-#include "ui/qt/result_queue_model.h"
-#include "ui/qt/search_form_dialog.h"
+#include "gui/qt_frontend.h"
+#include "gui/result_queue_model.h"
+#include "gui/search_form_dialog.h"
 
 namespace burs::qt {
 

@@ -4,7 +4,7 @@
 // bar, no buttons; it closes itself when the transfer ends.
 
 #include "state/program.h"
-#include "ui/qt/work_window.h"
+#include "gui/work_window.h"
 
 namespace burs::qt {
 

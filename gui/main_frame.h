@@ -10,7 +10,7 @@
 
 #include "app/frame_logic.h"
 #include "state/program.h"
-#include "ui/qt/window_procedures.h"
+#include "gui/window_procedures.h"
 
 class QLabel;
 class QTimer;

@@ -1,4 +1,4 @@
-#include "ui/qt/evaluation_window.h"
+#include "gui/evaluation_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +20,8 @@
 
 #include "database/connection_setting.h"
 #include "evaluation/evaluation_run.h"
-#include "ui/qt/konque_model.h"
-#include "ui/qt/qt_frontend.h"
+#include "gui/konque_model.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 

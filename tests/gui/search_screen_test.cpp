@@ -1,4 +1,4 @@
-#include "ui/qt/search_screen_window.h"
+#include "gui/search_screen_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "lookup/result_fixture.h"
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 namespace {

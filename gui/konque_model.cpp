@@ -1,4 +1,4 @@
-#include "ui/qt/konque_model.h"
+#include "gui/konque_model.h"
 
 #include <string>
 

@@ -12,10 +12,10 @@
 
 #include "outputs/outputs_fixture.h"
 #include "outputs/ranked_transfer.h"
-#include "ui/qt/ascii_export_window.h"
-#include "ui/qt/qt_frontend.h"
-#include "ui/qt/text_listing_window.h"
-#include "ui/qt/transfer_window.h"
+#include "gui/ascii_export_window.h"
+#include "gui/qt_frontend.h"
+#include "gui/text_listing_window.h"
+#include "gui/transfer_window.h"
 #include "ui/recorder.h"
 
 namespace burs::qt {

@@ -1,11 +1,11 @@
-#include "ui/qt/work_window.h"
+#include "gui/work_window.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/result_queue_model.h"
+#include "gui/result_queue_model.h"
 
 #include <string_view>
 

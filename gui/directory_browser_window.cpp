@@ -1,4 +1,4 @@
-#include "ui/qt/directory_browser_window.h"
+#include "gui/directory_browser_window.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/directory_browser_window.h"
+#include "gui/directory_browser_window.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@
 #include <QTest>
 
 #include "support/temp_dir.h"
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 namespace {

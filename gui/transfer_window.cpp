@@ -1,4 +1,4 @@
-#include "ui/qt/transfer_window.h"
+#include "gui/transfer_window.h"
 
 #include "outputs/ranked_transfer.h"
 

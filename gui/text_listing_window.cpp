@@ -1,4 +1,4 @@
-#include "ui/qt/text_listing_window.h"
+#include "gui/text_listing_window.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 

@@ -4,7 +4,7 @@
 // closes itself when the export ends.
 
 #include "state/program.h"
-#include "ui/qt/work_window.h"
+#include "gui/work_window.h"
 
 namespace burs::qt {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/evaluation_window.h"
+#include "gui/evaluation_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "support/fake_applicants.h"
 #include "support/program_fixture.h"
-#include "ui/qt/konque_model.h"
-#include "ui/qt/qt_frontend.h"
+#include "gui/konque_model.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 namespace {

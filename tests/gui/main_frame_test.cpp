@@ -1,4 +1,4 @@
-#include "ui/qt/main_frame.h"
+#include "gui/main_frame.h"
 
 #include <filesystem>
 #include <map>
@@ -19,10 +19,10 @@
 #include <QToolBar>
 
 #include "app/result_file_opener.h"
-#include "state/stop_prompt.h"
+#include "ui/stop_prompt.h"
 #include "support/fake_applicants.h"
 #include "support/temp_dir.h"
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 #include "ui/recorder.h"
 
 namespace burs::qt {

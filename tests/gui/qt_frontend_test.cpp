@@ -1,4 +1,4 @@
-#include "ui/qt/qt_frontend.h"
+#include "gui/qt_frontend.h"
 
 #include <memory>
 #include <string>

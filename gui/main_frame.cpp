@@ -1,4 +1,4 @@
-#include "ui/qt/main_frame.h"
+#include "gui/main_frame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,8 +14,8 @@
 #include <QToolBar>
 #include <array>
 
-#include "ui/qt/frame_pictures.h"
-#include "ui/qt/qt_frontend.h"
+#include "gui/frame_pictures.h"
+#include "gui/qt_frontend.h"
 
 namespace burs::qt {
 

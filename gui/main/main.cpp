@@ -3,10 +3,10 @@
 
 #include "app/frame_logic.h"
 #include "state/program.h"
-#include "ui/qt/frame_pictures.h"
-#include "ui/qt/main_frame.h"
-#include "ui/qt/qt_frontend.h"
-#include "ui/qt/window_procedures.h"
+#include "gui/frame_pictures.h"
+#include "gui/main_frame.h"
+#include "gui/qt_frontend.h"
+#include "gui/window_procedures.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

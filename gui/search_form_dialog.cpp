@@ -1,4 +1,4 @@
-#include "ui/qt/search_form_dialog.h"
+#include "gui/search_form_dialog.h"
 
 #include <QEvent>
 #include <QFormLayout>

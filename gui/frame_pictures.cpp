@@ -1,4 +1,4 @@
-#include "ui/qt/frame_pictures.h"
+#include "gui/frame_pictures.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/qt/ascii_export_window.h"
+#include "gui/ascii_export_window.h"
 
 #include "outputs/ascii_export.h"
 
