@@ -11,6 +11,8 @@ packages=(
   unixodbc-dev unixodbc odbcinst
   libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # formatting check
+  clang-format git
   # run: fonts with every Turkish letter, icon theme, opening spreadsheets
   fonts-dejavu-core adwaita-icon-theme xdg-utils
   # the demo database over ODBC
