@@ -1,5 +1,8 @@
 #include "store/text_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -12,13 +15,14 @@ Status io_error(const std::string& name, const char* what) {
 }
 }  // namespace
 
-TextWriter::~TextWriter() { close(); }
+TextWriter::~TextWriter() { (void)close(); }
 
 Status TextWriter::create() {
   if (f_) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", name_);
-  std::FILE* f = std::fopen(name_.c_str(), "wb");
-  if (!f) return io_error(name_, "Dosya yaratılamadı");
-  if (std::fclose(f) != 0) return io_error(name_, "Dosya yaratılamadı");
+  // A new file is readable by its owner only: it holds applicants' data.
+  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return io_error(name_, "Dosya yaratılamadı");
+  if (::close(fd) != 0) return io_error(name_, "Dosya yaratılamadı");
   return Status::ok();
 }
 
@@ -45,9 +49,24 @@ Status TextWriter::append(std::string_view line) {
 
 Status TextWriter::close() {
   if (!f_) return Status::ok();
-  const int rc = std::fclose(f_);
+  // The last buffer reaches the disk here: a failure of the flush, the sync
+  // or the close is a failed write.
+  int rc = std::fflush(f_);
+  int err = errno;
+  // Devices that cannot be synced (EINVAL) have nothing more to write.
+  if (rc == 0 && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) {
+    rc = -1;
+    err = errno;
+  }
+  if (std::fclose(f_) != 0 && rc == 0) {
+    rc = -1;
+    err = errno;
+  }
   f_ = nullptr;
-  if (rc != 0) return io_error(name_, "Dosya kapatılamadı");
+  if (rc != 0) {
+    errno = err;
+    return io_error(name_, "Dosyaya yazılamadı");
+  }
   return Status::ok();
 }
 

@@ -1,0 +1,76 @@
+#include "store/replacement.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace burs::store {
+
+namespace {
+
+Status io_error(const std::string& file, const char* what, int err) {
+  return Status::error(Code::Io, std::string(what) + ": " + std::strerror(err), file);
+}
+
+std::string directory_of(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(name).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+}  // namespace
+
+int create_private_file(const std::string& name) {
+  return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+void sync_directory_of(const std::string& name) {
+  const int fd = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+Replacement::Replacement(std::string final_name) : final_(std::move(final_name)) {
+  // The temporary name starts with a dot so that listings of the directory
+  // pass over it, and ends in random letters so that runs never meet.
+  const std::filesystem::path p(final_);
+  std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());  // mode 0600
+  if (fd < 0) {
+    status_ = io_error(final_, "Geçici dosya yaratılamadı", errno);
+    return;
+  }
+  ::close(fd);
+  temp_ = std::move(pattern);
+}
+
+Replacement::~Replacement() { discard(); }
+
+void Replacement::discard() {
+  if (committed_ || temp_.empty()) return;
+  std::remove(temp_.c_str());
+  temp_.clear();
+}
+
+Status Replacement::commit() {
+  if (!status_) return status_;
+  if (temp_.empty()) return Status::error(Code::Io, "Geçici dosya yok", final_);
+  const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io_error(final_, "Dosya yazılamadı", errno);
+  const int synced = ::fsync(fd);
+  const int sync_err = errno;
+  ::close(fd);
+  if (synced != 0) return io_error(final_, "Dosya diske yazılamadı", sync_err);
+  if (std::rename(temp_.c_str(), final_.c_str()) != 0) return io_error(final_, "Dosya yerine konamadı", errno);
+  committed_ = true;
+  sync_directory_of(final_);
+  return Status::ok();
+}
+
+}  // namespace burs::store
