@@ -9,16 +9,19 @@ namespace burs::cli {
 // opened in the working directory.
 int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
   if (!args.empty()) return c.usage();
-  c.open_result_file();
+  // Without the result file nothing could be stored; the opener has said why.
+  if (!c.open_result_file()) return kExitStopped;
   std::string connection = database::read_connection_setting(c.program.registry_file);
   const auto window = c.ui.open_window("DEGERLENDIRME");
   evaluation::EvaluationRun run(c.program, *window, c.ui, std::move(connection));
   run.opened();
   if (c.program.end_requested) return kExitStopped;
-  std::fprintf(c.out, "Başvuru Sayısı : %lld, kaydedilen: %lld\n", static_cast<long long>(run.count()),
-               static_cast<long long>(run.stored()));
-  // A run cut short by a failed read has not seen every applicant.
-  return run.read_failed() ? kExitStopped : kExitOk;
+  std::fprintf(c.out, "Başvuru Sayısı : %lld, kaydedilen: %lld, önceden kayıtlı: %lld, kaydedilemeyen: %lld\n",
+               static_cast<long long>(run.count()), static_cast<long long>(run.stored()),
+               static_cast<long long>(run.already_stored()), static_cast<long long>(run.not_stored()));
+  // A run cut short by a failed read has not seen every applicant; one that
+  // could not store some of them has not done its work either.
+  return run.read_failed() || run.not_stored() > 0 ? kExitStopped : kExitOk;
 }
 
 }  // namespace burs::cli

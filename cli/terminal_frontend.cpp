@@ -66,6 +66,11 @@ void TerminalFrontend::message(std::string_view text) {
   std::fflush(err_);
 }
 
+bool TerminalFrontend::message_offering_silence(std::string_view text) {
+  message(text);
+  return true;
+}
+
 ui::StopAnswer TerminalFrontend::stop(std::string_view text) {
   clear_line();
   std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());

@@ -20,6 +20,9 @@ class TerminalFrontend : public ui::Frontend {
   // a stop prompt ends the command.
   TerminalFrontend(std::FILE* err, bool go_on, bool live);
   void message(std::string_view text) override;
+  // Shows the first of a run's repeated warnings and silences the rest: the
+  // command ends with a summary line instead.
+  bool message_offering_silence(std::string_view text) override;
   ui::StopAnswer stop(std::string_view text) override;
   std::unique_ptr<ui::Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                    int zones) override;

@@ -53,6 +53,9 @@ void EvaluationRun::evaluate() {
   p_.GLO.I = 0;
   count_ = 0;
   stored_ = 0;
+  already_stored_ = 0;
+  not_stored_ = 0;
+  duplicates_silenced_ = false;
   commit_counter_ = 0;
   read_failed_ = false;
   window_.set_field("count", "0");
@@ -92,6 +95,7 @@ void EvaluationRun::evaluate() {
       window_.redraw();
       prompts_.message("Öğrenci numarası geçersiz: \"" + as_read +
                        "\" (1 ile 11 arası rakam olmalı). Bu öğrencinin bilgileri kaydedilmedi.");
+      ++not_stored_;
       count_for_commit();
       continue;
     }
@@ -103,6 +107,9 @@ void EvaluationRun::evaluate() {
     store_result(total);
     append_list_row(total);
   }
+  if (already_stored_ > 0)
+    prompts_.message("Önceden kaydedilmiş " + std::to_string(already_stored_) +
+                     " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
 }
 
 void EvaluationRun::store_result(const RunningTotal& total) {
@@ -112,29 +119,33 @@ void EvaluationRun::store_result(const RunningTotal& total) {
   if (st) {
     ++stored_;
     progress_.step();
+  } else if (st.is(Code::DuplicateKey)) {
+    ++already_stored_;
+    warn_duplicate(st.text() + " : " + p_.SONUC.name());
+    report_duplicate();
   } else {
+    ++not_stored_;
     prompts_.message(st.text() + " : " + p_.SONUC.name());
-    if (st.is(Code::DuplicateKey)) {
-      report_duplicate();
-    } else {
-      prompts_.message(st.text());
-    }
+    prompts_.message(st.text());
   }
   count_for_commit();
 }
 
+void EvaluationRun::warn_duplicate(const std::string& text) {
+  if (!duplicates_silenced_) duplicates_silenced_ = prompts_.message_offering_silence(text);
+}
+
 void EvaluationRun::report_duplicate() {
   const std::string number(p_.brs.OGRNO.view());
-  prompts_.message(number + " numaralı öğrencinin bilgileri önceden bulunmaktadır...");
+  warn_duplicate(number + " numaralı öğrencinin bilgileri önceden bulunmaktadır...");
   p_.son.OGRNO.set_number(p_.brs.OGRNO.number());
   const Status st = p_.SONUC.get(store::NOKEY, p_.son);
   if (st) {
-    prompts_.message(std::string(p_.son.OGRNO.view()) + " " + std::to_string(p_.son.TOPLAM));
+    warn_duplicate(std::string(p_.son.OGRNO.view()) + " " + std::to_string(p_.son.TOPLAM));
   } else {
-    prompts_.message(st.text());
+    warn_duplicate(st.text());
   }
 }
-
 
 void EvaluationRun::count_for_commit() {
   if (++commit_counter_ < kCommitEvery) return;

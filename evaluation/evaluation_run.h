@@ -37,9 +37,13 @@ class EvaluationRun {
   // (Program::end_requested is then set).
   void opened();
 
-  // Applicants read in this run, stored, and commits of the result file.
+  // Applicants read in this run, stored, already stored (they kept their
+  // earlier total), not stored for any other reason (a number that is not
+  // valid, a failed add), and commits of the result file.
   std::int64_t count() const { return count_; }
   std::int64_t stored() const { return stored_; }
+  std::int64_t already_stored() const { return already_stored_; }
+  std::int64_t not_stored() const { return not_stored_; }
   std::int64_t commits() const { return commits_; }
   // True when the run ended on a failed select or read rather than at the
   // end of the rows.
@@ -52,6 +56,9 @@ class EvaluationRun {
   void evaluate();
   void store_result(const RunningTotal& total);
   void report_duplicate();
+  // One of the warnings about an applicant already stored, unless the user
+  // has silenced them for this run.
+  void warn_duplicate(const std::string& text);
   void count_for_commit();
   void append_list_row(const RunningTotal& total);
 
@@ -61,6 +68,9 @@ class EvaluationRun {
   std::string connection_;
   std::int64_t count_ = 0;
   std::int64_t stored_ = 0;
+  std::int64_t already_stored_ = 0;
+  std::int64_t not_stored_ = 0;
+  bool duplicates_silenced_ = false;
   std::int64_t commits_ = 0;
   int commit_counter_ = 0;
   ui::ProgressStep progress_{window_, kProgressWrap};

@@ -48,7 +48,17 @@ std::string RecordingWindow::field(std::string_view control) const {
   return {};
 }
 
-void Recorder::message(std::string_view text) { events.push_back({Event::Type::Message, {}, 0, {}, std::string(text)}); }
+void Recorder::message(std::string_view text) {
+  events.push_back({Event::Type::Message, {}, 0, {}, std::string(text)});
+}
+
+bool Recorder::message_offering_silence(std::string_view text) {
+  message(text);
+  if (silence_answers.empty()) return false;
+  const bool ticked = silence_answers.front();
+  silence_answers.pop_front();
+  return ticked;
+}
 
 StopAnswer Recorder::stop(std::string_view text) {
   events.push_back({Event::Type::Stop, {}, 0, {}, std::string(text)});

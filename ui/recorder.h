@@ -50,12 +50,17 @@ class RecordingWindow : public Window {
 class Recorder : public Frontend {
  public:
   void message(std::string_view text) override;
+  // Recorded as a Message; answered from silence_answers.
+  bool message_offering_silence(std::string_view text) override;
   StopAnswer stop(std::string_view text) override;
   std::unique_ptr<Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                int zones) override;
 
   // Answers for the next stop prompts, in order; GoOn when the script is empty.
   std::deque<StopAnswer> stop_answers;
+  // Answers for the next check boxes of message_offering_silence, in order;
+  // not ticked when the script is empty.
+  std::deque<bool> silence_answers;
 
   std::vector<Event> events;
   // Only the events of one type, in order.

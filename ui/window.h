@@ -27,12 +27,23 @@ class Window {
 
 enum class StopAnswer { GoOn, End };
 
+// The check box of message_offering_silence.
+inline constexpr std::string_view kSilenceText = "Bu uyarıları bu değerlendirmede bir daha gösterme";
+
 // Modal prompts of the program.
 class Prompts {
  public:
   virtual ~Prompts() = default;
   // Message box: a text and one button.
   virtual void message(std::string_view text) = 0;
+  // A message box of a warning that may come many times in one run, with the
+  // check box kSilenceText. True when the user ticked it: the caller then
+  // shows no more of these warnings in that run. Front ends without a check
+  // box show the message and answer false.
+  virtual bool message_offering_silence(std::string_view text) {
+    message(text);
+    return false;
+  }
   // Stop prompt: the user ends the program or goes on. On End the caller stops
   // its work and returns at once; the front end then ends the program, closing
   // the open files first.

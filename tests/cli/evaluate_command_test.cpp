@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_fixture.h"
@@ -38,14 +39,27 @@ TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
   EXPECT_GT(stored, 0);
   EXPECT_LT(stored, 80) << "some demo applications are not active";
   const std::string n = std::to_string(stored);
-  EXPECT_EQ(first.out, "Başvuru Sayısı : " + n + ", kaydedilen: " + n + "\n");
+  EXPECT_EQ(first.out, "Başvuru Sayısı : " + n + ", kaydedilen: " + n + ", önceden kayıtlı: 0, kaydedilemeyen: 0\n");
 
   const Outcome second = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
   ASSERT_EQ(second.rc, kExitOk) << second.err;
-  EXPECT_EQ(second.out, "Başvuru Sayısı : " + n + ", kaydedilen: 0\n");
-  EXPECT_EQ(occurrences(second.err, " numaralı öğrencinin bilgileri önceden bulunmaktadır...\n"),
-            static_cast<std::size_t>(stored));
+  EXPECT_EQ(second.out, "Başvuru Sayısı : " + n + ", kaydedilen: 0, önceden kayıtlı: " + n + ", kaydedilemeyen: 0\n");
+  // The first warning, then one summary instead of three lines per applicant.
+  EXPECT_EQ(second.err, "Bu anahtarla kayıt zaten var : Sonuc.tps\nÖnceden kaydedilmiş " + n +
+                            " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.\n");
   EXPECT_EQ(results_in(dir.path()), stored);
+}
+
+// Without a result file nothing can be stored: the command fails at once.
+TEST(EvaluateCommand, AResultFileThatDoesNotOpenGivesANonZeroExit) {
+  test::TempDir dir;
+  const std::string reg = dir.file("registry.reg");
+  ASSERT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"}).rc, kExitOk);
+  std::filesystem::create_directory(dir.file("Sonuc.tps"));
+  const Outcome failed = run_batch({"--dir", dir.path(), "--registry", reg, "--go-on", "evaluate"});
+  EXPECT_EQ(failed.rc, kExitStopped) << failed.out << failed.err;
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("Sonuc.tps"), std::string::npos) << failed.err;
 }
 
 TEST(EvaluateCommand, ATableThatCannotBeOpenedEndsAtTheStopPrompt) {

@@ -117,11 +117,12 @@ TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
   EXPECT_FALSE(stored("00000000005", s));
 
   const auto m = rec.messages();
-  ASSERT_EQ(m.size(), 5u);
+  ASSERT_EQ(m.size(), 6u);
   EXPECT_NE(m[0].find("\"12AB\""), std::string::npos) << m[0];
   EXPECT_NE(m[1].find("\"123456789012\""), std::string::npos) << m[1];
   EXPECT_EQ(m[3], "00000000004 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
   EXPECT_EQ(m[4], "00000000004 777");
+  EXPECT_EQ(m[5], "Önceden kaydedilmiş 1 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
 
   // Rows come in the database's order; look them up by number.
   ASSERT_EQ(program->KONQUE.count(), 3u);

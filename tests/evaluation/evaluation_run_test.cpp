@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,11 +170,12 @@ TEST_F(EvaluationRunTest, NumberAlreadyStoredIsReportedAndKept) {
   auto run = run_once();
 
   const auto m = rec.messages();
-  ASSERT_EQ(m.size(), 3u);
+  ASSERT_EQ(m.size(), 4u);
   EXPECT_EQ(m[0].substr(m[0].size() - (3 + file_name().size())), " : " + file_name());
   EXPECT_GT(m[0].size(), 3 + file_name().size());
   EXPECT_EQ(m[1], "00000001007 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
   EXPECT_EQ(m[2], "00000001007 100");
+  EXPECT_EQ(m[3], "Önceden kaydedilmiş 1 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
   EXPECT_EQ(stored_total(1007), 100);
   EXPECT_EQ(stored_count(), 20);
   // The progress bar skips the duplicate; the commit counter does not.
@@ -183,12 +185,15 @@ TEST_F(EvaluationRunTest, NumberAlreadyStoredIsReportedAndKept) {
   EXPECT_EQ(program->KONQUE[6].OGRNO.view(), "00000001007");
   EXPECT_EQ(program->KONQUE[6].TOPLAM.view(), "65 ");
   EXPECT_EQ(run->stored(), 19);
+  EXPECT_EQ(run->already_stored(), 1);
+  EXPECT_EQ(run->not_stored(), 0);
 }
 
 TEST_F(EvaluationRunTest, ResultFileNotOpenGivesTwoBoxesPerApplicant) {
   program->SONUC.close();
   table->rows = numbered(20);
-  run_once();
+  auto run = run_once();
+  EXPECT_EQ(run->not_stored(), 20);
   const auto m = rec.messages();
   ASSERT_EQ(m.size(), 40u);  // no box for the commit of the 20th
   for (std::size_t i = 0; i < m.size(); i += 2) {
@@ -223,14 +228,47 @@ TEST_F(EvaluationRunTest, SecondOpeningReadsAgainAndReportsEveryoneAsStored) {
   EXPECT_FALSE(program->end_requested);
   EXPECT_EQ(second->count(), 2);
   const auto m = rec.messages();
-  ASSERT_EQ(m.size(), 6u);
+  ASSERT_EQ(m.size(), 7u);
   EXPECT_EQ(m[1], "00000000011 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
   EXPECT_EQ(m[2], "00000000011 20");
   EXPECT_EQ(m[5], "00000000012 35");
+  EXPECT_EQ(m[6], "Önceden kaydedilmiş 2 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
   EXPECT_EQ(stored_total(11), 20);
   ASSERT_EQ(program->KONQUE.count(), 2u);  // emptied at the opening
   EXPECT_EQ(program->KONQUE[0].TOPLAM.view(), "120");
   EXPECT_EQ(program->GLO.I, 2);
+}
+
+// Ticking the check box on any of the warnings silences the rest of the
+// run's warnings about applicants already stored; the summary still comes.
+TEST_F(EvaluationRunTest, TheWarningsAboutStoredApplicantsCanBeSilenced) {
+  table->rows = numbered(30);
+  run_once();
+  struct Case {
+    std::deque<bool> ticks;
+    std::size_t boxes;  // warnings shown before the summary
+  } cases[] = {{{}, 90}, {{true}, 1}, {{false, false, true}, 3}, {{false, false, false, true}, 4}};
+  for (const Case& c : cases) {
+    rec.events.clear();
+    rec.silence_answers = c.ticks;
+    auto again = run_once();
+    const auto m = rec.messages();
+    ASSERT_EQ(m.size(), c.boxes + 1) << c.boxes;
+    EXPECT_EQ(m.back(),
+              "Önceden kaydedilmiş 30 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
+    EXPECT_EQ(again->already_stored(), 30);
+    EXPECT_EQ(again->stored(), 0);
+  }
+}
+
+TEST_F(EvaluationRunTest, ApplicantsNotStoredAreCounted) {
+  table->rows = numbered(5);
+  table->rows[1] = applicant("12AB", 20);  // not a number: refused
+  auto run = run_once();
+  EXPECT_EQ(run->count(), 5);
+  EXPECT_EQ(run->stored(), 4);
+  EXPECT_EQ(run->not_stored(), 1);
+  EXPECT_EQ(run->already_stored(), 0);
 }
 
 TEST_F(EvaluationRunTest, EndingAtTheOpenFailureReturnsAtOnce) {
