@@ -47,7 +47,8 @@ int cmd_results(Context& c, const std::vector<std::string>& args) {
   // The opener has already said why the result file is not open.
   if (!c.open_result_file()) return kExitStopped;
 
-  if (!lookup::load_result_queue(c.program, c.ui)) return kExitStopped;
+  Status read;
+  if (!lookup::load_result_queue(c.program, c.ui, &read)) return kExitStopped;
   lookup::sort_result_queue(c.program.SONUCQUE, column_to_sort);
   for (const SONUCQUE_ENTRY& e : c.program.SONUCQUE.items()) {
     const std::string line = column(e.OGRNO.view()) + '\t' + column(e.OGRADI.view()) + '\t' + column(e.OGRSOY.view()) +
@@ -56,7 +57,8 @@ int cmd_results(Context& c, const std::vector<std::string>& args) {
   }
   std::fflush(c.out);
   c.program.SONUCQUE.clear();
-  return std::ferror(c.out) ? kExitStopped : kExitOk;
+  // A list cut short by a damaged file is not a success.
+  return std::ferror(c.out) || !read ? kExitStopped : kExitOk;
 }
 
 }  // namespace burs::cli

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
 #include "ui/progress_step.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::lookup {
 
@@ -23,7 +23,7 @@ void form_queue_entry(const SON& son, SONUCQUE_ENTRY& entry) {
   entry.RPTKOD = unit_text(son.BIRADI.view(), son.BOLADI.view());
 }
 
-bool load_result_queue(Program& p, ui::Frontend& ui) {
+bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
   auto window = ui.open_progress_window("QUEUE DOLDURMA EKRANI", 0, ui::ProgressStep::kCycle, 0);
   ui::ProgressStep progress(*window);
   progress.reset();
@@ -55,6 +55,13 @@ bool load_result_queue(Program& p, ui::Frontend& ui) {
     progress.step();
   }
   window->close();
+  // A file that is not open has been reported when it failed to open; one
+  // that fails part-way must not pass for a short one.
+  if (!s.is(Code::NoRecord) && !s.is(Code::NotOpen)) {
+    ui.message("SONUÇ DOSYASI OKUNAMADI...: " + with_file(s) + ". Listede yalnız okunabilen " +
+               std::to_string(p.GLO.I) + " sonuç var.");
+  }
+  if (read) *read = s.is(Code::NoRecord) ? Status::ok() : s;
   return true;
 }
 

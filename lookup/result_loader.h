@@ -10,7 +10,9 @@ namespace burs::lookup {
 // Opens the window "QUEUE DOLDURMA EKRANI", loads every result through NOKEY
 // into SONUCQUE (emptied first), sets GLO:I to the number loaded and closes
 // the window. Returns false when the user ended the program at a stop prompt.
-bool load_result_queue(Program& p, ui::Frontend& ui);
+// A read that fails part-way ends the load and is said in a message box (the
+// list then holds only what was read); `read` receives its status.
+bool load_result_queue(Program& p, ui::Frontend& ui, Status* read = nullptr);
 
 // Forms the number, first name, surname and score of a queue entry from a
 // result as the loader does: number as 11 digits, first name cut to 15,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,27 @@ TEST_F(ResultsCommandTest, AFileInUseIsReportedAndNothingPrinted) {
   EXPECT_NE(r.rc, kExitOk);
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(r.err.empty());
+}
+
+// A file damaged in its middle lists what could be read, says so, and is
+// not a success.
+TEST_F(ResultsCommandTest, ADamagedFileIsReportedAndNotASuccess) {
+  ASSERT_TRUE(p.SONUC.open());
+  for (int i = 100; i < 2100; ++i) add(i, "Ali", "Veli", i % 500, "FEN FAKÜLTESİ", "FİZİK");
+  p.SONUC.close();
+  const std::string file = dir_ + "/Sonuc.tps";
+  const auto size = std::filesystem::file_size(file);
+  {
+    // Garbage over a run of pages in the second half of the file.
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size / 4096 * 4096 / 2 + 4096 * 4));
+    const std::string junk(4096 * 8, '\x5A');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  const Outcome o = run({});
+  EXPECT_EQ(o.rc, kExitStopped) << o.err;
+  EXPECT_NE(o.err.find("SONUÇ DOSYASI OKUNAMADI...: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Listede yalnız okunabilen "), std::string::npos) << o.err;
 }
 
 }  // namespace
