@@ -30,6 +30,15 @@ bool Context::open_result_file() {
   return program.SONUC.is_open();
 }
 
+bool Context::open_result_file_for_reading() {
+  if (program.SONUC.is_open()) return true;
+  program.SONUC.set_name("Sonuc.tps");
+  const Status s = program.SONUC.open_for_reading();
+  if (s.is(Code::FileNotFound)) return open_result_file();
+  if (!s) ui.message(with_file(s));
+  return program.SONUC.is_open();
+}
+
 int Context::usage() const {
   std::fprintf(err, "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] %s%s%s\n", command->name,
                *command->usage ? " " : "", command->usage);

@@ -8,7 +8,7 @@ namespace burs::cli {
 // answers.
 int cmd_ascii(Context& c, const std::vector<std::string>& args) {
   if (!args.empty()) return c.usage();
-  c.open_result_file();
+  c.open_result_file_for_reading();
   const auto window = c.ui.open_window("ASCII DOSYASI");
   outputs::AsciiExport report(c.program, *window, c.ui);
   report.opened();

@@ -45,7 +45,7 @@ int cmd_results(Context& c, const std::vector<std::string>& args) {
     column_to_sort = *col;
   }
   // The opener has already said why the result file is not open.
-  if (!c.open_result_file()) return kExitStopped;
+  if (!c.open_result_file_for_reading()) return kExitStopped;
 
   Status read;
   if (!lookup::load_result_queue(c.program, c.ui, &read)) return kExitStopped;

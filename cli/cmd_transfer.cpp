@@ -7,7 +7,7 @@ namespace burs::cli {
 // into a new ranking file "SSONUC.tps" in the working directory.
 int cmd_transfer(Context& c, const std::vector<std::string>& args) {
   if (!args.empty()) return c.usage();
-  c.open_result_file();
+  c.open_result_file_for_reading();
   const auto window = c.ui.open_window("DEGERLENDIRME");
   outputs::RankedTransfer transfer(c.program, *window, c.ui);
   transfer.opened();

@@ -32,6 +32,10 @@ struct Context {
   // does (failures reported); true when it is open. Commands call it once
   // their arguments are known to be good, so a usage error leaves no file.
   bool open_result_file();
+  // For commands that only read the result file: opens it for reading, so
+  // that they work beside a program that holds it for writing. A missing
+  // file is created as above.
+  bool open_result_file_for_reading();
   // Prints the command's usage line to standard error; returns kExitUsage.
   int usage() const;
 };

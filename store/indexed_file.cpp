@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "records/cp1254.h"
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/key_codec.h"
+#include "store/replacement.h"
 
 namespace burs::store {
 
@@ -67,6 +69,16 @@ std::string layout_signature(const FileKind& kind) {
   return s;
 }
 
+std::string quote_string(std::string_view s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += '\'';
+    q += c;
+  }
+  q += '\'';
+  return q;
+}
+
 std::string quote_ident(std::string_view s) {
   std::string q = "\"";
   for (char c : s) {
@@ -106,6 +118,7 @@ struct IndexedFile::Impl {
   std::string path;
   sqlite3* db = nullptr;
   int lock_fd = -1;
+  bool read_only = false;
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase, by_seq;
   std::vector<std::unique_ptr<Stmt>> first_ge, next_after, equal;  // per key, then record order last
@@ -131,8 +144,14 @@ struct IndexedFile::Impl {
     first_ge.clear();
     next_after.clear();
     equal.clear();
-    if (db) sqlite3_close_v2(db);
+    if (db) {
+      // A reader's snapshot ends here; a writer's last close copies the
+      // journal into the file.
+      if (read_only) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close_v2(db);
+    }
     db = nullptr;
+    read_only = false;
     if (lock_fd >= 0) ::close(lock_fd);
     lock_fd = -1;
     pos_key = -2;
@@ -166,6 +185,29 @@ struct IndexedFile::Impl {
     return Status::ok();
   }
 
+  Status read_only_err() const { return err(Code::Io, "Dosya yalnız okumak için açık"); }
+
+  // Writes nothing, but fails when the file or its directory cannot take a
+  // write (the journal beside it): better now than at every add.
+  Status writable() {
+    if (auto s = exec("BEGIN IMMEDIATE", "Dosyaya yazılamıyor"); !s) return s;
+    return exec("COMMIT", "Dosyaya yazılamıyor");
+  }
+
+  Status sync_journal() {
+    const std::string wal = path + "-wal";
+    const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return Status::ok();  // nothing written since the last copy
+      return err(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(errno));
+    }
+    const int rc = ::fdatasync(fd);
+    const int e = errno;
+    ::close(fd);
+    if (rc != 0) return err(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(e));
+    return Status::ok();
+  }
+
   Status exec(const std::string& sql, const char* what) {
     char* msg = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -184,7 +226,8 @@ struct IndexedFile::Impl {
   // Checks that an open database is a file of this kind, touching nothing.
   Status verify() {
     Stmt st;
-    if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st.s, nullptr) != SQLITE_OK) return db_err("Dosya okunamadı");
+    if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st.s, nullptr) != SQLITE_OK)
+      return db_err("Dosya okunamadı");
     int id = 0;
     const int rc = sqlite3_step(st.s);
     if (rc == SQLITE_ROW) {
@@ -331,50 +374,88 @@ std::string IndexedFile::file_name() const {
 
 bool IndexedFile::is_open() const { return impl_ && impl_->db; }
 
+namespace {
+
+// The schema of a new file of `kind`, with its identity, in one transaction.
+std::string schema_of(const FileKind& kind, const std::function<std::string(std::size_t)>& key_col) {
+  std::string ddl = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                    ";BEGIN;"
+                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
+                    "CREATE TABLE " +
+                    std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const Field& f : kind.layout->fields)
+    ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
+  for (std::size_t k = 0; k < kind.keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
+  ddl += ");";
+  for (std::size_t k = 0; k < kind.keys.size(); ++k) {
+    const auto& def = kind.keys[k];
+    ddl += std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " +
+           quote_ident(std::string("i_") + def.name) + " ON " + kRecordsTable + "(" + key_col(k) +
+           (def.duplicates ? ",seq" : "") + ");";
+  }
+  return ddl;
+}
+
+void remove_side_files(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+}
+
+}  // namespace
+
 Status IndexedFile::create() {
   const std::string path = file_name();
   if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", path);
   if (path.empty()) return Status::error(Code::Io, "Dosya adı verilmedi", path);
-  Impl tmp(kind_);
-  tmp.path = path;
+  Impl old(kind_);
+  old.path = path;
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    // Only a file of this kind may be replaced; others stay as they are.
-    if (auto s = tmp.lock(); !s) return s;
-    if (!has_sqlite_header(path)) return tmp.err(Code::NotOurs, "Dosya bu programın dosyası değil");
-    if (sqlite3_open_v2(path.c_str(), &tmp.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-      return tmp.db_err("Dosya açılamadı");
-    if (auto s = tmp.verify(); !s) return s;
-    sqlite3_close_v2(tmp.db);
-    tmp.db = nullptr;
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
-    ::close(tmp.lock_fd);
-    tmp.lock_fd = -1;
+  const bool replacing = std::filesystem::exists(path, ec);
+  if (!replacing && std::filesystem::is_symlink(path, ec))
+    return old.err(Code::Io, "Dosya yaratılamadı: bağlantının gösterdiği yer yok");
+  if (replacing) {
+    // Only a file of this kind may be replaced; others stay as they are. Its
+    // lock is held until the new file has taken its place.
+    if (!std::filesystem::is_regular_file(path, ec)) return old.err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    if (auto s = old.lock(); !s) return s;
+    if (!has_sqlite_header(path)) return old.err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    if (sqlite3_open_v2(path.c_str(), &old.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      return old.db_err("Dosya açılamadı");
+    if (auto s = old.verify(); !s) return s;
+    sqlite3_close_v2(old.db);
+    old.db = nullptr;
   }
-  if (sqlite3_open_v2(path.c_str(), &tmp.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
-    return tmp.db_err("Dosya yaratılamadı");
-  std::string ddl = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                    ";PRAGMA journal_mode=WAL;BEGIN;"
-                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
-                    "CREATE TABLE " + std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY AUTOINCREMENT";
-  for (const Field& f : kind_.layout->fields) ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
-  for (std::size_t k = 0; k < kind_.keys.size(); ++k) ddl += "," + tmp.key_col(k) + " BLOB NOT NULL";
-  ddl += ");";
-  for (std::size_t k = 0; k < kind_.keys.size(); ++k) {
-    const auto& def = kind_.keys[k];
-    ddl += std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " + quote_ident(std::string("i_") + def.name) +
-           " ON " + kRecordsTable + "(" + tmp.key_col(k) + (def.duplicates ? ",seq" : "") + ");";
-  }
-  ddl += "COMMIT;";
-  if (auto s = tmp.exec(ddl, "Dosya yaratılamadı"); !s) return s;
-  Stmt meta;
-  sqlite3_prepare_v2(tmp.db, "INSERT INTO burs_meta VALUES(?,?)", -1, &meta.s, nullptr);
+
+  Replacement tmp(path);
+  if (!tmp.status()) return Status::error(Code::Io, tmp.status().text(), path);
+  Impl fresh(kind_);
+  fresh.path = path;
+  if (sqlite3_open_v2(tmp.temp_name().c_str(), &fresh.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK)
+    return fresh.db_err("Dosya yaratılamadı");
+  sqlite3_extended_result_codes(fresh.db, 1);
   const std::string sig = layout_signature(kind_);
-  sqlite3_bind_text(meta.s, 1, kind_.kind_name, -1, SQLITE_STATIC);
-  sqlite3_bind_text(meta.s, 2, sig.c_str(), -1, SQLITE_STATIC);
-  if (sqlite3_step(meta.s) != SQLITE_DONE) return tmp.db_err("Dosya yaratılamadı");
-  if (auto s = tmp.exec("PRAGMA wal_checkpoint(FULL)", "Dosya yaratılamadı"); !s) return s;
+  std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
+  ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) +
+         ");COMMIT;PRAGMA journal_mode=WAL;";
+  if (auto s = fresh.exec(ddl, "Dosya yaratılamadı"); !s) return s;
+  // The last close copies the journal into the file and removes it.
+  if (sqlite3_close_v2(fresh.db) != SQLITE_OK) return fresh.err(Code::Io, "Dosya yaratılamadı");
+  fresh.db = nullptr;
+
+  if (replacing) {
+    // The earlier file's journal must not be applied to the new file.
+    remove_side_files(path);
+    if (auto s = tmp.commit(); !s) return Status::error(Code::Io, s.text(), path);
+    return Status::ok();
+  }
+  // No file was there: a journal left beside the name belongs to no file.
+  remove_side_files(path);
+  if (auto s = tmp.commit_new(); !s) {
+    // Another program has created the file meanwhile: its file stays.
+    if (s.is(Code::DuplicateKey)) return Status::ok();
+    return Status::error(Code::Io, s.text(), path);
+  }
   return Status::ok();
 }
 
@@ -394,8 +475,34 @@ Status IndexedFile::open() {
   }
   sqlite3_extended_result_codes(impl->db, 1);
   sqlite3_busy_timeout(impl->db, 2000);
+  // A file opened for writing that cannot be written would fail every add.
+  if (sqlite3_db_readonly(impl->db, "main") == 1)
+    return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
   if (auto s = impl->exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL", "Dosya açılamadı"); !s) return s;
+  if (auto s = impl->writable(); !s) return s;
+  if (auto s = impl->prepare_all(); !s) return s;
+  impl_ = std::move(impl);
+  return Status::ok();
+}
+
+Status IndexedFile::open_for_reading() {
+  const std::string path = file_name();
+  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", impl_->path);
+  auto impl = std::make_unique<Impl>(kind_);
+  impl->path = path;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    return impl->db_err("Dosya açılamadı");
+  impl->read_only = true;
+  sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_busy_timeout(impl->db, 2000);
+  // One read transaction from here to close: every read sees the same state.
+  if (auto s = impl->exec("BEGIN", "Dosya açılamadı"); !s) return s;
+  if (auto s = impl->verify(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   impl_ = std::move(impl);
   return Status::ok();
@@ -413,6 +520,7 @@ Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "
 
 Status IndexedFile::add(const void* rec) {
   if (!is_open()) return not_open(file_name());
+  if (impl_->read_only) return impl_->read_only_err();
   impl_->bind_record(impl_->insert.s, rec);
   return impl_->write_step(impl_->insert.s, "Kayıt eklenemedi");
 }
@@ -463,6 +571,7 @@ Status IndexedFile::next(void* rec) {
 
 Status IndexedFile::put(const void* rec) {
   if (!is_open()) return not_open(file_name());
+  if (impl_->read_only) return impl_->read_only_err();
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
   impl_->bind_record(st, rec);
@@ -474,6 +583,7 @@ Status IndexedFile::put(const void* rec) {
 
 Status IndexedFile::remove() {
   if (!is_open()) return not_open(file_name());
+  if (impl_->read_only) return impl_->read_only_err();
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Silinecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->erase.s;
   sqlite3_bind_int64(st, 1, impl_->fetched_seq);
@@ -485,15 +595,11 @@ Status IndexedFile::remove() {
 
 Status IndexedFile::commit() {
   if (!is_open()) return not_open(file_name());
-  // Copies the journal into the file and syncs both.
-  Stmt st;
-  if (sqlite3_prepare_v2(impl_->db, "PRAGMA wal_checkpoint(FULL)", -1, &st.s, nullptr) != SQLITE_OK)
-    return impl_->db_err("Dosya diske yazılamadı");
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) return impl_->db_err("Dosya diske yazılamadı");
-  return Status::ok();
+  if (impl_->read_only) return Status::ok();
+  // Every completed add is in the journal; syncing the journal makes them
+  // survive a power loss. Copying it into the file is left to SQLite's own
+  // checkpoints, which never wait for readers.
+  return impl_->sync_journal();
 }
 
 Status IndexedFile::count(long long& n) {

@@ -67,11 +67,20 @@ class IndexedFile {
   std::string file_name() const;
 
   // Creates an empty file, replacing an existing file of this kind. A file of
-  // that name that is not of this kind is left as it is (NotOurs).
+  // that name that is not of this kind is left as it is (NotOurs). The new
+  // file is built complete under a temporary name and then moved into place,
+  // so that a crash leaves either the earlier file or the new one, readable
+  // by its owner only. When another program has created the file meanwhile,
+  // its file is kept.
   Status create();
   // Opens for reading and writing; others may read, not write (InUse).
-  // FileNotFound when there is no such file, AlreadyOpen when open.
+  // FileNotFound when there is no such file, AlreadyOpen when open; a file
+  // that cannot be written is refused (Io).
   Status open();
+  // Opens for reading only, beside a program that may hold the file for
+  // writing: everything read until close comes from one consistent state of
+  // the file, and the writer is never held up. Writes are refused.
+  Status open_for_reading();
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const;
@@ -88,7 +97,8 @@ class IndexedFile {
   // Rewrites or deletes the record last fetched by get or next.
   Status put(const void* rec);
   Status remove();
-  // Forces what was written so far to disk.
+  // Forces what was written so far to disk (the journal is synced; it is
+  // copied into the file when it grows large and when the file closes).
   Status commit();
   // Number of records.
   Status count(long long& n);

@@ -58,7 +58,7 @@ void Replacement::discard() {
   temp_.clear();
 }
 
-Status Replacement::commit() {
+Status Replacement::sync_temp() {
   if (!status_) return status_;
   if (temp_.empty()) return Status::error(Code::Io, "Geçici dosya yok", final_);
   const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -67,8 +67,32 @@ Status Replacement::commit() {
   const int sync_err = errno;
   ::close(fd);
   if (synced != 0) return io_error(final_, "Dosya diske yazılamadı", sync_err);
+  return Status::ok();
+}
+
+Status Replacement::commit() {
+  if (auto s = sync_temp(); !s) return s;
   if (std::rename(temp_.c_str(), final_.c_str()) != 0) return io_error(final_, "Dosya yerine konamadı", errno);
   committed_ = true;
+  sync_directory_of(final_);
+  return Status::ok();
+}
+
+Status Replacement::commit_new() {
+  if (auto s = sync_temp(); !s) return s;
+  // A hard link is made only when the name is free; then the temporary name
+  // goes. File systems without links take a rename that replaces nothing.
+  if (::link(temp_.c_str(), final_.c_str()) == 0) {
+    std::remove(temp_.c_str());
+  } else if (errno == EEXIST) {
+    return Status::error(Code::DuplicateKey, "Dosya başka bir program tarafından yaratıldı", final_);
+  } else if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, final_.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST)
+      return Status::error(Code::DuplicateKey, "Dosya başka bir program tarafından yaratıldı", final_);
+    return io_error(final_, "Dosya yerine konamadı", errno);
+  }
+  committed_ = true;
+  temp_.clear();
   sync_directory_of(final_);
   return Status::ok();
 }

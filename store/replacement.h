@@ -28,10 +28,15 @@ class Replacement {
   // Forces the temporary file to disk and moves it over the final name (the
   // writer must have closed it). On failure the final name is untouched.
   [[nodiscard]] Status commit();
+  // The same when no file may be replaced: when a file of the final name
+  // has appeared meanwhile, it stays and the status is DuplicateKey.
+  [[nodiscard]] Status commit_new();
   // Removes the temporary file now (also done by the destructor).
   void discard();
 
  private:
+  Status sync_temp();
+
   std::string final_;
   std::string temp_;
   Status status_;

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 // directory as it was: no result file is created for it.
 TEST(BatchOptions, UsageErrorsLeaveNoResultFile) {
   const std::vector<std::vector<std::string>> cases = {
-      {"evaluate", "fazla"}, {"transfer", "fazla"}, {"ascii", "fazla"},
-      {"results", "--sort", "yok"}, {"text", "A", "B"}, {"bilinmeyen"}, {"--yok", "evaluate"},
+      {"evaluate", "fazla"}, {"transfer", "fazla"}, {"ascii", "fazla"},    {"results", "--sort", "yok"},
+      {"text", "A", "B"},    {"bilinmeyen"},        {"--yok", "evaluate"},
   };
   for (const auto& words : cases) {
     TempDir dir;

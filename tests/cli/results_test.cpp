@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,12 +67,21 @@ TEST_F(ResultsCommandTest, UsageErrors) {
   }
 }
 
-TEST_F(ResultsCommandTest, AFileInUseIsReportedAndNothingPrinted) {
+// Another program holding the file for writing does not keep the list from
+// being read; a file that cannot be read at all is reported.
+TEST_F(ResultsCommandTest, ListsBesideAWriterAndReportsAnUnreadableFile) {
   ASSERT_TRUE(p.SONUC.open());  // held by another program
-  const Outcome r = run({});
-  EXPECT_NE(r.rc, kExitOk);
-  EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(r.err.empty());
+  const Outcome beside = run({});
+  EXPECT_EQ(beside.rc, kExitOk) << beside.err;
+  EXPECT_EQ(std::count(beside.out.begin(), beside.out.end(), '\n'), 4) << beside.out;
+  EXPECT_EQ(beside.err, "");
+  p.SONUC.close();
+
+  test::write_file(dir_ + "/Sonuc.tps", "bir tablo dosyası değil\n");
+  const Outcome foreign = run({});
+  EXPECT_NE(foreign.rc, kExitOk);
+  EXPECT_EQ(foreign.out, "");
+  EXPECT_NE(foreign.err.find("Sonuc.tps"), std::string::npos) << foreign.err;
 }
 
 // A file damaged in its middle lists what could be read, says so, and is

@@ -1,0 +1,147 @@
+// The result file under crashes, other programs and file permissions: created
+// whole or not at all, refused when it cannot be written, read beside a
+// writer without holding it up, and readable by its owner only.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "records/result_records.h"
+#include "store/indexed_file.h"
+#include "support/temp_dir.h"
+
+namespace burs::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDirTest;
+
+SON result(long long no, int total) {
+  SON s;
+  s.OGRNO.set_number(no);
+  s.OGRADI = "AYSE";
+  s.TOPLAM = total;
+  return s;
+}
+
+// "Sonuc.tps" in the current directory.
+struct ResultFile : File<SON> {
+  ResultFile() : File<SON>(result_file_kind()) { set_name("Sonuc.tps"); }
+};
+
+// A creation killed at any moment leaves either no file or a complete one:
+// the next run never finds a file it calls foreign.
+TEST_F(TempDirTest, ACreationKilledAtAnyMomentLeavesNoFileOrAWholeOne) {
+  int finished = 0;
+  for (int delay_us = 0; delay_us < 40000 && finished < 3; delay_us += 250) {
+    std::error_code ec;
+    fs::remove("Sonuc.tps", ec);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ResultFile f;
+      ::_exit(f.create() ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) ++finished;
+
+    ResultFile f;
+    const Status s = f.open();
+    ASSERT_TRUE(s || s.is(Code::FileNotFound)) << "killed after " << delay_us << " us: " << s.text();
+    f.close();
+    // Whatever the kill left, a new file can be made and used.
+    ASSERT_TRUE(f.create()) << delay_us;
+    ASSERT_TRUE(f.open()) << delay_us;
+    ASSERT_TRUE(f.add(result(1, 10)));
+  }
+  EXPECT_GT(finished, 0) << "the creation never ran to its end";
+}
+
+TEST_F(TempDirTest, NewStoreFilesAreTheirOwnersOnly) {
+  ResultFile f;
+  ::umask(022);
+  ASSERT_TRUE(f.create());
+  ASSERT_TRUE(f.open());
+  ASSERT_TRUE(f.add(result(1, 10)));
+  for (const char* name : {"Sonuc.tps", "Sonuc.tps-wal", "Sonuc.tps-shm"}) {
+    ASSERT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(fs::status(name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << name;
+  }
+}
+
+// A file that cannot be written is refused at the open with one message,
+// not accepted and then failing at every add.
+TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
+  {
+    ResultFile f;
+    ASSERT_TRUE(f.create());
+  }
+  ASSERT_EQ(::chmod("Sonuc.tps", 0644), 0);
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  // Root writes whatever the permissions say: the open is tried by a user
+  // who may only read the file.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    if (::geteuid() != 0) ::chmod("Sonuc.tps", 0444);
+    ResultFile f;
+    const Status s = f.open();
+    if (s) ::_exit(1);
+    ::_exit(s.is(Code::Io) && s.text().find("yazılamıyor") != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another failure, 3: no user to try as";
+}
+
+// A reader opens beside the writer, sees one state throughout, and the
+// writer's adds and commits go on meanwhile; a second writer stays refused.
+TEST_F(TempDirTest, AReaderReadsOneStateBesideTheWriterAndNeverHoldsItUp) {
+  ResultFile writer;
+  ASSERT_TRUE(writer.create());
+  ASSERT_TRUE(writer.open());
+  for (int i = 1; i <= 30; ++i) ASSERT_TRUE(writer.add(result(i, i)));
+  ASSERT_TRUE(writer.commit());
+
+  ResultFile reader;
+  ASSERT_TRUE(reader.open_for_reading());
+  SON r;
+  ASSERT_TRUE(reader.set(NOKEY, r));
+  ASSERT_TRUE(reader.next(r));
+  EXPECT_EQ(r.OGRNO.number(), 1);
+
+  for (int i = 31; i <= 2000; ++i) {
+    ASSERT_TRUE(writer.add(result(i, i)));
+    if (i % 20 == 0) ASSERT_TRUE(writer.commit()) << i;
+  }
+  ASSERT_TRUE(writer.commit());
+  int seen = 1;
+  Status s;
+  while ((s = reader.next(r))) ++seen;
+  EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+  EXPECT_EQ(seen, 30) << "the reader's state is the one it opened on";
+  long long n = 0;
+  ASSERT_TRUE(reader.count(n));
+  EXPECT_EQ(n, 30);
+  EXPECT_TRUE(reader.add(result(9999, 1)).is(Code::Io));
+
+  ResultFile second;
+  EXPECT_TRUE(second.open().is(Code::InUse));
+
+  reader.close();
+  ASSERT_TRUE(reader.open_for_reading());
+  ASSERT_TRUE(reader.count(n));
+  EXPECT_EQ(n, 2000);
+}
+
+}  // namespace
+}  // namespace burs::store
