@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::outputs {
 
@@ -38,12 +38,19 @@ bool RankedTransfer::transfer() {
   written_ = 0;
   failures_ = 0;
   p_.RAPOR.close();
+  p_.RAPOR.discard_staged();
   p_.RAPOR.set_name(std::string(kRankingFileName));
-  // A ranking file that cannot be created or opened is reported once; there
-  // is then nothing to write into.
-  Status s = p_.RAPOR.create();
+  // The new ranking file is written under a temporary name and takes the
+  // place of the earlier one only when complete: a run that fails or is
+  // killed half-way leaves the earlier file as it was. A file that cannot
+  // be created or opened is reported once; there is then nothing to write
+  // into.
+  Status s = p_.RAPOR.create_staged();
   if (s) s = p_.RAPOR.open();
-  if (!s) return report(s);
+  if (!s) {
+    p_.RAPOR.discard_staged();
+    return report(s);
+  }
   window_.set_zone(3, kNewFileText);
   window_.redraw();
 
@@ -53,7 +60,9 @@ bool RankedTransfer::transfer() {
     s = p_.SONUC.next(p_.son);
     if (s.is(Code::NoRecord)) break;
     if (!s) {
-      // A failed read ends the pass: the position in the file is lost.
+      // A failed read ends the pass: the position in the file is lost, and
+      // the ranking would be incomplete.
+      p_.RAPOR.discard_staged();
       return report(s);
     }
     if (p_.GLO.I == kRankingLimit) break;
@@ -63,11 +72,16 @@ bool RankedTransfer::transfer() {
     if (added) {
       ++written_;
     } else if (!report(added)) {
+      p_.RAPOR.discard_staged();
       return false;
     }
     progress_.step(p_.GLO.I);
   }
-  if (!s && !s.is(Code::NoRecord)) return report(s);
+  if (!s && !s.is(Code::NoRecord)) {
+    p_.RAPOR.discard_staged();
+    return report(s);
+  }
+  if (Status published = p_.RAPOR.publish(); !published) return report(published);
   return true;
 }
 
@@ -75,6 +89,5 @@ bool RankedTransfer::report(const Status& s) {
   ++failures_;
   return go_on_after_stop(p_, prompts_, with_file(s));
 }
-
 
 }  // namespace burs::outputs

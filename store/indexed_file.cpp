@@ -362,7 +362,10 @@ struct IndexedFile::Impl {
 };
 
 IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) {}
-IndexedFile::~IndexedFile() { close(); }
+IndexedFile::~IndexedFile() {
+  close();
+  discard_staged();
+}
 
 void IndexedFile::set_name(std::string name) { name_ = std::move(name); }
 
@@ -484,6 +487,73 @@ Status IndexedFile::open() {
   if (auto s = impl->prepare_all(); !s) return s;
   impl_ = std::move(impl);
   return Status::ok();
+}
+
+namespace {
+
+// Whether a file of `kind` may be put at `name`: nothing is there, or a file
+// of this kind that no other program holds.
+Status replaceable(const FileKind& kind, const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec) && !std::filesystem::is_symlink(name, ec)) return Status::ok();
+  IndexedFile earlier(kind);
+  earlier.set_name(name);
+  return earlier.open();
+}
+
+}  // namespace
+
+Status IndexedFile::create_staged() {
+  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", file_name());
+  discard_staged();
+  const std::string final_name = file_name();
+  // Said now rather than after the work: a file that may not be replaced.
+  if (Status s = replaceable(kind_, final_name); !s) return s;
+  std::string temp;
+  {
+    // A fresh name beside the file; create() makes the file itself.
+    Replacement reserved(final_name);
+    if (!reserved.status()) return reserved.status();
+    temp = reserved.temp_name();
+  }
+  name_ = temp;
+  if (Status s = create(); !s) {
+    name_ = final_name;
+    return Status::error(s.code(), s.text(), final_name);
+  }
+  staged_final_ = final_name;
+  return Status::ok();
+}
+
+Status IndexedFile::publish() {
+  if (!staged()) return Status::error(Code::Io, "Yerine konacak dosya yok", file_name());
+  close();
+  const std::string temp = name_;
+  const std::string final_name = staged_final_;
+  if (Status s = replaceable(kind_, final_name); !s) {
+    discard_staged();
+    return s;
+  }
+  remove_side_files(final_name);
+  if (std::rename(temp.c_str(), final_name.c_str()) != 0) {
+    const Status s = Status::error(Code::Io, std::string("Dosya yerine konamadı: ") + std::strerror(errno), final_name);
+    discard_staged();
+    return s;
+  }
+  sync_directory_of(final_name);
+  name_ = final_name;
+  staged_final_.clear();
+  return Status::ok();
+}
+
+void IndexedFile::discard_staged() {
+  if (!staged()) return;
+  close();
+  std::error_code ec;
+  std::filesystem::remove(name_, ec);
+  remove_side_files(name_);
+  name_ = staged_final_;
+  staged_final_.clear();
 }
 
 Status IndexedFile::open_for_reading() {

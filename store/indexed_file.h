@@ -77,6 +77,16 @@ class IndexedFile {
   // FileNotFound when there is no such file, AlreadyOpen when open; a file
   // that cannot be written is refused (Io).
   Status open();
+  // For a file that a run writes anew as a whole: creates the new file under
+  // a temporary name beside the file's name, which open() then opens.
+  // publish() moves it over the file's name when complete (only over a file
+  // of this kind that no other program holds); discard_staged(), or the
+  // destructor, drops it, so that the earlier file stays as it was.
+  Status create_staged();
+  Status publish();
+  void discard_staged();
+  bool staged() const { return !staged_final_.empty(); }
+
   // Opens for reading only, beside a program that may hold the file for
   // writing: everything read until close comes from one consistent state of
   // the file, and the writer is never held up. Writes are refused.
@@ -107,6 +117,7 @@ class IndexedFile {
   struct Impl;
   const FileKind& kind_;
   std::string name_;
+  std::string staged_final_;  // the name a staged file will take
   std::unique_ptr<Impl> impl_;
 };
 

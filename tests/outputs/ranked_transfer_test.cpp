@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "outputs_fixture.h"
@@ -128,6 +136,62 @@ TEST_F(RankedTransferTest, RankingFileThatCannotBeCreatedIsReportedOnce) {
     EXPECT_EQ(OutputsTest::read_file("SSONUC.tps"), "not a ranking file");
     EXPECT_EQ(p->end_requested, answer == ui::StopAnswer::End);
   }
+}
+
+// A transfer that cannot read the results, or that the user ends at a stop
+// prompt, leaves the earlier ranking file as it was, and no other file.
+TEST_F(RankedTransferTest, AFailedTransferLeavesTheEarlierRankingFile) {
+  add(1, 10);
+  add(2, 20);
+  transfer();
+  ASSERT_EQ(ranking().size(), 2u);
+  const std::string earlier = OutputsTest::read_file("SSONUC.tps");
+  for (int i = 3; i < 50; ++i) add(i, i);
+
+  p->SONUC.close();  // the results cannot be read
+  for (const ui::StopAnswer answer : {ui::StopAnswer::GoOn, ui::StopAnswer::End}) {
+    ui.events.clear();
+    ui.stop_answers = {answer};
+    p->end_requested = false;
+    transfer();
+    EXPECT_EQ(ui.stops().size(), 1u);
+    EXPECT_EQ(OutputsTest::read_file("SSONUC.tps"), earlier);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"SSONUC.tps", "Sonuc.tps"}));
+  }
+}
+
+// Killed at any moment, the transfer leaves either the earlier ranking file
+// or the new one, whole.
+TEST_F(RankedTransferTest, AKilledTransferLeavesTheEarlierOrTheNewFileWhole) {
+  add(1, 10);
+  transfer();
+  ASSERT_EQ(ranking().size(), 1u);
+  for (int i = 2; i <= 1200; ++i) add(i, i % 900);
+  ASSERT_TRUE(p->SONUC.commit());
+  p->SONUC.close();
+  int completed = 0;
+  for (int delay_us = 0; delay_us < 400000 && completed < 2; delay_us += 4000) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!p->SONUC.open_for_reading()) ::_exit(2);
+      transfer();
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      ++completed;
+    }
+    const auto n = ranking().size();
+    ASSERT_TRUE(n == 1u || n == 1000u) << n << " records after a kill at " << delay_us << " us";
+  }
+  EXPECT_GT(completed, 0);
 }
 
 }  // namespace
