@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +20,13 @@
 #include "ui/recorder.h"
 
 namespace {
+
+// A benchmark whose store operations fail measures nothing: it stops.
+void must(const burs::Status& s) {
+  if (s) return;
+  std::fprintf(stderr, "%s\n", burs::with_file(s).c_str());
+  std::abort();
+}
 
 using namespace burs;
 
@@ -103,8 +112,8 @@ void BM_EvaluationRun(benchmark::State& state) {
     state.PauseTiming();
     p.BURS().close();
     p.SONUC.close();
-    p.SONUC.create();
-    p.SONUC.open();
+    must(p.SONUC.create());
+    must(p.SONUC.open());
     ui::Recorder recorder;
     std::unique_ptr<ui::Window> window;
     if (kind == kNull) window = std::make_unique<NullWindow>();

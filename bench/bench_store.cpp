@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -9,6 +11,13 @@
 #include "store/indexed_file.h"
 
 namespace {
+
+// A benchmark whose store operations fail measures nothing: it stops.
+void must(const burs::Status& s) {
+  if (s) return;
+  std::fprintf(stderr, "%s\n", burs::with_file(s).c_str());
+  std::abort();
+}
 
 using burs::SON;
 namespace store = burs::store;
@@ -36,12 +45,12 @@ void BM_AddResults(benchmark::State& state) {
     state.PauseTiming();
     store::File<SON> f(store::result_file_kind());
     f.set_name(dir + "/Sonuc.tps");
-    f.create();
-    f.open();
+    must(f.create());
+    must(f.open());
     state.ResumeTiming();
     for (long long i = 0; i < state.range(0); ++i) {
-      f.add(make(i));
-      if (i % 20 == 19) f.commit();
+      must(f.add(make(i)));
+      if (i % 20 == 19) must(f.commit());
     }
     n += state.range(0);
   }
@@ -54,14 +63,14 @@ void BM_WalkByScore(benchmark::State& state) {
   const std::string dir = temp_dir();
   store::File<SON> f(store::result_file_kind());
   f.set_name(dir + "/Sonuc.tps");
-  f.create();
-  f.open();
-  for (long long i = 0; i < state.range(0); ++i) f.add(make(i));
+  must(f.create());
+  must(f.open());
+  for (long long i = 0; i < state.range(0); ++i) must(f.add(make(i)));
   long long n = 0;
   for (auto _ : state) {
     SON at;
     at.TOPLAM = 2000;
-    f.set(store::NOTKEY, at);
+    must(f.set(store::NOTKEY, at));
     SON r;
     while (f.next(r)) ++n;
   }

@@ -41,7 +41,8 @@ void EvaluationRun::opened() {
   if (!st) {
     // Going on runs the evaluation anyway: a table already open from an
     // earlier run is read again; one that did not open fails at the select.
-    if (!go_on_after_stop(p_, prompts_, "BURS DOSYASI ACILAMADI...: " + st.text())) return;
+    stop_prompt(p_, prompts_, "BURS DOSYASI ACILAMADI...: " + st.text());
+    if (p_.end_requested) return;
   } else {
     window_.set_zone(1, "BURS DOSYASI AÇILDI...");
     window_.redraw();

@@ -45,7 +45,8 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
       appended = false;
     }
     if (!appended) {
-      if (!go_on_after_stop(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi")) {
+      stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
+      if (p.end_requested) {
         window->close();
         return false;
       }

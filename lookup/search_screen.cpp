@@ -5,8 +5,8 @@
 
 #include "lookup/result_loader.h"
 #include "records/cp1254.h"
-#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::lookup {
 
@@ -108,7 +108,8 @@ bool SearchScreen::look_up_highlighted(std::size_t& row) {
   const Status s = p_.SONUC.get(store::NOKEY, p_.son);
   if (s) return true;
   row = 0;
-  return go_on_after_stop(p_, ui_, std::string(kLookUpFailed) + s.text());
+  stop_prompt(p_, ui_, std::string(kLookUpFailed) + s.text());
+  return !p_.end_requested;
 }
 
 bool SearchScreen::correct() {

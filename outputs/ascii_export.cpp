@@ -56,7 +56,7 @@ void AsciiExport::clean_up() { file_.close(); }
 
 void AsciiExport::stop(std::string_view text) {
   ++failures_;
-  go_on_after_stop(p_, frontend_, text);
+  stop_prompt(p_, frontend_, text);
 }
 
 void AsciiExport::export_all() {

@@ -87,7 +87,8 @@ bool RankedTransfer::transfer() {
 
 bool RankedTransfer::report(const Status& s) {
   ++failures_;
-  return go_on_after_stop(p_, prompts_, with_file(s));
+  stop_prompt(p_, prompts_, with_file(s));
+  return !p_.end_requested;
 }
 
 }  // namespace burs::outputs

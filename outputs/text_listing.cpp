@@ -9,9 +9,9 @@
 
 #include "records/collation.h"
 #include "records/cp1254.h"
-#include "ui/stop_prompt.h"
 #include "store/file_entry.h"
 #include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::outputs {
 
@@ -98,7 +98,14 @@ void TextListing::accept_name(std::string name) {
 void TextListing::ok() {
   run();
   p_.RAPOR.close();
-  file_.close();
+  // The last lines reach the disk at the close: a failed close is a failed
+  // write, and none of the run's lines can be counted as written.
+  if (file_.is_open()) {
+    if (const Status closed = file_.close(); !closed) {
+      written_ = 0;
+      if (failures_ == 0) report(closed);  // a failed append has been reported
+    }
+  }
   if (p_.end_requested) return;
   window_.redraw();
   focus(TextListingView::Control::Yeni);
@@ -109,7 +116,8 @@ void TextListing::run() {
   written_ = 0;
   failures_ = 0;
   p_.RAPOR.close();
-  file_.close();
+  // A file left open by an earlier run has been closed and reported there.
+  (void)file_.close();
 
   const std::string name(rtrim(name_));
   p_.RAPOR.set_name(name);
@@ -157,11 +165,11 @@ void TextListing::run() {
 
 void TextListing::report(const Status& s) {
   ++failures_;
-  go_on_after_stop(p_, prompts_, with_file(s));
+  stop_prompt(p_, prompts_, with_file(s));
 }
 
 void TextListing::yeni() {
-  file_.close();
+  (void)file_.close();  // closed and reported at the end of every run
   p_.RAPOR.close();
   p_.GLO.I = 0;
   focus(TextListingView::Control::FileName);

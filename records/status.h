@@ -23,7 +23,7 @@ enum class Code {
   Io,       // any other failure of the file system or the database
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status ok() { return {}; }

@@ -2,10 +2,8 @@
 
 namespace burs {
 
-bool go_on_after_stop(Program& p, ui::Prompts& prompts, std::string_view text) {
-  if (prompts.stop(text) == ui::StopAnswer::GoOn) return true;
-  p.end_requested = true;
-  return false;
+void stop_prompt(Program& p, ui::Prompts& prompts, std::string_view text) {
+  if (prompts.stop(text) == ui::StopAnswer::End) p.end_requested = true;
 }
 
 }  // namespace burs

@@ -7,9 +7,10 @@
 
 namespace burs {
 
-// Shows the stop prompt; returns true when the user goes on. When the user
-// ends the program it sets end_requested and returns false: the caller then
-// returns at once.
-bool go_on_after_stop(Program& p, ui::Prompts& prompts, std::string_view text);
+// Shows the stop prompt. When the user ends the program it sets
+// Program::end_requested, the one sign of that choice: the caller then
+// returns at once, as does every caller above it, up to the front end, which
+// ends the program.
+void stop_prompt(Program& p, ui::Prompts& prompts, std::string_view text);
 
 }  // namespace burs

@@ -23,7 +23,7 @@ long long results_in(const std::string& dir) {
   store::File<SON> f(store::result_file_kind());
   f.set_name(dir + "/Sonuc.tps");
   long long n = -1;
-  if (f.open()) f.count(n);
+  if (!f.open() || !f.count(n)) return -1;
   return n;
 }
 

@@ -58,6 +58,20 @@ TEST_F(OutputCommandsTest, TransferThenTwoTextRuns) {
   EXPECT_EQ(lines[2].substr(55, 4), "95  ");
 }
 
+// On a full disk the last lines reach the disk only at the close, which
+// fails: the run says so and does not claim any line written.
+TEST_F(OutputCommandsTest, TextOnAFullDiskFailsAndSaysSo) {
+  add(20, "Zeynep", "Işık", 95);
+  p.SONUC.close();
+  ASSERT_EQ(run({"transfer"}).rc, kExitOk);
+  std::filesystem::create_symlink("/dev/full", dir_ + "/SSONUCS.TXT");
+  const Outcome full = run({"text"});
+  EXPECT_EQ(full.rc, kExitStopped) << full.out;
+  EXPECT_EQ(full.out.find("satır yazıldı"), std::string::npos) << full.out;
+  EXPECT_NE(full.err.find("Dosyaya yazılamadı"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("SSONUCS.TXT"), std::string::npos) << full.err;
+}
+
 TEST_F(OutputCommandsTest, TextOfAMissingRankingFileFails) {
   const Outcome r = run({"text", "SSYOK.tps"});
   EXPECT_NE(r.rc, kExitOk);

@@ -19,11 +19,11 @@
 #include <QToolBar>
 
 #include "app/result_file_opener.h"
-#include "ui/stop_prompt.h"
+#include "gui/qt_frontend.h"
 #include "support/fake_applicants.h"
 #include "support/temp_dir.h"
-#include "gui/qt_frontend.h"
 #include "ui/recorder.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::qt {
 namespace {
@@ -256,7 +256,10 @@ TEST_F(MainFrameTest, ClosingClosesApplicantTableAndResultFile) {
 TEST_F(MainFrameTest, EndAtStopPromptClosesFilesAndFrame) {
   WindowProcedures w;
   bool went_on = true;
-  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) { went_on = go_on_after_stop(p, fe, "Kayıt eklenemedi"); };
+  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) {
+    stop_prompt(p, fe, "Kayıt eklenemedi");
+    went_on = !p.end_requested;
+  };
   MainFrame& f = make_frame(std::move(w));
   fs::current_path(dir_);
   f.choose_directory();
@@ -275,7 +278,7 @@ TEST_F(MainFrameTest, EndAtStopPromptClosesFilesAndFrame) {
 
 TEST_F(MainFrameTest, GoOnAtStopPromptKeepsFrameOpen) {
   WindowProcedures w;
-  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) { go_on_after_stop(p, fe, "Kayıt eklenemedi"); };
+  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) { stop_prompt(p, fe, "Kayıt eklenemedi"); };
   MainFrame& f = make_frame(std::move(w));
   fs::current_path(dir_);
   f.choose_directory();

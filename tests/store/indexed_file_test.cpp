@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "records/cp1254.h"
-#include "records/result_records.h"
 #include "records/list_records.h"
+#include "records/result_records.h"
 #include "store/key_codec.h"
 #include "support/temp_dir.h"
 
@@ -132,7 +132,8 @@ TEST_F(TempDirTest, OperationsOnAnUnopenedFile) {
   f.set_name("Sonuc.tps");
   SON r;
   long long n;
-  for (const Status& s : {f.add(r), f.get(NOKEY, r), f.set(NOKEY, r), f.next(r), f.put(r), f.remove(), f.commit(), f.count(n)}) {
+  for (const Status& s :
+       {f.add(r), f.get(NOKEY, r), f.set(NOKEY, r), f.next(r), f.put(r), f.remove(), f.commit(), f.count(n)}) {
     EXPECT_TRUE(s.is(Code::NotOpen));
     EXPECT_FALSE(s.text().empty());
     EXPECT_EQ(s.file(), "Sonuc.tps");
@@ -250,7 +251,7 @@ TEST_F(TempDirTest, AnAddThatSucceededSurvivesAKill) {
     if (!f.open()) ::_exit(1);
     for (int i = 1; i <= 25; ++i) {
       if (!f.add(result(i, i))) ::_exit(2);
-      if (i == 20) f.commit();
+      if (i == 20 && !f.commit()) ::_exit(4);
     }
     const char ok = 'k';
     (void)::write(pipefd[1], &ok, 1);

@@ -121,7 +121,9 @@ TEST_F(TempDirTest, AReaderReadsOneStateBesideTheWriterAndNeverHoldsItUp) {
 
   for (int i = 31; i <= 2000; ++i) {
     ASSERT_TRUE(writer.add(result(i, i)));
-    if (i % 20 == 0) ASSERT_TRUE(writer.commit()) << i;
+    if (i % 20 == 0) {
+      ASSERT_TRUE(writer.commit()) << i;
+    }
   }
   ASSERT_TRUE(writer.commit());
   int seen = 1;
