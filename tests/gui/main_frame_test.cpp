@@ -19,11 +19,11 @@
 #include <QToolBar>
 
 #include "app/result_file_opener.h"
-#include "ui/stop_prompt.h"
+#include "gui/qt_frontend.h"
 #include "support/fake_applicants.h"
 #include "support/temp_dir.h"
-#include "gui/qt_frontend.h"
 #include "ui/recorder.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::qt {
 namespace {
