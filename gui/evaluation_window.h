@@ -10,7 +10,6 @@
 #include "gui/run_on_show_dialog.h"
 #include "state/program.h"
 
-class QLabel;
 class QTableView;
 
 namespace burs::qt {

@@ -12,9 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <vector>
 
-class QLabel;
 class QProgressBar;
 
 namespace burs::qt {
