@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 
 namespace burs::qt {
@@ -92,7 +93,7 @@ QLabel* count_label(const char* name, QWidget* parent) {
 }  // namespace
 
 DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend, DriveRoots roots, QWidget* parent)
-    : QDialog(parent), frontend_(frontend), previous_prompt_parent_(frontend.parent()) {
+    : QDialog(parent), frontend_(frontend), prompt_parent_(frontend, this) {
   setObjectName("directory_browser");
   setWindowTitle(QString::fromUtf8("   DİZİN LİSTESİ"));
   setModal(true);
@@ -126,18 +127,8 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   // The list.
   model_ = std::make_unique<DirectoryModel>(p);
   list_ = new QTableView(this);
-  list_->setObjectName("list");
-  list_->setModel(model_.get());
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setShowGrid(false);
-  list_->setWordWrap(false);
-  list_->setTextElideMode(Qt::ElideRight);
-  list_->verticalHeader()->hide();
-  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(list_->font()).height() + 4);
+  setup_list_view(list_, model_.get());
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  list_->horizontalHeader()->setHighlightSections(false);
   list_->horizontalHeader()->setStretchLastSection(false);
   // Each column is as wide as its dialog units, its header and the widest
   // value of its display form.
@@ -197,7 +188,6 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   window_->add_field(DirectoryBrowser::kFilesField, files);
   window_->add_field(DirectoryBrowser::kPathField, path);
 
-  frontend_.set_parent(this);
   logic_ = std::make_unique<DirectoryBrowser>(p, *window_, frontend_, this, std::move(roots));
   model_->set_logic(logic_.get());
 
@@ -213,7 +203,7 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   logic_->opened();
 }
 
-DirectoryBrowserWindow::~DirectoryBrowserWindow() { frontend_.set_parent(previous_prompt_parent_); }
+DirectoryBrowserWindow::~DirectoryBrowserWindow() = default;
 
 void DirectoryBrowserWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

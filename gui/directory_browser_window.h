@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/directory_browser.h"
+#include "gui/qt_frontend.h"
 #include "state/program.h"
 
 class QButtonGroup;
@@ -16,8 +17,6 @@ class QTimer;
 
 namespace burs::qt {
 
-class QtFrontend;
-class WidgetWindow;
 class DirectoryModel;
 
 class DirectoryBrowserWindow : public QDialog, public DirectoryListView {
@@ -44,13 +43,14 @@ class DirectoryBrowserWindow : public QDialog, public DirectoryListView {
   void show_drive();
 
   QtFrontend& frontend_;
-  QWidget* previous_prompt_parent_;
   QButtonGroup* drives_ = nullptr;
   QTableView* list_ = nullptr;
   QTimer* timer_ = nullptr;
   std::unique_ptr<DirectoryModel> model_;
   std::unique_ptr<WidgetWindow> window_;
   std::unique_ptr<DirectoryBrowser> logic_;
+  // Last, so that the prompts are handed back before the rest goes.
+  PromptParent prompt_parent_;
 };
 
 // The window procedure: opens the browser and returns when it has closed.

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,12 +14,12 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "database/connection_setting.h"
 #include "evaluation/evaluation_run.h"
 #include "gui/konque_model.h"
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 
 namespace burs::qt {
@@ -150,9 +149,9 @@ class RunPrompts : public ui::Prompts {
 }  // namespace
 
 EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string connection, QWidget* parent)
-    : QDialog(parent), p_(p), frontend_(frontend), connection_(std::move(connection)) {
-  setObjectName("evaluation_window");
-  setWindowTitle("DEGERLENDIRME");
+    : RunOnShowDialog(frontend, {"evaluation_window", "DEGERLENDIRME", "progress", 100, 3}, parent),
+      p_(p),
+      connection_(std::move(connection)) {
   setSizeGripEnabled(true);
 
   auto* layout = new QVBoxLayout(this);
@@ -160,20 +159,10 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
 
   model_ = new KonQueModel(p_.KONQUE, this);
   list_ = new QTableView(this);
-  list_->setObjectName("list");
   list_->setHorizontalHeader(new ListHeader(list_));
-  list_->setModel(model_);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setWordWrap(false);
-  list_->setTextElideMode(Qt::ElideNone);
-  list_->setShowGrid(true);
-  list_->verticalHeader()->hide();
+  setup_list_view(list_, model_, {.grid = true, .elide = Qt::ElideNone});
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  list_->horizontalHeader()->setHighlightSections(false);
   list_->setStyleSheet(QString("QTableView::item { padding-left: %1px; }").arg(dialog_units(this, 2)));
   const auto cols = KonQueModel::columns();
   // Each column starts at its width, widened where that would cut its
@@ -190,70 +179,41 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   auto* count_row = new QHBoxLayout;
   auto* prompt = new QLabel(QString::fromUtf8("Başvuru Sayısı :"), this);
   prompt->setObjectName("count_prompt");
-  count_ = new QLabel("0", this);
-  count_->setObjectName("count");
-  count_->setMinimumWidth(fontMetrics().horizontalAdvance("0000000") + 6);
-  count_->setFrameShape(QFrame::Panel);
-  count_->setFrameShadow(QFrame::Sunken);
-  count_->setTextFormat(Qt::PlainText);
-  prompt->setBuddy(count_);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName("progress");
-  progress_->setRange(0, 100);
-  progress_->setValue(0);
-  progress_->setTextVisible(false);
+  auto* count = new QLabel("0", this);
+  count->setObjectName("count");
+  count->setMinimumWidth(fontMetrics().horizontalAdvance("0000000") + 6);
+  count->setFrameShape(QFrame::Panel);
+  count->setFrameShadow(QFrame::Sunken);
+  count->setTextFormat(Qt::PlainText);
+  prompt->setBuddy(count);
+  window().add_field("count", count);
   count_row->addWidget(prompt);
-  count_row->addWidget(count_);
+  count_row->addWidget(count);
   count_row->addSpacing(12);
-  count_row->addWidget(progress_, 1);
+  count_row->addWidget(progress(), 1);
   layout->addLayout(count_row);
 
-  layout->addWidget(make_status_bar(this, 3, zones_));
+  layout->addWidget(status_bar());
   resize(1100, 560);
 }
 
 EvaluationWindow::~EvaluationWindow() = default;
 
-void EvaluationWindow::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  // The run starts once the window is on the screen.
-  QTimer::singleShot(0, this, [this] { run(); });
+void EvaluationWindow::opened() {
+  {
+    RunWindow throttled(window(), *model_);
+    RunPrompts prompts(throttled, frontend());
+    evaluation::EvaluationRun evaluation(p_, throttled, prompts, connection_);
+    evaluation.opened();
+    throttled.flush();
+  }
+  model_->refresh();
 }
 
-void EvaluationWindow::run() {
-  running_ = true;
-  QWidget* prompt_parent = frontend_.parent();
-  frontend_.set_parent(this);
-  {
-    WidgetWindow widgets(this, zones_, progress_);
-    widgets.add_field("count", count_);
-    RunWindow window(widgets, *model_);
-    RunPrompts prompts(window, frontend_);
-    evaluation::EvaluationRun evaluation(p_, window, prompts, connection_);
-    evaluation.opened();
-    window.flush();
-  }
-  frontend_.set_parent(prompt_parent);
-  model_->refresh();
-  running_ = false;
-  finished_ = true;
+void EvaluationWindow::opening_finished() {
   emit run_finished();
   // The user ended the program at a stop prompt: the frame ends it.
   if (p_.end_requested) done(QDialog::Rejected);
-}
-
-void EvaluationWindow::closeEvent(QCloseEvent* e) {
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
-void EvaluationWindow::reject() {
-  if (!running_) QDialog::reject();
 }
 
 void open_evaluation_window(Program& p, QtFrontend& frontend, QWidget* parent) {

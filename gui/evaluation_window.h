@@ -5,14 +5,11 @@
 // as the window has opened and cannot be interrupted; afterwards the window
 // shows the list until the user closes it.
 
-#include <QDialog>
-#include <memory>
 #include <string>
 
+#include "gui/run_on_show_dialog.h"
 #include "state/program.h"
 
-class QLabel;
-class QProgressBar;
 class QTableView;
 
 namespace burs::qt {
@@ -20,7 +17,7 @@ namespace burs::qt {
 class KonQueModel;
 class QtFrontend;
 
-class EvaluationWindow : public QDialog {
+class EvaluationWindow : public RunOnShowDialog {
   Q_OBJECT
 
  public:
@@ -28,33 +25,20 @@ class EvaluationWindow : public QDialog {
   EvaluationWindow(Program& p, QtFrontend& frontend, std::string connection, QWidget* parent = nullptr);
   ~EvaluationWindow() override;
 
-  bool running() const { return running_; }
-  bool finished() const { return finished_; }
   QTableView* list() const { return list_; }
-  // Ignored while the run goes on.
-  void reject() override;
 
  signals:
   void run_finished();
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+  void opened() override;
+  void opening_finished() override;
 
  private:
-  void run();
-
   Program& p_;
-  QtFrontend& frontend_;
   std::string connection_;
   KonQueModel* model_ = nullptr;
   QTableView* list_ = nullptr;
-  QLabel* count_ = nullptr;
-  QProgressBar* progress_ = nullptr;
-  std::vector<QLabel*> zones_;
-  bool started_ = false;
-  bool running_ = false;
-  bool finished_ = false;
 };
 
 // The window procedure: reads the connection setting, opens the window and

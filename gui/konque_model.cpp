@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "records/cp1254.h"
+#include "gui/qt_text.h"
 
 namespace burs::qt {
 
@@ -44,8 +44,7 @@ QVariant KonQueModel::data(const QModelIndex& index, int role) const {
   const KONQUE_ENTRY& e = queue_[static_cast<std::size_t>(index.row())];
   const Field& f = *fields_[static_cast<std::size_t>(index.column())];
   // The field in full, its trailing spaces included.
-  const std::string utf8 = to_utf8(std::string_view(reinterpret_cast<const char*>(&e) + f.offset, f.size));
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  return cp1254_to_qstring(std::string_view(reinterpret_cast<const char*>(&e) + f.offset, f.size));
 }
 
 QVariant KonQueModel::headerData(int section, Qt::Orientation orientation, int role) const {

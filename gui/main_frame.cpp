@@ -16,6 +16,7 @@
 
 #include "gui/frame_pictures.h"
 #include "gui/qt_frontend.h"
+#include "gui/qt_text.h"
 
 namespace burs::qt {
 

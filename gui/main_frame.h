@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/frame_logic.h"
-#include "state/program.h"
 #include "gui/window_procedures.h"
+#include "state/program.h"
 
 class QLabel;
 class QTimer;

@@ -32,10 +32,6 @@ class ProgressWindow : public WidgetWindow {
 
 }  // namespace
 
-QString to_qstring(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 WidgetWindow::WidgetWindow(QWidget* window, std::vector<QLabel*> zones, QProgressBar* progress)
     : window_(window), progress_(progress) {
   for (QLabel* z : zones) zones_.emplace_back(z);
@@ -108,6 +104,12 @@ QWidget* make_status_bar(QWidget* parent, int zones, std::vector<QLabel*>& out) 
 }
 
 QtFrontend::QtFrontend(QWidget* parent) : parent_(parent) {}
+
+PromptParent::PromptParent(QtFrontend& frontend, QWidget* window) : frontend_(frontend), previous_(frontend.parent()) {
+  frontend_.set_parent(window);
+}
+
+PromptParent::~PromptParent() { frontend_.set_parent(previous_); }
 
 void QtFrontend::message(std::string_view text) {
   seen.emplace_back(text);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/qt_text.h"
 #include "ui/window.h"
 
 class QLabel;
@@ -21,9 +22,6 @@ class QProgressBar;
 class QDialog;
 
 namespace burs::qt {
-
-// A UTF-8 text of the ui interfaces as a QString.
-QString to_qstring(std::string_view utf8);
 
 // ui::Window over widgets that a dialog owns: status zones (labels, zone 1
 // first), a progress bar (may be null) and named controls (QLabel or
@@ -73,6 +71,20 @@ class QtFrontend : public ui::Frontend {
 
  private:
   QPointer<QWidget> parent_;
+};
+
+// Prompts open over `window` while this object lives; afterwards over the
+// window they opened over before.
+class PromptParent {
+ public:
+  PromptParent(QtFrontend& frontend, QWidget* window);
+  ~PromptParent();
+  PromptParent(const PromptParent&) = delete;
+  PromptParent& operator=(const PromptParent&) = delete;
+
+ private:
+  QtFrontend& frontend_;
+  QPointer<QWidget> previous_;
 };
 
 }  // namespace burs::qt

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "records/cp1254.h"
+#include "gui/qt_text.h"
 
 namespace burs::qt {
 
@@ -35,11 +35,6 @@ std::string_view field_of(const SONUCQUE_ENTRY& e, int column) {
   }
 }
 
-QString qs(std::string_view cp1254) {
-  const std::string utf8 = to_utf8(cp1254);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 }  // namespace
 
 ResultQueueModel::ResultQueueModel(const SonucQueue& queue, QObject* parent)
@@ -67,9 +62,9 @@ QVariant ResultQueueModel::data(const QModelIndex& index, int role) const {
   if (column < 0 || column >= kColumns) return {};
   const std::string_view field = field_of(queue_[static_cast<std::size_t>(index.row())], column);
   const std::string_view shown = rtrim(field.substr(0, static_cast<std::size_t>(kColumnDefs[column].shown)));
-  if (role == Qt::DisplayRole) return qs(shown);
+  if (role == Qt::DisplayRole) return cp1254_to_qstring(shown);
   // A unit text longer than the column shows it whole in its tooltip.
-  if (role == Qt::ToolTipRole && rtrim(field).size() > shown.size()) return qs(rtrim(field));
+  if (role == Qt::ToolTipRole && rtrim(field).size() > shown.size()) return cp1254_to_qstring(rtrim(field));
   return {};
 }
 

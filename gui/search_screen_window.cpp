@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "gui/result_queue_model.h"
 #include "gui/search_form_dialog.h"
@@ -68,33 +69,22 @@ QPushButton* make_button(QWidget* parent, const char* text, const char* name) {
 }  // namespace
 
 SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* parent)
-    : QDialog(parent), p_(p), ui_(ui), old_prompt_parent_(ui.parent()), screen_(p, ui, *this) {
+    : QDialog(parent), p_(p), ui_(ui), screen_(p, ui, *this), prompt_parent_(ui, this) {
   setObjectName("search_screen");
   setWindowTitle(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));
   setModal(true);
   setSizeGripEnabled(true);
-  // Prompts and the loader's window open over this window while it is up.
-  ui_.set_parent(this);
 
   model_ = new ResultQueueModel(p_.SONUCQUE, this);
   list_ = new QTableView(this);
-  list_->setObjectName("list");
-  list_->setModel(model_);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setup_list_view(list_, model_);
   list_->setAlternatingRowColors(true);
-  list_->setWordWrap(false);
-  list_->setShowGrid(false);
   list_->setTabKeyNavigation(false);
-  list_->verticalHeader()->hide();
-  list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
   list_->installEventFilter(this);
 
   QHeaderView* header = list_->horizontalHeader();
   header->setObjectName("list_header");
   header->setSectionsClickable(false);
-  header->setHighlightSections(false);
   header->setStretchLastSection(true);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const QFontMetrics fm(list_->font());
@@ -166,10 +156,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   resize(760, 520);
 }
 
-SearchScreenWindow::~SearchScreenWindow() {
-  screen_.closed();
-  ui_.set_parent(old_prompt_parent_);
-}
+SearchScreenWindow::~SearchScreenWindow() { screen_.closed(); }
 
 bool SearchScreenWindow::start() {
   show();

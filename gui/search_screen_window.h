@@ -5,9 +5,9 @@
 // lookup::SearchScreen; the form opens as a SearchFormDialog.
 
 #include <QDialog>
-#include <QPointer>
 #include <array>
 
+#include "gui/qt_frontend.h"
 #include "lookup/result_list_view.h"
 #include "lookup/search_screen.h"
 #include "state/program.h"
@@ -18,7 +18,6 @@ class QTableView;
 
 namespace burs::qt {
 
-class QtFrontend;
 class ResultQueueModel;
 
 class SearchScreenWindow : public QDialog, public lookup::ResultListView {
@@ -53,13 +52,15 @@ class SearchScreenWindow : public QDialog, public lookup::ResultListView {
 
   Program& p_;
   QtFrontend& ui_;
-  QPointer<QWidget> old_prompt_parent_;
   lookup::SearchScreen screen_;
   ResultQueueModel* model_;
   QTableView* list_;
   QWidget* sort_bar_;
   std::array<QPushButton*, 5> sort_buttons_{};
   QLabel* count_;
+  // Prompts and the loader's window open over this window while it is up.
+  // Last, so that they are handed back before the rest goes.
+  PromptParent prompt_parent_;
 };
 
 // The window procedure of "SONUC ARAMA" and "Arama".

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/qt_frontend.h"
+#include "gui/qt_text.h"
 
 namespace burs::qt {
 
@@ -21,7 +22,7 @@ void FileNameBox::showPopup() {
 }
 
 TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* parent)
-    : QDialog(parent), p_(p), frontend_(frontend), previous_prompt_parent_(frontend.parent()) {
+    : QDialog(parent), p_(p), frontend_(frontend), prompt_parent_(frontend, this) {
   setObjectName("text_listing_window");
   setWindowTitle(QString::fromUtf8("İSİM DOKUM"));
 
@@ -72,7 +73,6 @@ TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* 
 
   window_ = std::make_unique<WidgetWindow>(this, zones_, nullptr);
   logic_ = std::make_unique<outputs::TextListing>(p_, *window_, frontend_, this);
-  frontend_.set_parent(this);
 
   connect(file_name_, &FileNameBox::about_to_drop_down, this, [this] { fill_list(); });
   connect(file_name_, &QComboBox::activated, this, [this](int) { accept_name(); });
@@ -82,7 +82,7 @@ TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* 
   connect(yeni_, &QPushButton::clicked, this, [this] { logic_->yeni(); });
 }
 
-TextListingWindow::~TextListingWindow() { frontend_.set_parent(previous_prompt_parent_); }
+TextListingWindow::~TextListingWindow() = default;
 
 void TextListingWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

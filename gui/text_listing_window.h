@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/qt_frontend.h"
 #include "outputs/text_listing.h"
 #include "state/program.h"
 
@@ -18,9 +19,6 @@ class QPushButton;
 class QStandardItemModel;
 
 namespace burs::qt {
-
-class QtFrontend;
-class WidgetWindow;
 
 // An entry with a drop-down list that tells when its list is about to drop
 // down, so that the list can be filled afresh first.
@@ -57,7 +55,6 @@ class TextListingWindow : public QDialog, public outputs::TextListingView {
 
   Program& p_;
   QtFrontend& frontend_;
-  QWidget* previous_prompt_parent_;
   FileNameBox* file_name_ = nullptr;
   QStandardItemModel* names_ = nullptr;
   QPushButton* ok_ = nullptr;
@@ -67,6 +64,8 @@ class TextListingWindow : public QDialog, public outputs::TextListingView {
   std::unique_ptr<WidgetWindow> window_;
   std::unique_ptr<outputs::TextListing> logic_;
   bool running_ = false;
+  // Last, so that the prompts are handed back before the rest goes.
+  PromptParent prompt_parent_;
 };
 
 // The window procedure: returns when the user has left the window.

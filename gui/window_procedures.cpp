@@ -1,11 +1,10 @@
 #include "gui/window_procedures.h"
 
-#include "gui/ascii_export_window.h"
 #include "gui/directory_browser_window.h"
 #include "gui/evaluation_window.h"
 #include "gui/search_screen_window.h"
 #include "gui/text_listing_window.h"
-#include "gui/transfer_window.h"
+#include "gui/work_windows.h"
 
 namespace burs::qt {
 

@@ -2,11 +2,11 @@
 #include <QIcon>
 
 #include "app/frame_logic.h"
-#include "state/program.h"
 #include "gui/frame_pictures.h"
 #include "gui/main_frame.h"
 #include "gui/qt_frontend.h"
 #include "gui/window_procedures.h"
+#include "state/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -16,8 +16,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "support/temp_dir.h"
 #include "gui/qt_frontend.h"
+#include "support/temp_dir.h"
 
 namespace burs::qt {
 namespace {

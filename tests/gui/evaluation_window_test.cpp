@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "support/fake_applicants.h"
-#include "support/program_fixture.h"
 #include "gui/konque_model.h"
 #include "gui/qt_frontend.h"
+#include "support/fake_applicants.h"
+#include "support/program_fixture.h"
 
 namespace burs::qt {
 namespace {

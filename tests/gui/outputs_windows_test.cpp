@@ -10,12 +10,11 @@
 #include <QTest>
 #include <filesystem>
 
-#include "outputs/outputs_fixture.h"
-#include "outputs/ranked_transfer.h"
-#include "gui/ascii_export_window.h"
 #include "gui/qt_frontend.h"
 #include "gui/text_listing_window.h"
-#include "gui/transfer_window.h"
+#include "gui/work_windows.h"
+#include "outputs/outputs_fixture.h"
+#include "outputs/ranked_transfer.h"
 #include "ui/recorder.h"
 
 namespace burs::qt {
@@ -40,7 +39,7 @@ class OutputsWindowsTest : public burs::testing::OutputsTest {
 };
 
 TEST_F(OutputsWindowsTest, TransferWindowRunsAndClosesItself) {
-  TransferWindow w(*p, frontend);
+  WorkWindow w(frontend, transfer_job(*p));
   EXPECT_EQ(w.windowTitle(), "DEGERLENDIRME");
   ASSERT_TRUE(runs_and_closes(w));
   EXPECT_TRUE(w.finished());
@@ -57,7 +56,7 @@ TEST_F(OutputsWindowsTest, TransferWindowRunsAndClosesItself) {
 }
 
 TEST_F(OutputsWindowsTest, AsciiExportWindowLoadsExportsAndClosesItself) {
-  AsciiExportWindow w(*p, frontend);
+  WorkWindow w(frontend, ascii_export_job(*p));
   EXPECT_EQ(w.windowTitle(), "ASCII DOSYASI");
   EXPECT_EQ(w.findChildren<QPushButton*>().size(), 0);
   ASSERT_NE(w.findChild<QProgressBar*>("PB"), nullptr);

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "lookup/result_fixture.h"
 #include "gui/qt_frontend.h"
+#include "lookup/result_fixture.h"
 
 namespace burs::qt {
 namespace {
