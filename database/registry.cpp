@@ -147,18 +147,26 @@ bool parse_reg(std::string_view bytes, RegFile& out) {
   return false;
 }
 
+// True when `line` ends in a backslash: its value goes on on the next line.
+bool continues(std::string_view line) {
+  line = trim(line);
+  return !line.empty() && line.back() == '\\';
+}
+
 std::vector<Logical> logical_lines(const std::vector<std::string>& lines) {
   std::vector<Logical> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Logical l{i, i, lines[i]};
     // A comment ends at its line, whatever its last character; a value's
-    // data never runs on into a key's header.
-    if (!is_section(lines[i]) && !is_comment(lines[i])) {
-      while (!trim(l.text).empty() && trim(l.text).back() == '\\' && l.last + 1 < lines.size() &&
-             !is_section(lines[l.last + 1])) {
-        std::string_view t = trim(l.text);
-        t.remove_suffix(1);
-        l.text = std::string(t) + std::string(trim(lines[++l.last]));
+    // data never runs on into a key's header nor past a blank line. A
+    // backslash with nothing to continue is dropped. The pieces are appended
+    // in place, so a value over many lines costs its length, not its square.
+    if (!is_section(lines[i]) && !is_comment(lines[i]) && continues(lines[i])) {
+      l.text.assign(trim(lines[i]));
+      while (!l.text.empty() && l.text.back() == '\\') {
+        l.text.pop_back();
+        if (l.last + 1 >= lines.size() || is_section(lines[l.last + 1]) || trim(lines[l.last + 1]).empty()) break;
+        l.text += trim(lines[++l.last]);
       }
     }
     i = l.last;
@@ -402,11 +410,22 @@ Status write_reg_file_value(const std::string& file, std::string_view key, std::
         if (!trim(logical[i].text).empty()) insert_after = i;
       }
     }
+    // A line before the new one that ends in a backslash with nothing to
+    // continue would take the new line as its continuation: a blank line
+    // between them keeps the new value a line of its own.
+    std::optional<std::size_t> last_kept;
     for (std::size_t i = 0; i < logical.size(); ++i) {
       if (!drop[i]) {
         for (std::size_t p = logical[i].first; p <= logical[i].last; ++p) out.push_back(reg.lines[p]);
+        last_kept = i;
       }
-      if (i == insert_after) out.push_back(value_line);
+      if (i == insert_after) {
+        if (last_kept && !is_section(logical[*last_kept].text) && !is_comment(logical[*last_kept].text) &&
+            continues(reg.lines[logical[*last_kept].last])) {
+          out.emplace_back();
+        }
+        out.push_back(value_line);
+      }
     }
   } else {
     out = reg.lines;

@@ -44,14 +44,14 @@ struct Text {
   void clear() { std::memset(v, ' ', N); }
   void set(std::string_view s) {
     const std::size_t n = std::min(N, s.size());
-    std::memcpy(v, s.data(), n);
+    if (n != 0) std::memcpy(v, s.data(), n);  // an empty view may have no bytes at all
     std::memset(v + n, ' ', N - n);
   }
   Text& operator=(std::string_view s) {
     set(s);
     return *this;
   }
-  std::string_view view() const { return {v, N}; }      // all N bytes
+  std::string_view view() const { return {v, N}; }          // all N bytes
   std::string_view value() const { return rtrim(view()); }  // without trailing spaces
   std::string str() const { return std::string(value()); }
   bool blank() const { return value().empty(); }
@@ -70,7 +70,7 @@ struct CStr {
     // Stops at an embedded NUL, as a NUL-terminated field can hold nothing after it.
     s = s.substr(0, std::min(s.find('\0'), s.size()));
     const std::size_t n = std::min(N, s.size());
-    std::memcpy(v, s.data(), n);
+    if (n != 0) std::memcpy(v, s.data(), n);
     std::memset(v + n, 0, N + 1 - n);
   }
   CStr& operator=(std::string_view s) {

@@ -43,14 +43,14 @@ void set_field_text(void* rec, const Field& f, std::string_view s) {
     case Kind::Text:
     case Kind::Pic: {
       const std::size_t n = std::min(f.size, s.size());
-      std::memcpy(p, s.data(), n);
+      if (n != 0) std::memcpy(p, s.data(), n);  // an empty view may have no bytes at all
       std::memset(p + n, ' ', f.size - n);
       break;
     }
     case Kind::CStr: {
       s = s.substr(0, std::min(s.find('\0'), s.size()));
       const std::size_t n = std::min(f.size - 1, s.size());
-      std::memcpy(p, s.data(), n);
+      if (n != 0) std::memcpy(p, s.data(), n);
       std::memset(p + n, 0, f.size - n);
       break;
     }

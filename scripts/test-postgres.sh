@@ -7,7 +7,34 @@
 # database of its own. stop_test_postgres stops the server and removes its
 # files. Meant to be sourced.
 
-BURS_PG_BIN=${BURS_PG_BIN:-/usr/lib/postgresql/15/bin}
+# True when folder $1 holds a server's programs.
+_burs_pg_has_server() { [ -x "$1/initdb" ] && [ -x "$1/pg_ctl" ]; }
+
+# The installed server's programs: the folder of the highest version under
+# /usr/lib/postgresql (BURS_PG_LIB) that holds initdb and pg_ctl, else the
+# one pg_config names, else that of pg_ctl on the PATH. Prints nothing when
+# no server is installed. BURS_PG_BIN, when set, is taken as it is.
+_burs_pg_find_bin() {
+  local dir
+  while IFS= read -r dir; do
+    if _burs_pg_has_server "$dir"; then
+      printf '%s' "$dir"
+      return
+    fi
+  done < <(find "${BURS_PG_LIB:-/usr/lib/postgresql}" -mindepth 2 -maxdepth 2 -name bin 2>/dev/null | sort -rV)
+  dir=$(pg_config --bindir 2>/dev/null || true)
+  if [ -n "$dir" ] && _burs_pg_has_server "$dir"; then
+    printf '%s' "$dir"
+    return
+  fi
+  dir=$(command -v pg_ctl 2>/dev/null || true)
+  if [ -n "$dir" ]; then
+    dir=$(dirname "$(readlink -f "$dir")")
+    if _burs_pg_has_server "$dir"; then printf '%s' "$dir"; fi
+  fi
+}
+
+BURS_PG_BIN=${BURS_PG_BIN:-$(_burs_pg_find_bin)}
 
 # Runs a command as the server's owner (the postgres user when we are root).
 _burs_pg_as_owner() {
@@ -33,10 +60,13 @@ _burs_pg_port_free() {
 }
 
 start_test_postgres() {
-  if [ ! -x "$BURS_PG_BIN/pg_ctl" ]; then
-    echo "PostgreSQL sunucusu bulunamadı: $BURS_PG_BIN" >&2
+  if [ -z "$BURS_PG_BIN" ] || [ ! -x "$BURS_PG_BIN/pg_ctl" ] || [ ! -x "$BURS_PG_BIN/initdb" ]; then
+    echo "PostgreSQL sunucusu bulunamadı: ${BURS_PG_BIN:-${BURS_PG_LIB:-/usr/lib/postgresql}/*/bin}" >&2
     return 1
   fi
+  # The client of the same version when it is there, else the one on the PATH.
+  local psql=psql
+  if [ -x "$BURS_PG_BIN/psql" ]; then psql=$BURS_PG_BIN/psql; fi
   local driver
   driver=$(_burs_pg_odbc_driver)
   if [ -z "$driver" ]; then
@@ -82,7 +112,7 @@ start_test_postgres() {
 
   local password
   password="t$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
-  if ! _burs_pg_as_owner "$BURS_PG_BIN/psql" -q -v ON_ERROR_STOP=1 -h "$BURS_PG_DIR/socket" -p "$port" -U postgres \
+  if ! _burs_pg_as_owner "$psql" -q -v ON_ERROR_STOP=1 -h "$BURS_PG_DIR/socket" -p "$port" -U postgres \
     -d postgres >/dev/null <<SQL
 CREATE ROLE burs LOGIN CREATEDB PASSWORD '$password';
 CREATE DATABASE burs OWNER burs;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test, then runs them again
+# built with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,3 +14,8 @@ source scripts/test-postgres.sh
 start_test_postgres
 trap stop_test_postgres EXIT
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+# The same tests again, built with the address and undefined-behaviour
+# sanitizers (BURS_SANITIZE=0 leaves this out outside the CI).
+if [ "${BURS_SANITIZE:-1}" != 0 ] || [ "${CI:-}" = true ]; then
+  bash scripts/test-sanitize.sh
+fi

@@ -38,7 +38,7 @@ inline Outcome run_batch(std::vector<std::string> words, std::string_view input 
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
+  if (!input.empty()) std::fwrite(input.data(), 1, input.size(), in);
   std::rewind(in);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

@@ -79,6 +79,18 @@ TEST(RegistryFile, UnicodeExportCases) {
   }
 }
 
+TEST(RegistryFile, AValueOverManyLines) {
+  // An expandable string of 20,000 letters, one letter a line, as an editor
+  // that wraps its lists short would write it.
+  std::string body = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA\\ORACLE]\r\n\"ipdc\"=hex(2):\\\r\n";
+  for (int i = 0; i < 20000; ++i) body += "  41,00,\\\r\n";
+  body += "  00,00\r\n";
+  TempDir dir;
+  const std::string file = dir.file("r.reg");
+  write_file(file, unicode_export(body));
+  EXPECT_EQ(connection_value(file), std::optional<std::string>(std::string(20000, 'A')));
+}
+
 TEST(RegistryFile, MissingOrForeignFileGivesNothing) {
   TempDir dir;
   EXPECT_EQ(connection_value(dir.file("none.reg")), std::nullopt);
@@ -143,6 +155,35 @@ TEST(RegistryWriter, AddsTheKeyToAFileWithoutIt) {
   ASSERT_TRUE(write_reg_file_value(file, kConnectionKey, kConnectionValueName, "5"));
   EXPECT_EQ(connection_value(file), std::optional<std::string>("5"));
   EXPECT_EQ(read_reg_file_value(file, "SOFTWARE\\Baska", "a"), std::optional<std::string>("b"));
+}
+
+// A hand-kept file whose key ends in a line with a backslash that continues
+// nothing: the new value must not become that line's continuation, and the
+// line itself reads as before.
+TEST(RegistryWriter, NewValueAfterADanglingContinuationIsALineOfItsOwn) {
+  const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA\\ORACLE]\r\n\"Yol\"=hex(2):43,00,3a,00,\\\r\n";
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"at the end of the file", key},
+      {"before another key", key + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Baska]\r\n\"a\"=\"b\"\r\n"},
+      {"blank lines after it", key + "\r\n\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string file = dir.file("r.reg");
+    write_file(file, unicode_export(c.body));
+    const auto yol = read_reg_file_value(file, kConnectionKey, "Yol");
+    ASSERT_TRUE(write_reg_file_value(file, kConnectionKey, kConnectionValueName, "10000001")) << c.what;
+    EXPECT_EQ(connection_value(file), std::optional<std::string>("10000001")) << c.what;
+    EXPECT_EQ(read_reg_file_value(file, kConnectionKey, "Yol"), yol) << c.what;
+    EXPECT_EQ(yol, std::optional<std::string>("C:")) << c.what;
+    // Written again, the value is replaced where it stands.
+    ASSERT_TRUE(write_reg_file_value(file, kConnectionKey, kConnectionValueName, "20000002")) << c.what;
+    EXPECT_EQ(connection_value(file), std::optional<std::string>("20000002")) << c.what;
+    EXPECT_EQ(read_reg_file_value(file, kConnectionKey, "Yol"), yol) << c.what;
+  }
 }
 
 TEST(RegistryWriter, LeavesAForeignFileUntouched) {
