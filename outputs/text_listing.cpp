@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <utility>
 
+#include "outputs/ranked_transfer.h"
 #include "records/collation.h"
 #include "records/cp1254.h"
-#include "ui/stop_prompt.h"
 #include "store/file_entry.h"
 #include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::outputs {
 
 namespace {
 
-constexpr std::string_view kNewFileText = "YENI DOSYA ACILIYOR";
 constexpr std::string_view kOpeningText = " DOSYASI ACILIYOR";
 
 bool starts_with_ss(std::string_view name) {
