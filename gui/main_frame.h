@@ -25,7 +25,7 @@ class MainFrame : public QMainWindow {
 
  public:
   // `clock` defaults to the computer's local time.
-  MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, FrameLogic::Clock clock = {},
+  MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, Clock clock = {},
             QWidget* parent = nullptr);
   ~MainFrame() override;
 

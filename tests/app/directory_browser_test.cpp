@@ -73,7 +73,7 @@ class DirectoryBrowserTest : public ::testing::Test {
   ui::RecordingWindow win_{rec_, "   DİZİN LİSTESİ"};
   CountingView view_;
   DriveRoots roots_;
-  DirectoryBrowser::Clock clock_ = [] { return LocalTime{2024, 1, 1, 14, 15, 0}; };
+  Clock clock_ = [] { return LocalTime{2024, 1, 1, 14, 15, 0}; };
   test::TempDir tmp_;
   test::CurrentDirGuard cwd_;
   const std::string root_ = tmp_.path() + "/";
