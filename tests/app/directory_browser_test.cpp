@@ -98,8 +98,8 @@ TEST_F(DirectoryBrowserTest, FillsCountsNumbersAndSortsTheList) {
     int no;
   };
   const Row expected[] = {
-      {".", 16, "   ", 1},      {"..", 16, "   ", 2},      {"A", 16, "DIR", 3},
-      {"B", 16, "DIR", 4},      {"çay.txt", 32, "   ", 8}, {"dosya.txt", 32, "   ", 6},
+      {".", 16, "   ", 1},        {"..", 16, "   ", 2},      {"A", 16, "DIR", 3},
+      {"B", 16, "DIR", 4},        {"çay.txt", 32, "   ", 8}, {"dosya.txt", 32, "   ", 6},
       {"ılık.txt", 32, "   ", 9}, {"iz.txt", 32, "   ", 7},  {"cam.txt", 33, "   ", 5},
   };
   ASSERT_EQ(p_.FIL.count(), std::size(expected));
