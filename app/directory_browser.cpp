@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/frame_logic.h"
 #include "records/calendar.h"
 #include "records/collation.h"
 #include "records/cp1254.h"

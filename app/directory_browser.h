@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/frame_logic.h"
+#include "records/clock.h"
 #include "state/program.h"
 #include "ui/window.h"
 
@@ -66,8 +66,6 @@ class DirectoryListView {
 
 class DirectoryBrowser {
  public:
-  using Clock = std::function<LocalTime()>;
-
   // Names of the window's fields set through ui::Window::set_field.
   static constexpr const char* kTotalField = "toplam";
   static constexpr const char* kFilesField = "dosya_sayisi";

@@ -6,26 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "records/clock.h"
 #include "records/fields.h"
 #include "state/program.h"
 #include "ui/window.h"
 
 namespace burs {
-
-// A moment of local time as the clock shows it.
-struct LocalTime {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
-
-// The computer's local time now.
-LocalTime local_now();
-// "hh:mm:ss", 24-hour clock.
-std::string format_time(const LocalTime& t);
 
 // Empties every list queue of the program (start-up does this when the frame
 // has closed).
@@ -33,8 +19,6 @@ void empty_queues(Program& p);
 
 class FrameLogic {
  public:
-  using Clock = std::function<LocalTime()>;
-
   // `frame`: the frame's status zones 1 to 4. `clock` defaults to local_now.
   FrameLogic(Program& p, ui::Window& frame, ui::Prompts& prompts, Clock clock = {});
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/applicant_schema.h"
+#include "records/best_answers.h"
 #include "records/result_records.h"
 
 namespace burs::database {
@@ -259,7 +260,12 @@ class Generator {
     r.set("HDUR", state);
     r.set("HNED", state && *state == "2" ? "Belgeler eksik" : "");
 
-    if (i == 0) best_answers(r);
+    // The first applicant gives the answer of the most points in every
+    // criterion, and the application is active.
+    if (i == 0) {
+      for (const Answer& a : best_answers()) r.set(a.field, a.code);
+      r.set("HDUR", "1");
+    }
     return r;
   }
 
@@ -304,20 +310,6 @@ class Generator {
       r.set((p + "IS").c_str(), has ? std::optional<std::string>(code(kJob).value_or("")) : std::nullopt);
       r.set((p + "MED").c_str(), has ? code(kMarital) : std::nullopt);
     }
-  }
-
-  // The first applicant gives the answer of the most points in every criterion.
-  static void best_answers(ApplicantRow& r) {
-    const std::pair<const char*, const char*> best[] = {
-        {"OZDUR", "E"},    {"DENE", "E"},        {"AYERLESIM", "3"}, {"KALYER", "1"},   {"BABADUR", "2"},
-        {"ANNEDUR", "2"},  {"ANNEBABA", "02"},   {"AENGEL", "E"},    {"BABAEGT", "01"}, {"BABAMESLEK", "19"},
-        {"ANNEEGT", "01"}, {"ANNEMESLEK", "19"}, {"EV", "E"},        {"GM", "3"},       {"EVDEG", "01"},
-        {"SOSGUV", "06"},  {"KARDES", "09"},     {"KIRA", "4"},      {"K1MED", "02"},   {"K2MED", "02"},
-        {"K3MED", "02"},   {"K4MED", "02"},      {"K1IS", "HAYIR"},  {"K2IS", "HAYIR"}, {"K3IS", "HAYIR"},
-        {"K4IS", "HAYIR"}, {"GELIR", "01"},      {"GEL3", "1"},      {"GEL4", "1"},     {"PARA1", "1"},
-        {"PARA2", "1"},    {"PARA3", "1"},       {"PARA4", "1"},     {"PARA8", "1"},    {"PARA9", "1"},
-        {"PARA10", "1"},   {"AYLIK", "01"},      {"HDUR", "1"}};
-    for (const auto& [field, value] : best) r.set(field, value);
   }
 
   Rng rng_{kSeed};

@@ -22,8 +22,6 @@ namespace burs::evaluation {
 inline constexpr std::string_view kSelectActive = "SELECT * FROM OGR.BURS WHERE HDUR = 1";
 // Applicants stored between two commits of the result file.
 inline constexpr int kCommitEvery = 20;
-// The progress bar goes back to 0 when it reaches this.
-inline constexpr int kProgressWrap = 100;
 
 class EvaluationRun {
  public:
@@ -73,7 +71,7 @@ class EvaluationRun {
   bool duplicates_silenced_ = false;
   std::int64_t commits_ = 0;
   int commit_counter_ = 0;
-  ui::ProgressStep progress_{window_, kProgressWrap};
+  ui::ProgressStep progress_{window_, ui::ProgressStep::kEvaluationCycle};
   bool read_failed_ = false;
 };
 

@@ -106,8 +106,7 @@ class FrameZones : public ui::Window {
   QString own_;
 };
 
-MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, FrameLogic::Clock clock,
-                     QWidget* parent)
+MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, Clock clock, QWidget* parent)
     : QMainWindow(parent), p_(p), frontend_(frontend), procedures_(std::move(procedures)) {
   setObjectName("main_frame");
   setWindowTitle("DORVA BURS PROGRAMI");

@@ -25,8 +25,7 @@ class MainFrame : public QMainWindow {
 
  public:
   // `clock` defaults to the computer's local time.
-  MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, FrameLogic::Clock clock = {},
-            QWidget* parent = nullptr);
+  MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, Clock clock = {}, QWidget* parent = nullptr);
   ~MainFrame() override;
 
   // Status zone 1 to 4.

@@ -15,6 +15,7 @@
 namespace burs::outputs {
 
 inline constexpr std::string_view kRankingFileName = "SSONUC";
+// Zone 3 while a new output file is being opened.
 inline constexpr std::string_view kNewFileText = "YENI DOSYA ACILIYOR";
 // At most this many records are written, and only results whose total is at
 // most kHighestTotal are taken.

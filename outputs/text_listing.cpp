@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "outputs/ranked_transfer.h"
 #include "records/collation.h"
 #include "records/cp1254.h"
 #include "store/file_entry.h"
@@ -17,7 +18,6 @@ namespace burs::outputs {
 
 namespace {
 
-constexpr std::string_view kNewFileText = "YENI DOSYA ACILIYOR";
 constexpr std::string_view kOpeningText = " DOSYASI ACILIYOR";
 
 bool starts_with_ss(std::string_view name) {

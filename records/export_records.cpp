@@ -2,31 +2,34 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "records/cp1254.h"
 
 namespace burs {
 
-#define BURS_CURRENT_RECORD ASC
 BURS_DEFINE_LAYOUT(ASC, "ASC", BURS_ASC_FIELDS)
-#undef BURS_CURRENT_RECORD
-#define BURS_CURRENT_RECORD TXT
 BURS_DEFINE_LAYOUT(TXT, "TXT", BURS_TXT_FIELDS)
-#undef BURS_CURRENT_RECORD
 
-#define BURS_TITLE_OF_ROW(X, name, kind, width, title) title,
+namespace {
+
+std::vector<const char*> titles_of(const Layout& layout) {
+  std::vector<const char*> titles;
+  for (const Field& f : layout.fields) titles.push_back(f.title);
+  return titles;
+}
+
+}  // namespace
 
 std::span<const char* const> asc_titles() {
-  static const char* const titles[] = {BURS_ASC_TABLE(BURS_TITLE_OF_ROW, _)};
+  static const std::vector<const char*> titles = titles_of(ASC::layout());
   return titles;
 }
 
 std::span<const char* const> txt_titles() {
-  static const char* const titles[] = {BURS_TXT_TABLE(BURS_TITLE_OF_ROW, _)};
+  static const std::vector<const char*> titles = titles_of(TXT::layout());
   return titles;
 }
-
-#undef BURS_TITLE_OF_ROW
 
 void set_titles(void* rec, const Layout& layout, std::span<const char* const> titles) {
   const std::size_t n = std::min(layout.fields.size(), titles.size());

@@ -1,9 +1,11 @@
 #pragma once
 
-// Every record and queue layout is declared once, as a list of
-// (name, kind, width). From that list derive the struct (members with the
-// upper-case field names), a run-time description (for storage, the column
-// binding and the fixed-width lines) and the copy by field name.
+// Every record and queue layout is declared once, as a list of fields
+// (name, kind, width, and a column title where an export's header line has
+// one) and, for a record kept in an indexed file, a list of its keys. From
+// those lists derive the struct (members with the upper-case field names, an
+// enum Key with the key names), a run-time description (for storage, the
+// column binding and the fixed-width lines) and the copy by field name.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,12 +36,35 @@ struct Field {
   int width;  // characters for texts, 0 for numbers
   std::size_t offset;
   std::size_t size;
+  const char* title = "";  // column title of a header line (UTF-8), "" for none
+};
+
+// How a key component compares.
+enum class Order {
+  Collated,  // text by the Turkish collation
+  Bytes,     // text byte for byte (trailing spaces never count)
+  Number,    // whole number
+};
+
+struct KeyPart {
+  const char* field;  // field name in the layout
+  Order order = Order::Bytes;
+  bool descending = false;
+};
+
+struct KeyDef {
+  const char* name;  // "NOKEY", ...
+  std::vector<KeyPart> parts;
+  bool duplicates = false;  // equal keys then come in order of addition
 };
 
 struct Layout {
   const char* prefix;  // "BRS", "SON", ...
   std::span<const Field> fields;
   std::size_t record_size;
+  // The keys of an indexed file of these records, in the order of the
+  // record's enum Key; none for the other records.
+  std::span<const KeyDef> keys;
 
   // Index of the field of that name (exact, upper case), or -1.
   int index_of(std::string_view name) const;
@@ -80,8 +105,18 @@ class CopyMap {
 
 }  // namespace burs
 
-// Helpers to declare a layout from its field list. A field list is a macro
-// taking X and calling X(NAME, KIND, WIDTH) once per field.
+// Declaring a record:
+//
+//   #define BURS_RAP_FIELDS(X) X(OGRNO, Pic, 11) X(OGRAD, Text, 20) ...
+//   #define BURS_RAP_KEYS(K, P) K(ADKEY, Duplicates, P(OGRAD, Collated, Ascending))
+//   BURS_DECLARE_RECORD(RAP, BURS_RAP_FIELDS, BURS_RAP_KEYS);     // in the header
+//   BURS_DEFINE_LAYOUT(RAP, "RAP", BURS_RAP_FIELDS, BURS_RAP_KEYS)  // in one .cpp file
+//
+// A field list calls X(NAME, KIND, WIDTH) once per field, or
+// X(NAME, KIND, WIDTH, "TITLE") for a field with a column title; a title left
+// out is empty. A key list calls K(NAME, Unique or Duplicates, parts...) once
+// per key, each part P(FIELD, Collated or Bytes or Number, Ascending or
+// Descending). A record without keys leaves the key list out.
 #define BURS_MEMBER_TYPE_Text(w) ::burs::Text<w>
 #define BURS_MEMBER_TYPE_CStr(w) ::burs::CStr<w>
 #define BURS_MEMBER_TYPE_Pic(w) ::burs::Pic<w>
@@ -96,22 +131,36 @@ class CopyMap {
 #define BURS_MEMBER_INIT_I16 = 0
 #define BURS_MEMBER_INIT_I32 = 0
 #define BURS_MEMBER_INIT_Date = 0
-#define BURS_DECLARE_MEMBER(name, kind, width) BURS_MEMBER_TYPE_##kind(width) name BURS_MEMBER_INIT_##kind;
+#define BURS_DECLARE_MEMBER(name, kind, width, ...) BURS_MEMBER_TYPE_##kind(width) name BURS_MEMBER_INIT_##kind;
+#define BURS_KEY_ENUMERATOR(name, duplicates, ...) name,
 
-// Declares `struct TYPE` with the fields of LIST and a static layout().
-#define BURS_DECLARE_RECORD(TYPE, LIST)            \
-  struct TYPE {                                    \
-    LIST(BURS_DECLARE_MEMBER)                      \
-    static const ::burs::Layout& layout();         \
-    void clear() { *this = TYPE{}; }               \
+// Declares `struct TYPE` with the fields of FIELDS, the enum Key of the key
+// list (when there is one) and a static layout().
+#define BURS_DECLARE_RECORD(TYPE, FIELDS, ...)                                      \
+  struct TYPE {                                                                     \
+    FIELDS(BURS_DECLARE_MEMBER)                                                     \
+    __VA_OPT__(enum Key{__VA_ARGS__(BURS_KEY_ENUMERATOR, BURS_DESCRIBE_KEY_PART)};) \
+    static const ::burs::Layout& layout();                                          \
+    void clear() { *this = TYPE{}; }                                                \
   }
 
-// Defines TYPE::layout() in one .cpp file.
-#define BURS_DESCRIBE_FIELD(name, kind, width) \
-  ::burs::Field{#name, ::burs::Kind::kind, width, offsetof(BURS_CURRENT_RECORD, name), sizeof(BURS_CURRENT_RECORD::name)},
-#define BURS_DEFINE_LAYOUT(TYPE, PREFIX, LIST)                                             \
-  const ::burs::Layout& TYPE::layout() {                                                   \
-    static const ::burs::Field fields[] = {LIST(BURS_DESCRIBE_FIELD)};                     \
-    static const ::burs::Layout layout{PREFIX, std::span<const ::burs::Field>(fields), sizeof(TYPE)}; \
-    return layout;                                                                         \
+// Defines TYPE::layout() in one .cpp file. The descriptions name the record
+// through the alias Record of the function they stand in.
+#define BURS_DESCRIBE_FIELD(name, kind, width, ...) \
+  ::burs::Field{#name, ::burs::Kind::kind, width, offsetof(Record, name), sizeof(Record::name), "" __VA_ARGS__},
+#define BURS_KEY_DUPLICATES_Unique false
+#define BURS_KEY_DUPLICATES_Duplicates true
+#define BURS_KEY_DESCENDING_Ascending false
+#define BURS_KEY_DESCENDING_Descending true
+#define BURS_DESCRIBE_KEY_PART(field, order, direction) \
+  ::burs::KeyPart { #field, ::burs::Order::order, BURS_KEY_DESCENDING_##direction }
+#define BURS_DESCRIBE_KEY(name, duplicates, ...) ::burs::KeyDef{#name, {__VA_ARGS__}, BURS_KEY_DUPLICATES_##duplicates},
+#define BURS_DEFINE_LAYOUT(TYPE, PREFIX, FIELDS, ...)                                                          \
+  const ::burs::Layout& TYPE::layout() {                                                                       \
+    using Record = TYPE;                                                                                       \
+    static const ::burs::Field fields[] = {FIELDS(BURS_DESCRIBE_FIELD)};                                       \
+    __VA_OPT__(static const ::burs::KeyDef keys[] = {__VA_ARGS__(BURS_DESCRIBE_KEY, BURS_DESCRIBE_KEY_PART)};) \
+    static const ::burs::Layout layout{PREFIX, fields, sizeof(Record),                                         \
+                                       std::span<const ::burs::KeyDef>(__VA_OPT__(keys))};                     \
+    return layout;                                                                                             \
   }

@@ -13,6 +13,9 @@
   X(TOPLAM, I32, 0)        \
   X(RPTKOD, Text, 81)
 
+// Key of the ranking file: by first name, equal names in order of addition.
+#define BURS_RAP_KEYS(K, P) K(ADKEY, Duplicates, P(OGRAD, Collated, Ascending))
+
 // Entry of the result queues SONUCQUE and SONUC1QUE.
 #define BURS_SONUCQUE_FIELDS(X) \
   X(OGRNO, Pic, 11)             \
@@ -69,7 +72,7 @@
 
 namespace burs {
 
-BURS_DECLARE_RECORD(RAP, BURS_RAP_FIELDS);
+BURS_DECLARE_RECORD(RAP, BURS_RAP_FIELDS, BURS_RAP_KEYS);
 BURS_DECLARE_RECORD(SONUCQUE_ENTRY, BURS_SONUCQUE_FIELDS);
 BURS_DECLARE_RECORD(FIL, BURS_FIL_FIELDS);
 BURS_DECLARE_RECORD(KONQUE_ENTRY, BURS_KONQUE_FIELDS);

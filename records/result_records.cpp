@@ -2,12 +2,8 @@
 
 namespace burs {
 
-#define BURS_CURRENT_RECORD BRS
 BURS_DEFINE_LAYOUT(BRS, "BRS", BURS_BRS_FIELDS)
-#undef BURS_CURRENT_RECORD
-#define BURS_CURRENT_RECORD SON
-BURS_DEFINE_LAYOUT(SON, "SON", BURS_SON_FIELDS)
-#undef BURS_CURRENT_RECORD
+BURS_DEFINE_LAYOUT(SON, "SON", BURS_SON_FIELDS, BURS_SON_KEYS)
 
 void copy_applicant_to_result(const BRS& from, SON& to) {
   static const CopyMap map(BRS::layout(), SON::layout());

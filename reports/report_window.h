@@ -12,10 +12,6 @@
 
 namespace burs::reports {
 
-// The progress bar goes back to 0 when it reaches this (its range is 0 to
-// 100, so it never fills).
-inline constexpr int kProgressCycle = ui::ProgressStep::kCycle;
-
 class ReportWindow {
  public:
   // `window`: the report window's progress bar and status zones.

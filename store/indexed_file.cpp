@@ -12,8 +12,6 @@
 #include <functional>
 
 #include "records/cp1254.h"
-#include "records/list_records.h"
-#include "records/result_records.h"
 #include "store/key_codec.h"
 #include "store/replacement.h"
 
@@ -23,23 +21,12 @@ namespace burs::store {
 // The two kinds of file the program keeps.
 
 const FileKind& result_file_kind() {
-  static const FileKind kind{&SON::layout(),
-                             {
-                                 {"NOKEY", {{"OGRNO", Order::Bytes, false}}, false},
-                                 {"NOTKEY", {{"TOPLAM", Order::Number, true}}, true},
-                                 {"KODKEY",
-                                  {{"BIRADI", Order::Collated, false},
-                                   {"BOLADI", Order::Collated, false},
-                                   {"TOPLAM", Order::Number, true},
-                                   {"OGRNO", Order::Bytes, false}},
-                                  false},
-                             },
-                             "SONUC"};
+  static const FileKind kind{&SON::layout(), "SONUC"};
   return kind;
 }
 
 const FileKind& ranking_file_kind() {
-  static const FileKind kind{&RAP::layout(), {{"ADKEY", {{"OGRAD", Order::Collated, false}}, true}}, "RAPOR"};
+  static const FileKind kind{&RAP::layout(), "RAPOR"};
   return kind;
 }
 
@@ -61,7 +48,7 @@ std::string layout_signature(const FileKind& kind) {
     s += ';';
   }
   s += '|';
-  for (const KeyDef& k : kind.keys) {
+  for (const KeyDef& k : kind.layout->keys) {
     s += k.name;
     s += k.duplicates ? "+d" : "";
     s += ';';
@@ -132,7 +119,7 @@ struct IndexedFile::Impl {
   long long fetched_seq = 0;  // record last fetched by get or next, for put/remove
 
   explicit Impl(const FileKind& k) : kind(k) {
-    for (const KeyDef& def : k.keys) keys.push_back(resolve_key(*k.layout, def));
+    for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
   }
   ~Impl() { shut(); }
 
@@ -247,7 +234,7 @@ struct IndexedFile::Impl {
     return Status::ok();
   }
 
-  std::string key_col(std::size_t i) const { return quote_ident(std::string("k_") + kind.keys[i].name); }
+  std::string key_col(std::size_t i) const { return quote_ident(std::string("k_") + kind.layout->keys[i].name); }
 
   Status prepare_all() {
     const auto& fields = kind.layout->fields;
@@ -257,7 +244,7 @@ struct IndexedFile::Impl {
       params += (i ? ",?" : "?");
       sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
     }
-    for (std::size_t k = 0; k < kind.keys.size(); ++k) {
+    for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
       cols += "," + key_col(k);
       params += ",?";
       sets += "," + key_col(k) + "=?";
@@ -269,8 +256,8 @@ struct IndexedFile::Impl {
     std::string all = "seq";
     for (const Field& f : fields) all += "," + quote_ident(f.name);
     if (auto s = prepare(by_seq, "SELECT " + all + " FROM " + table + " WHERE seq=?"); !s) return s;
-    for (std::size_t k = 0; k <= kind.keys.size(); ++k) {
-      const bool rec_order = k == kind.keys.size();
+    for (std::size_t k = 0; k <= kind.layout->keys.size(); ++k) {
+      const bool rec_order = k == kind.layout->keys.size();
       const std::string kc = rec_order ? "seq" : key_col(k);
       const std::string sel = "SELECT " + all + (rec_order ? "" : "," + kc) + " FROM " + table;
       auto a = std::make_unique<Stmt>(), b = std::make_unique<Stmt>(), c = std::make_unique<Stmt>();
@@ -388,10 +375,10 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
                     std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY AUTOINCREMENT";
   for (const Field& f : kind.layout->fields)
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
-  for (std::size_t k = 0; k < kind.keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
+  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
   ddl += ");";
-  for (std::size_t k = 0; k < kind.keys.size(); ++k) {
-    const auto& def = kind.keys[k];
+  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
+    const auto& def = kind.layout->keys[k];
     ddl += std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " +
            quote_ident(std::string("i_") + def.name) + " ON " + kRecordsTable + "(" + key_col(k) +
            (def.duplicates ? ",seq" : "") + ");";
@@ -597,7 +584,7 @@ Status IndexedFile::add(const void* rec) {
 
 Status IndexedFile::get(int key, void* rec) {
   if (!is_open()) return not_open(file_name());
-  if (key < 0 || key >= static_cast<int>(kind_.keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
+  if (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
   const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
   sqlite3_stmt* st = impl_->equal[static_cast<std::size_t>(key)]->s;
   sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
@@ -606,7 +593,7 @@ Status IndexedFile::get(int key, void* rec) {
 
 Status IndexedFile::set(int key, const void* rec) {
   if (!is_open()) return not_open(file_name());
-  if (key != kRecordOrder && (key < 0 || key >= static_cast<int>(kind_.keys.size())))
+  if (key != kRecordOrder && (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())))
     return impl_->err(Code::Io, "Geçersiz anahtar");
   impl_->pos_key = key;
   impl_->pos_first = true;
@@ -618,7 +605,7 @@ Status IndexedFile::next(void* rec) {
   if (!is_open()) return not_open(file_name());
   Impl& m = *impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
-  const std::size_t slot = m.pos_key == kRecordOrder ? kind_.keys.size() : static_cast<std::size_t>(m.pos_key);
+  const std::size_t slot = m.pos_key == kRecordOrder ? kind_.layout->keys.size() : static_cast<std::size_t>(m.pos_key);
   sqlite3_stmt* st = nullptr;
   if (m.pos_first) {
     st = m.first_ge[slot]->s;
@@ -645,7 +632,8 @@ Status IndexedFile::put(const void* rec) {
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
   impl_->bind_record(st, rec);
-  sqlite3_bind_int64(st, static_cast<int>(kind_.layout->fields.size() + kind_.keys.size() + 1), impl_->fetched_seq);
+  sqlite3_bind_int64(st, static_cast<int>(kind_.layout->fields.size() + kind_.layout->keys.size() + 1),
+                     impl_->fetched_seq);
   Status s = impl_->write_step(st, "Kayıt değiştirilemedi");
   if (s && sqlite3_changes(impl_->db) == 0) return impl_->err(Code::RecordNotFound, "Kayıt bulunamadı");
   return s;

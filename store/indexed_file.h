@@ -9,46 +9,29 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "records/layout.h"
+#include "records/list_records.h"
+#include "records/result_records.h"
 #include "records/status.h"
 
 namespace burs::store {
 
-// How a key component compares.
-enum class Order {
-  Collated,  // text by the Turkish collation
-  Bytes,     // text byte for byte (trailing spaces never count)
-  Number,    // whole number
-};
-
-struct KeyPart {
-  const char* field;  // field name in the layout
-  Order order = Order::Bytes;
-  bool descending = false;
-};
-
-struct KeyDef {
-  const char* name;  // "NOKEY", ...
-  std::vector<KeyPart> parts;
-  bool duplicates = false;  // equal keys then come in order of addition
-};
-
-// What a file holds: its layout, keys and the identity written into it, so
-// that a file of another kind or layout is recognised and left alone.
+// What a file holds: its layout (with the keys the record declares) and the
+// identity written into it, so that a file of another kind or layout is
+// recognised and left alone.
 struct FileKind {
   const Layout* layout;
-  std::vector<KeyDef> keys;
   const char* kind_name;  // "SONUC", "RAPOR": stored in the file
 };
 
 // The result file's kind (record SON, keys NOKEY, NOTKEY, KODKEY) and the
-// ranking file's (record RAP, key ADKEY).
+// ranking file's (record RAP, key ADKEY). The keys are numbered as the
+// records declare them: store::NOKEY is SON::NOKEY.
 const FileKind& result_file_kind();
 const FileKind& ranking_file_kind();
-enum ResultKey { NOKEY = 0, NOTKEY = 1, KODKEY = 2 };
-enum RankingKey { ADKEY = 0 };
+using enum SON::Key;
+using enum RAP::Key;
 // Position "in record order" (order of addition) instead of on a key.
 constexpr int kRecordOrder = -1;
 

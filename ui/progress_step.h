@@ -1,8 +1,8 @@
 #pragma once
 
 // The progress step of the working windows: per record handled the bar goes
-// up by 1 and back to 0 when it reaches the cycle (60, the evaluation's 100),
-// so it shows activity, not a share of the work.
+// up by 1 and back to 0 when it reaches the cycle, so it shows activity, not
+// a share of the work.
 
 #include <cstdint>
 
@@ -12,7 +12,9 @@ namespace burs::ui {
 
 class ProgressStep {
  public:
+  // The cycle: 60, and the evaluation run's 100.
   static constexpr int kCycle = 60;
+  static constexpr int kEvaluationCycle = 100;
 
   explicit ProgressStep(Window& window, int cycle = kCycle) : window_(window), cycle_(cycle) {}
 

@@ -73,7 +73,7 @@ class DirectoryBrowserTest : public ::testing::Test {
   ui::RecordingWindow win_{rec_, "   DİZİN LİSTESİ"};
   CountingView view_;
   DriveRoots roots_;
-  DirectoryBrowser::Clock clock_ = [] { return LocalTime{2024, 1, 1, 14, 15, 0}; };
+  Clock clock_ = [] { return LocalTime{2024, 1, 1, 14, 15, 0}; };
   test::TempDir tmp_;
   test::CurrentDirGuard cwd_;
   const std::string root_ = tmp_.path() + "/";
@@ -98,8 +98,8 @@ TEST_F(DirectoryBrowserTest, FillsCountsNumbersAndSortsTheList) {
     int no;
   };
   const Row expected[] = {
-      {".", 16, "   ", 1},      {"..", 16, "   ", 2},      {"A", 16, "DIR", 3},
-      {"B", 16, "DIR", 4},      {"çay.txt", 32, "   ", 8}, {"dosya.txt", 32, "   ", 6},
+      {".", 16, "   ", 1},        {"..", 16, "   ", 2},      {"A", 16, "DIR", 3},
+      {"B", 16, "DIR", 4},        {"çay.txt", 32, "   ", 8}, {"dosya.txt", 32, "   ", 6},
       {"ılık.txt", 32, "   ", 9}, {"iz.txt", 32, "   ", 7},  {"cam.txt", 33, "   ", 5},
   };
   ASSERT_EQ(p_.FIL.count(), std::size(expected));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/best_answers.h"
 #include "records/cp1254.h"
 #include "support/fake_applicants.h"
 #include "support/program_fixture.h"
@@ -118,16 +119,7 @@ TEST_F(EvaluationRunTest, ScoresStoresAndListsEveryApplicant) {
 
 TEST_F(EvaluationRunTest, SmallAndLargestTotalsInTheList) {
   BRS best = applicant("1", 0);
-  for (const char* f : {"OZDUR", "DENE", "AENGEL", "EV"}) set_field_text(&best, BRS::layout().field(f), "E");
-  const std::pair<const char*, const char*> rest[] = {
-      {"AYERLESIM", "3"}, {"KALYER", "1"},      {"BABADUR", "2"},  {"ANNEDUR", "2"},     {"ANNEBABA", "02"},
-      {"BABAEGT", "01"},  {"BABAMESLEK", "30"}, {"ANNEEGT", "01"}, {"ANNEMESLEK", "29"}, {"GM", "3"},
-      {"EVDEG", "01"},    {"SOSGUV", "06"},     {"KARDES", "10"},  {"KIRA", "9"},        {"K1MED", "02"},
-      {"K2MED", "02"},    {"K3MED", "02"},      {"K4MED", "02"},   {"K1IS", "HAYIR"},    {"K2IS", "HAYIR"},
-      {"K3IS", "HAYIR"},  {"K4IS", "HAYIR"},    {"GELIR", "01"},   {"GEL3", "1"},        {"GEL4", "1"},
-      {"PARA1", "1"},     {"PARA2", "1"},       {"PARA3", "1"},    {"PARA4", "1"},       {"PARA8", "1"},
-      {"PARA9", "1"},     {"PARA10", "1"},      {"AYLIK", "01"}};
-  for (const auto& [f, v] : rest) set_field_text(&best, BRS::layout().field(f), v);
+  set_best_answers(best);
   BRS five = applicant("2", 0);
   five.PARA8 = " ";
   five.PARA1 = "1";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/best_answers.h"
 #include "records/layout.h"
 #include "state/program.h"
 #include "ui/recorder.h"
@@ -146,22 +147,13 @@ TEST(ScoringRules, OccupationTables) {
   EXPECT_EQ(score(with({{"BABAMESLEK", "31"}, {"ANNEMESLEK", "31"}})).value(), 50);
 }
 
-BRS best_answers() {
-  return with({{"OZDUR", "E"},    {"DENE", "E"},        {"AYERLESIM", "3"}, {"KALYER", "1"},   {"BABADUR", "2"},
-               {"ANNEDUR", "2"},  {"ANNEBABA", "02"},   {"AENGEL", "E"},    {"BABAEGT", "01"}, {"BABAMESLEK", "19"},
-               {"ANNEEGT", "01"}, {"ANNEMESLEK", "31"}, {"EV", "E"},        {"GM", "3"},       {"EVDEG", "01"},
-               {"SOSGUV", "06"},  {"KARDES", "09"},     {"KIRA", "12"},     {"K1MED", "02"},   {"K2MED", "02"},
-               {"K3MED", "02"},   {"K4MED", "02"},      {"K1IS", "HAYIR"},  {"K2IS", "HAYIR"}, {"K3IS", "HAYIR"},
-               {"K4IS", "HAYIR"}, {"GELIR", "01"},      {"GEL3", "1"},      {"GEL4", "1"},     {"PARA1", "1"},
-               {"PARA2", "1"},    {"PARA3", "1"},       {"PARA4", "1"},     {"PARA8", "1"},    {"PARA9", "1"},
-               {"PARA10", "1"},   {"AYLIK", "01"}});
-}
-
 TEST(ScoringRules, BestAnswersGive861) {
-  const RunningTotal t = score(best_answers());
+  BRS applicant;
+  set_best_answers(applicant);
+  const RunningTotal t = score(applicant);
   EXPECT_EQ(t.value(), 861);
   EXPECT_EQ(t.text(), "861     ");
-  // No criterion offers more than the answers above take.
+  // No criterion offers more than the best answers take.
   int best = 0;
   for (const Criterion& c : criteria()) {
     auto codes = c.lookup == Lookup::Codes              ? c.codes

@@ -63,7 +63,7 @@ class MainFrameTest : public ::testing::Test {
     frame_.reset();
     program_.SONUC.close();
   }
-  MainFrame& make_frame(WindowProcedures w = {}, FrameLogic::Clock clock = {}) {
+  MainFrame& make_frame(WindowProcedures w = {}, Clock clock = {}) {
     frame_ = std::make_unique<MainFrame>(program_, frontend_, std::move(w), std::move(clock));
     frontend_.set_parent(frame_.get());
     frame_->show();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "records/list_records.h"
 
 namespace burs {
@@ -36,6 +40,44 @@ TEST(Layouts, FieldCountsAndWidths) {
   }
   EXPECT_STREQ(SON::layout().fields.back().name, "TOPLAM");
   EXPECT_EQ(BRS::layout().index_of("K7MED") + 5, BRS::layout().index_of("K8MED"));
+}
+
+// The keys that the records declare, under the numbers their enum gives
+// them. A file keeps its key columns in this form, so a change here makes
+// the files written before unreadable in key order.
+TEST(Layouts, KeysAreNumberedAsDeclared) {
+  struct Case {
+    const Layout& layout;
+    int number;
+    const char* name;
+    bool duplicates;
+    std::vector<std::tuple<std::string, Order, bool>> parts;  // field, order, descending
+  } cases[] = {
+      {SON::layout(), SON::NOKEY, "NOKEY", false, {{"OGRNO", Order::Bytes, false}}},
+      {SON::layout(), SON::NOTKEY, "NOTKEY", true, {{"TOPLAM", Order::Number, true}}},
+      {SON::layout(),
+       SON::KODKEY,
+       "KODKEY",
+       false,
+       {{"BIRADI", Order::Collated, false},
+        {"BOLADI", Order::Collated, false},
+        {"TOPLAM", Order::Number, true},
+        {"OGRNO", Order::Bytes, false}}},
+      {RAP::layout(), RAP::ADKEY, "ADKEY", true, {{"OGRAD", Order::Collated, false}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_LT(static_cast<std::size_t>(c.number), c.layout.keys.size()) << c.name;
+    const KeyDef& k = c.layout.keys[static_cast<std::size_t>(c.number)];
+    EXPECT_STREQ(k.name, c.name);
+    EXPECT_EQ(k.duplicates, c.duplicates) << c.name;
+    std::vector<std::tuple<std::string, Order, bool>> parts;
+    for (const KeyPart& p : k.parts) parts.emplace_back(p.field, p.order, p.descending);
+    EXPECT_EQ(parts, c.parts) << c.name;
+  }
+  EXPECT_EQ(SON::layout().keys.size(), 3u);
+  EXPECT_EQ(RAP::layout().keys.size(), 1u);
+  EXPECT_TRUE(BRS::layout().keys.empty());
+  EXPECT_TRUE(KONQUE_ENTRY::layout().keys.empty());
 }
 
 // Every field filled with a value that tells it apart from every other.

@@ -321,5 +321,72 @@ TEST(KeyCodec, DescendingNumbersAndSelfDelimitingTexts) {
   EXPECT_LT(key(" B", 5), key("A", 5));     // leading ones do
 }
 
+// What a file records of itself. A file written by an earlier build opens
+// only while its kind, its layout signature and its key columns stay the same.
+struct StoredKind {
+  std::string kind;
+  std::string layout;
+  std::vector<std::string> indexes;  // the key indexes as SQLite holds them, by name
+};
+
+StoredKind stored_kind(const char* path) {
+  StoredKind out;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT kind, layout FROM burs_meta", -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    out.kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    out.layout = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name", -1,
+                     &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    out.indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+TEST_F(TempDirTest, FilesRecordTheKindLayoutAndKeysEarlierBuildsWrote) {
+  File<SON> son{result_file_kind()};
+  son.set_name("Sonuc.tps");
+  ASSERT_TRUE(son.create());
+  File<RAP> rap{ranking_file_kind()};
+  rap.set_name("SSONUC.tps");
+  ASSERT_TRUE(rap.create());
+
+  const StoredKind s = stored_kind("Sonuc.tps");
+  EXPECT_EQ(s.kind, "SONUC");
+  EXPECT_EQ(s.layout,
+            "OGRNO:2:11;OGRADI:0:20;OGRSOY:0:20;DOGYERAD:0:15;DOGTAR:0:11;BIRADI:0:40;BOLADI:0:40;MEMADR:0:121;"
+            "MEMTLF:0:15;SRDADR:0:121;SRDTLF:0:15;ANNEBABA:0:2;BABAEGT:0:2;BABAMESLEK:0:2;ANNEEGT:0:2;"
+            "ANNEMESLEK:0:2;SOSGUV:0:2;KARDES:0:2;K1AD:0:21;K1YAS:0:2;K1EGT:0:2;K1IS:0:15;K1MED:0:2;K2AD:0:21;"
+            "K2YAS:0:2;K2EGT:0:2;K2IS:0:15;K2MED:0:2;K3AD:0:21;K3YAS:0:2;K3EGT:0:2;K3IS:0:15;K3MED:0:2;"
+            "K4AD:1:20;K4YAS:0:2;K4EGT:0:2;K4IS:0:15;K4MED:0:2;K5AD:0:21;K5YAS:0:2;K5EGT:0:2;K5IS:0:15;"
+            "K5MED:0:2;K6AD:0:21;K6YAS:0:2;K6EGT:0:2;K6IS:0:15;K6MED:0:2;GELIR:0:2;GEL1:0:1;GEL2:0:1;GEL3:0:1;"
+            "GEL4:0:1;GEL5:0:1;GEL6:0:1;GID1:0:1;GID2:0:1;GID3:0:1;GID4:0:1;DGID:0:2;AYLIK:0:2;PARA1:0:1;"
+            "PARA2:0:1;PARA3:0:1;PARA4:0:1;PARA5:0:1;PARA6:0:1;PARA7:0:1;PARA8:0:1;OBURS:0:51;ISI:0:1;"
+            "ISAD:0:501;YDIL:0:1;YDILAD:0:2;YDILDUZEY:0:2;BILG:0:1;BILPROG:0:2;OGRBILGI:0:301;CGUN1:0:1;"
+            "CGUN2:0:1;CGUN3:0:1;CGUN4:0:1;CGUN5:0:1;ODURUM:0:301;KABUL:0:1;BASTAR:5:0;BABAADI:0:20;"
+            "BILDUZEY:0:2;MEMKODU:0:2;PARA9:0:1;PARA10:0:1;SRDTLF1:0:15;OZDUR:0:1;OZNED:0:51;K7AD:0:21;"
+            "K7YAS:0:2;K7EGT:0:2;K7IS:0:15;K7MED:0:2;K8AD:0:21;K8YAS:0:2;K8EGT:0:2;K8IS:0:15;K8MED:0:2;G7:0:1;"
+            "GELDIG:0:100;EV:0:1;EVDEG:0:20;GM:0:1;GMC1:0:1;GMC2:0:10;GMC3:0:1;GMDEG:0:20;GMC33:0:50;"
+            "GID1MIK:0:30;GID2MIK:0:30;GID3MIK:0:30;GID4MIK:0:30;OTO:0:1;OTOMARKA:0:30;OTOMODEL:0:30;"
+            "OTOYILI:0:30;KIRA:0:100;DIGPARA:0:50;ISSURE:0:200;CGUN11:0:30;CGUN22:0:30;CGUN33:0:30;CGUN44:0:30;"
+            "CGUN55:0:30;HASTDUR:0:1;HASTNED:0:50;AYERLESIM:0:1;KALYER:0:1;AENGEL:0:1;AENGELNED:0:50;"
+            "OGRCINS:0:1;TCKIMLIKNO:0:15;HDUR:3:0;HNED:0:50;DENE:0:1;DENENED:0:50;ANNEDUR:0:1;ANNEDUR1:0:50;"
+            "BABADUR:0:1;BABADUR1:0:50;TOPLAM:5:0;|NOKEY;NOTKEY+d;KODKEY;");
+  EXPECT_EQ(s.indexes, (std::vector<std::string>{R"(CREATE UNIQUE INDEX "i_KODKEY" ON records("k_KODKEY"))",
+                                                 R"(CREATE UNIQUE INDEX "i_NOKEY" ON records("k_NOKEY"))",
+                                                 R"(CREATE INDEX "i_NOTKEY" ON records("k_NOTKEY",seq))"}));
+
+  const StoredKind r = stored_kind("SSONUC.tps");
+  EXPECT_EQ(r.kind, "RAPOR");
+  EXPECT_EQ(r.layout, "OGRNO:2:11;OGRAD:0:20;OGRSOYAD:0:20;TOPLAM:5:0;RPTKOD:0:81;|ADKEY+d;");
+  EXPECT_EQ(r.indexes, (std::vector<std::string>{R"(CREATE INDEX "i_ADKEY" ON records("k_ADKEY",seq))"}));
+}
+
 }  // namespace
 }  // namespace burs::store
