@@ -1,0 +1,74 @@
+#include "listings/spreadsheet_steps.h"
+
+namespace burs::listings {
+
+namespace {
+constexpr std::string_view kSheet = "Application.Worksheets(1).";
+}
+
+std::string cell_path(std::int64_t row, std::int64_t column) {
+  return std::string(kSheet) + "Cells(" + std::to_string(row) + "," + std::to_string(column) + ").Value";
+}
+
+std::string cell_font_size_path(std::int64_t row, std::int64_t column) {
+  return std::string(kSheet) + "Cells(" + std::to_string(row) + "," + std::to_string(column) + ").Font.Size";
+}
+
+std::string range_path(std::string_view range, std::string_view property) {
+  std::string p(kSheet);
+  p += "Range(\"";
+  p += range;
+  p += "\").";
+  p += property;
+  return p;
+}
+
+std::string rect(std::string_view from_column, std::int64_t from_row, std::string_view to_column, std::int64_t to_row) {
+  return std::string(from_column) + std::to_string(from_row) + ":" + std::string(to_column) + std::to_string(to_row);
+}
+
+std::string row_range(std::int64_t row) { return std::to_string(row) + ":" + std::to_string(row); }
+
+void open_sheet(sheets::Automation& a) {
+  a.create_object(sheets::kSheetClass);
+  a.report_errors(1);
+  a.set_whole("Application.Visible", 1);
+  a.set_text("Application.Windows(1).Caption", kTitle2);
+}
+
+void set_column_widths(sheets::Automation& a, std::span<const std::pair<std::string_view, int>> widths) {
+  for (const auto& [range, width] : widths) a.set_whole(range_path(range, "ColumnWidth"), width);
+}
+
+void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {
+  for (const std::string_view title : {kTitle1, kTitle2}) {
+    ++row;
+    a.set_whole(range_path(rect("A", row, "E", row), "MergeCells"), 1);
+    a.set_text(cell_path(row, 1), title);
+    a.set_whole(range_path("A" + std::to_string(row), "HorizontalAlignment"), 3);
+  }
+  ++row;
+  const std::string r = row_range(row);
+  a.set_whole(range_path(r, "RowHeight"), 25);
+  a.set_whole(range_path(r, "HorizontalAlignment"), 3);
+  a.set_whole(range_path(r, "VerticalAlignment"), 2);
+  a.set_whole(range_path(r, "WrapText"), 1);
+  for (std::size_t c = 0; c < captions.size(); ++c)
+    a.set_text(cell_path(row, static_cast<std::int64_t>(c) + 1), captions[c]);
+}
+
+void page_break_with_heading(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {
+  a.set_whole(std::string(kSheet) + "Rows(\"" + row_range(row + 1) + "\").PageBreak", 1);
+  heading_block(a, row, captions);
+}
+
+void finish_sheet(sheets::Automation& a) {
+  a.set_whole("Application.Windows(1).DisplayGridlines", 1);
+  for (const char* margin : {"TopMargin", "BottomMargin", "LeftMargin", "RightMargin"})
+    a.set_whole(std::string(kSheet) + "PageSetup()." + margin, 0);
+  a.set_whole(std::string(kSheet) + "PageSetup().CenterHorizontally", 1);
+  a.set_whole(std::string(kSheet) + "PageSetup().CenterVertically", 1);
+  a.set_text("Application.Windows(1).WindowState", "-4137");
+}
+
+}  // namespace burs::listings

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the spreadsheet listings share: the property paths, the opening
+// sequence, the three-row heading block, the page break with heading and the
+// finishing sequence. Row numbers are 64-bit: no listing wraps a counter.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "sheets/automation.h"
+
+namespace burs::listings {
+
+inline constexpr std::string_view kTitle1 = "T.C. BELVADİ ÜNİVERSİTESİ";
+inline constexpr std::string_view kTitle2 = "ÖĞRENCİ SOSYAL DURUM BELİRLEME DEĞERLENDİRME SONUÇLARI";
+
+// The captions of the five-column listings.
+inline constexpr std::string_view kSiraNo = "Sıra No";
+inline constexpr std::string_view kOgrNo = "Ogr No";
+inline constexpr std::string_view kAdiSoyadi = "Adı Soyadı";
+inline constexpr std::string_view kPuani = "Puanı";
+inline constexpr std::string_view kBirimiBolumu = "Birimi/Bölümü";
+
+// Paths. Row and column numbers are written as plain decimal digits.
+std::string cell_path(std::int64_t row, std::int64_t column);            // ...Cells(r,c).Value
+std::string cell_font_size_path(std::int64_t row, std::int64_t column);  // ...Cells(r,c).Font.Size
+// ...Range("<range>").<property>, the range text as given ("A1:E153", "3:3",
+// "d1").
+std::string range_path(std::string_view range, std::string_view property);
+// "A4:E153" from the corners' column letters and rows, sent as they are even
+// when the end lies above the start.
+std::string rect(std::string_view from_column, std::int64_t from_row, std::string_view to_column, std::int64_t to_row);
+// "3:3".
+std::string row_range(std::int64_t row);
+
+// Steps 1 to 4 of the opening sequence: the object created, error reporting
+// on, the application visible, its window's caption.
+void open_sheet(sheets::Automation& a);
+// Step 5: the column widths, in the order given ({"A1", 4}, ..., {"d1", 5}).
+void set_column_widths(sheets::Automation& a, std::span<const std::pair<std::string_view, int>> widths);
+
+// The heading block: the two titles merged over A to E and centred, then the
+// caption row (25 points high, centred, wrapped) with the five captions as
+// texts. `row` is the last row written (0 before the first block) and is
+// left on the caption row.
+void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions);
+// A manual page break above the next row, then the heading block.
+void page_break_with_heading(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions);
+
+// The finishing sequence: grid lines, four margins of 0, centring on the
+// page, the window maximised (the state sent as the text "-4137").
+void finish_sheet(sheets::Automation& a);
+
+}  // namespace burs::listings
