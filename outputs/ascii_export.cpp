@@ -52,7 +52,8 @@ void AsciiExport::load() {
   post_close();
 }
 
-void AsciiExport::clean_up() { file_.close(); }
+// A failed close (the last lines not written) is not reported yet.
+void AsciiExport::clean_up() { static_cast<void>(file_.close()); }
 
 void AsciiExport::stop(std::string_view text) {
   ++failures_;
@@ -65,7 +66,7 @@ void AsciiExport::export_all() {
   found_ = 0;
   failures_ = 0;
   database_reported_ = false;
-  file_.close();
+  static_cast<void>(file_.close());  // the file is created anew below
   file_.set_name(std::string(kAsciiFileName));
   Status s = file_.create();
   if (s) s = file_.open();
