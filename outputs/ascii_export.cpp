@@ -52,7 +52,7 @@ void AsciiExport::load() {
   post_close();
 }
 
-void AsciiExport::clean_up() { file_.close(); }
+void AsciiExport::clean_up() { (void)file_.close(); }
 
 void AsciiExport::stop(std::string_view text) {
   ++failures_;
@@ -65,7 +65,7 @@ void AsciiExport::export_all() {
   found_ = 0;
   failures_ = 0;
   database_reported_ = false;
-  file_.close();
+  (void)file_.close();
   file_.set_name(std::string(kAsciiFileName));
   Status s = file_.create();
   if (s) s = file_.open();
