@@ -1,5 +1,7 @@
 #include "listings/spreadsheet_steps.h"
 
+#include <charconv>
+
 namespace burs::listings {
 
 namespace {
@@ -28,6 +30,17 @@ std::string rect(std::string_view from_column, std::int64_t from_row, std::strin
 }
 
 std::string row_range(std::int64_t row) { return std::to_string(row) + ":" + std::to_string(row); }
+
+std::string_view CellPathBuffer::value(std::int64_t row, std::int64_t column) {
+  buf_.assign(kSheet);
+  buf_ += "Cells(";
+  char digits[24];
+  buf_.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  buf_ += ',';
+  buf_.append(digits, std::to_chars(digits, digits + sizeof digits, column).ptr);
+  buf_ += ").Value";
+  return buf_;
+}
 
 void open_sheet(sheets::Automation& a) {
   a.create_object(sheets::kSheetClass);

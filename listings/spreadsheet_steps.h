@@ -36,6 +36,16 @@ std::string rect(std::string_view from_column, std::int64_t from_row, std::strin
 // "3:3".
 std::string row_range(std::int64_t row);
 
+// cell_path written into a buffer that is kept from one call to the next, for
+// the data rows: no allocation per cell. The view holds until the next call.
+class CellPathBuffer {
+ public:
+  std::string_view value(std::int64_t row, std::int64_t column);
+
+ private:
+  std::string buf_;
+};
+
 // Steps 1 to 4 of the opening sequence: the object created, error reporting
 // on, the application visible, its window's caption.
 void open_sheet(sheets::Automation& a);
