@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/listing_command.h"
+#include "listings/full_listing.h"
 #include "listings/general_listing.h"
 
 namespace burs::cli {
@@ -24,7 +25,7 @@ int usage_error(Context& c, const std::string& what) {
 const std::vector<ListingCommand>& listing_commands() {
   static const std::vector<ListingCommand> list = {
       {"general", listings::kGeneralListing, make<listings::GeneralListing>},
-      {"full", {"PUAN DÖKÜM", true, "PUAN DOKUM"}, nullptr},
+      {"full", listings::kFullListing, make<listings::FullListing>},
   };
   return list;
 }

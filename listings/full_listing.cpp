@@ -98,8 +98,8 @@ constexpr std::pair<std::string_view, int> kWidths[] = {
 
 }  // namespace
 
-FullListing::FullListing(Program& p, ui::Window& window, ui::Prompts& prompts, sheets::Automation& sheet)
-    : ReportWindow(p, window), prompts_(prompts), sheet_(sheet) {}
+FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
+    : SpreadsheetListing(p, window, frontend, target, kFullListing.file_stem) {}
 
 void FullListing::load() {
   rows_.clear();
@@ -117,7 +117,10 @@ void FullListing::load() {
   count_ = p_.GLO.I;
   // A failed read loses the position in the file, so the load ends there
   // whatever the answer; the rows read so far are listed.
-  if (!s.is(Code::NoRecord)) stop_prompt(p_, prompts_, with_file(s));
+  if (!s.is(Code::NoRecord)) {
+    read_ = s;
+    stop_prompt(p_, frontend_, with_file(s));
+  }
 }
 
 void FullListing::clean_up() {

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "listings/build_target.h"
+#include "listings/spreadsheet_listing.h"
 #include "records/report_records.h"
-#include "reports/report_window.h"
 #include "sheets/automation.h"
 #include "state/program.h"
 #include "ui/window.h"
@@ -20,14 +21,15 @@
 namespace burs::listings {
 
 inline constexpr std::string_view kFullListingCaption = "PUAN DÖKÜM";
+inline constexpr ListingFace kFullListing{kFullListingCaption, true, "PUAN DOKUM"};
 // Only results whose total is at most this are listed.
 inline constexpr std::int32_t kFullListingHighestTotal = 2000;
 
-class FullListing : public reports::ReportWindow {
+class FullListing : public SpreadsheetListing {
  public:
-  // `window`: the progress bar and zone 1; `prompts`: the stop prompt of a
-  // failed read; `sheet`: the automation object each build drives.
-  FullListing(Program& p, ui::Window& window, ui::Prompts& prompts, sheets::Automation& sheet);
+  // `window`: the progress bar, zone 1 and OLEX; `frontend`: the stop prompt
+  // of a failed read; `target`: where the builds go.
+  FullListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target);
 
   // The rows loaded, best score first.
   const std::vector<RPT>& rows() const { return rows_; }
@@ -35,16 +37,14 @@ class FullListing : public reports::ReportWindow {
 
   // The whole sequence of assignments of one build into `a`.
   void build_into(sheets::Automation& a) const;
+  void build_sheet(sheets::Automation& a) override { build_into(a); }
 
  protected:
   void load() override;
-  void build() override { build_into(sheet_); }
   // Releases the rows.
   void clean_up() override;
 
  private:
-  ui::Prompts& prompts_;
-  sheets::Automation& sheet_;
   std::vector<RPT> rows_;
   std::int64_t count_ = 0;
 };

@@ -89,15 +89,9 @@ TEST_F(ListingCommandTest, AFileNotWrittenOrWrittenWithErrorsIsAFailure) {
   }
 }
 
-// The listing that is not built yet says so before any file is touched.
-TEST(ListingCommandUsageTest, FullIsNotReadyAndBadWordsAreUsageErrors) {
+// Bad words are usage errors, before any file is touched.
+TEST(ListingCommandUsageTest, BadWordsAreUsageErrors) {
   test::TempDir dir;
-  const Outcome full = test::run_batch_in(dir.path(), {"listing", "full", "--out", "x.xlsx"});
-  EXPECT_EQ(full.rc, kExitStopped);
-  EXPECT_EQ(full.out, "");
-  EXPECT_NE(full.err.find("Bu döküm henüz hazır değil"), std::string::npos) << full.err;
-  EXPECT_FALSE(std::filesystem::exists(dir.file("Sonuc.tps")));
-
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"genel"}, {"general", "full"}, {"general", "--out"}, {"--out=", "general"}, {"general", "-x"}}) {
     std::vector<std::string> words = {"listing"};

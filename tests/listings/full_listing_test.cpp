@@ -59,6 +59,14 @@ class HookedWindow : public ui::Window {
   ui::Window& inner_;
 };
 
+// Every build into the one recorder of the test.
+struct OneSheet : BuildTarget {
+  explicit OneSheet(sheets::AutomationRecorder& s) : sheet(s) {}
+  sheets::Automation& begin() override { return sheet; }
+  BuildResult finish(std::string_view) override { return {}; }
+  sheets::AutomationRecorder& sheet;
+};
+
 class FullListingTest : public testing::ResultFileTest {
  protected:
   // Stores a result with the given codes; texts are UTF-8.
@@ -72,7 +80,7 @@ class FullListingTest : public testing::ResultFileTest {
   // Opens the window: the load runs.
   FullListing& open() {
     store();
-    listing = std::make_unique<FullListing>(p, hooked, ui, sheet);
+    listing = std::make_unique<FullListing>(p, hooked, ui, target);
     listing->opened();
     return *listing;
   }
@@ -92,6 +100,7 @@ class FullListingTest : public testing::ResultFileTest {
   ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);
   HookedWindow hooked{*window};
   sheets::AutomationRecorder sheet;
+  OneSheet target{sheet};
   std::unique_ptr<FullListing> listing;
 };
 
