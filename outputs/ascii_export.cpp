@@ -1,10 +1,11 @@
 #include "outputs/ascii_export.h"
 
+#include "database/applicants.h"
 #include "database/connection_setting.h"
 #include "lookup/result_loader.h"
 #include "outputs/ranked_transfer.h"
-#include "ui/stop_prompt.h"
 #include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::outputs {
 
@@ -37,6 +38,11 @@ std::string applicant_prefix_pattern(std::string_view number) {
   return pattern;
 }
 
+std::vector<std::string> applicant_lookup_params(std::string_view number) {
+  const std::string prefix(rtrim(number));
+  return {prefix, prefix + "0", applicant_prefix_pattern(number)};
+}
+
 std::string ascii_header_line() {
   ASC asc;
   set_titles(&asc, ASC::layout(), asc_titles());
@@ -49,10 +55,15 @@ AsciiExport::AsciiExport(Program& p, ui::Window& window, ui::Frontend& frontend)
 void AsciiExport::load() {
   if (!lookup::load_result_queue(p_, frontend_)) return;
   export_all();
+  // However the export ended.
+  close_applicants();
   post_close();
 }
 
-void AsciiExport::clean_up() { file_.close(); }
+void AsciiExport::clean_up() {
+  file_.close();
+  close_applicants();
+}
 
 void AsciiExport::stop(std::string_view text) {
   ++failures_;
@@ -105,32 +116,48 @@ void AsciiExport::export_all() {
 
 void AsciiExport::open_applicants() {
   applicants_ready_ = p_.BURS().is_open();
-  if (applicants_ready_) return;
-  // The table then stays open for the rest of the program, as after an
-  // evaluation.
-  const Status s = p_.BURS().open(database::read_connection_setting(p_.registry_file));
-  if (s) {
+  if (!applicants_ready_) {
+    const Status s = p_.BURS().open(database::read_connection_setting(p_.registry_file));
+    if (!s) {
+      ++failures_;
+      frontend_.message(std::string(kTableOpenFailedText) + s.text() +
+                        "\nDosyaya sonuç dosyasındaki bilgiler yazılacak.");
+      return;
+    }
+    opened_applicants_ = true;
     applicants_ready_ = true;
-    return;
   }
-  ++failures_;
-  frontend_.message(std::string(kTableOpenFailedText) + s.text() + "\nDosyaya sonuç dosyasındaki bilgiler yazılacak.");
+  const Status s = p_.BURS().prepare(kApplicantQuery);
+  if (s) return;
+  applicants_ready_ = false;
+  report_database(s);
+}
+
+void AsciiExport::close_applicants() {
+  if (!opened_applicants_) return;
+  opened_applicants_ = false;
+  applicants_ready_ = false;
+  p_.BURS().close();
 }
 
 void AsciiExport::fill_from_applicant() {
   applicant_copied_ = false;
   if (!applicants_ready_) return;
-  // A blank number would select every row of the table.
-  if (p_.son.OGRNO.blank()) return;
-  Status s = p_.BURS().select(kApplicantQuery, applicant_prefix_pattern(p_.son.OGRNO.view()));
+  // Only a row with exactly the result's number is copied: a result whose
+  // own number is blank or not one has none.
+  const auto number = database::student_number(p_.son.OGRNO.view());
+  if (!number) return;
+  Status s = p_.BURS().execute(applicant_lookup_params(p_.son.OGRNO.view()));
   if (!s) return report_database(s);
-  const std::int64_t number = p_.son.OGRNO.number();
   for (;;) {
     s = p_.BURS().next(p_.brs);
     if (s.is(Code::NoRecord)) return;
     if (!s) return report_database(s);
-    // The prefix match also finds longer numbers; only the exact one counts.
-    if (p_.brs.OGRNO.number() != number) continue;
+    // The number as the database holds it, as the evaluation reads it: a
+    // longer one, cut to the field, would pass for the result's.
+    std::string_view as_read = p_.BURS().number_as_read();
+    if (as_read.empty()) as_read = p_.brs.OGRNO.view();
+    if (database::student_number(as_read) != number) continue;
     applicant_to_line().copy(&p_.brs, &asc_);
     asc_.TOPLAM = std::to_string(p_.son.TOPLAM);
     applicant_copied_ = true;
