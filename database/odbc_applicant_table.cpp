@@ -184,19 +184,23 @@ class OdbcApplicantTable : public Applicants {
     at_end_ = false;
     params_.resize(params.size());
     param_lens_.resize(params.size());
+    // Sent as the database's ordinary character type, not a national one: a
+    // national value against an ordinary column makes some databases convert
+    // the column, and then no index on it serves the comparison.
     for (std::size_t i = 0; i < params.size(); ++i) {
       params_[i] = utf8_to_utf16(to_utf8(params[i]));
       param_lens_[i] = static_cast<SQLLEN>(params_[i].size() * sizeof(SQLWCHAR));
       const SQLULEN column_size = std::max<SQLULEN>(1, params_[i].size());
       if (!succeeded(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                      SQL_WVARCHAR, column_size, 0, wide(params_[i]), param_lens_[i],
+                                      SQL_VARCHAR, column_size, 0, wide(params_[i]), param_lens_[i],
                                       &param_lens_[i]))) {
         return run_failed("SQL komutunun değeri bağlanamadı: ");
       }
     }
     const SQLRETURN rc = SQLExecute(stmt_);
     if (!succeeded(rc) && rc != SQL_NO_DATA) return run_failed("SQL komutu çalıştırılamadı: ");
-    // Every run of one statement gives the same columns: bound once.
+    // Every run of one statement gives the same columns: mapped to the
+    // record's fields once.
     if (!columns_.empty()) return Status::ok();
     return map_columns();
   }

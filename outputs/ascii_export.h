@@ -24,8 +24,9 @@ inline constexpr std::string_view kAsciiFileName = "BILGI.TXT";
 // The look-up of one applicant, prepared once and run for every result with
 // the parameters of applicant_lookup_params: the rows whose number begins
 // with the result's number. The range on the key, which its index serves,
-// holds the number and what begins with it and goes on with a blank; it
-// leaves out only longer numbers, which are never copied.
+// runs from the number to the number followed by "0": it holds the number
+// alone or followed by blanks, and leaves out numbers that go on with digits
+// or letters, which are never copied.
 inline constexpr std::string_view kApplicantQuery =
     "SELECT * FROM BURS WHERE OGRNO >= ? AND OGRNO < ? AND OGRNO LIKE ? ESCAPE '!'";
 

@@ -176,6 +176,14 @@ TEST_F(OdbcApplicantTable, PreparedStatementRunsAgainWithNewValues) {
     }
   }
 
+  // A record text reaches the database as its characters.
+  db_->exec("UPDATE ogr.burs SET ogradi = 'Ayşe Işık' WHERE ogrno = '00000000002'");
+  ASSERT_TRUE(table_->prepare("SELECT * FROM OGR.BURS WHERE OGRADI = ?"));
+  ASSERT_TRUE(table_->execute({from_utf8("Ayşe Işık")}));
+  ASSERT_TRUE(table_->next(rec));
+  EXPECT_EQ(rec.OGRNO.value(), "00000000002");
+  EXPECT_TRUE(table_->next(rec).is(Code::NoRecord));
+
   // A run the database refuses keeps the statement for the next one.
   ASSERT_TRUE(table_->prepare("SELECT * FROM OGR.BURS WHERE HDUR = CAST(? AS INTEGER)"));
   const Status refused = table_->execute({"bir"});
