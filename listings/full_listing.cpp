@@ -131,19 +131,7 @@ void FullListing::clean_up() {
 void FullListing::build_into(sheets::Automation& a) const {
   const std::int64_t last = static_cast<std::int64_t>(rows_.size()) + 3;
 
-  open_sheet(a);
-  a.set_whole(range_path("A1:E1", "MergeCells"), 1);
-  a.set_whole(range_path("A2:E2", "MergeCells"), 1);
-  set_column_widths(a, kWidths);
-  a.set_text(cell_path(1, 1), kTitle1);
-  a.set_text(cell_path(2, 1), kTitle2);
-  a.set_whole(range_path("A1", "HorizontalAlignment"), 3);
-  a.set_whole(range_path("A2", "HorizontalAlignment"), 3);
-  const std::string caption_row = row_range(3);
-  a.set_whole(range_path(caption_row, "RowHeight"), 25);
-  a.set_whole(range_path(caption_row, "HorizontalAlignment"), 2);
-  a.set_whole(range_path(caption_row, "VerticalAlignment"), 2);
-  a.set_whole(range_path(caption_row, "WrapText"), 1);
+  open_sheet_with_fixed_heading(a, kWidths, 2);
   const std::vector<Column>& cols = columns();
   for (std::size_t c = 0; c < cols.size(); ++c)
     a.set_text(cell_path(3, static_cast<std::int64_t>(c) + 1), cols[c].caption);

@@ -53,20 +53,7 @@ void GeneralListing::build_sheet(sheets::Automation& a) {
   const std::int64_t n = static_cast<std::int64_t>(p_.SONUCQUE.count());
   const std::int64_t last = n + 3;
 
-  open_sheet(a);
-  a.set_whole(range_path("A1:E1", "MergeCells"), 1);
-  a.set_whole(range_path("A2:E2", "MergeCells"), 1);
-  set_column_widths(a, kWidths);
-  a.set_text(cell_path(1, 1), kTitle1);
-  a.set_text(cell_path(2, 1), kTitle2);
-  a.set_whole(range_path("A1", "HorizontalAlignment"), 3);
-  a.set_whole(range_path("A2", "HorizontalAlignment"), 3);
-
-  const std::string caption_row = row_range(3);
-  a.set_whole(range_path(caption_row, "RowHeight"), 25);
-  a.set_whole(range_path(caption_row, "HorizontalAlignment"), 3);
-  a.set_whole(range_path(caption_row, "VerticalAlignment"), 2);
-  a.set_whole(range_path(caption_row, "WrapText"), 1);
+  open_sheet_with_fixed_heading(a, kWidths, 3);
 
   a.set_whole(range_path(rect("E", 4, "E", last), "WrapText"), 1);
   a.set_whole(range_path(rect("A", 4, "E", last), "VerticalAlignment"), 2);
