@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ascii_export_odbc.h"
 #include "database/odbc_applicant_table.h"
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
+#include "support/odbc_connection.h"
 #include "support/test_postgres.h"
 #include "ui/recorder.h"
 
@@ -122,10 +122,10 @@ TEST_F(AsciiExportPg, CopiesTheRowOfExactlyTheNumberWhateverTheColumnsType) {
 // export grow with the square of the results.
 TEST_F(AsciiExportPg, LookUpIsServedByTheKeysIndex) {
   db->exec("INSERT INTO ogr.burs (ogrno, hdur) SELECT lpad(i::text, 11, '0'), 1 FROM generate_series(1, 5000) AS s(i)");
-  burs::testing::OdbcConnection conn(db->connection());
+  burs::test::OdbcConnection conn(db->connection());
   // Every parameter the pattern of a number: a value without a wildcard
   // would let a prefix match pass for an equality.
-  const std::vector<std::string> params(burs::testing::parameter_count(kApplicantQuery), "00000000123%");
+  const std::vector<std::string> params(burs::test::parameter_count(kApplicantQuery), "00000000123%");
   for (const char* type : {"varchar(11)", "char(11)", "text"}) {
     db->exec(std::string("ALTER TABLE ogr.burs ALTER COLUMN ogrno TYPE ") + type);
     db->exec("ANALYZE ogr.burs");

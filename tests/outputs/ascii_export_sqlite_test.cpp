@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ascii_export_odbc.h"
 #include "database/connection_setting.h"
 #include "database/demo_data.h"
 #include "database/odbc_applicant_table.h"
 #include "database/registry.h"
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
+#include "support/odbc_connection.h"
 #include "support/result_record.h"
 #include "support/temp_dir.h"
 #include "ui/recorder.h"
@@ -22,7 +22,7 @@
 namespace burs::outputs {
 namespace {
 
-using burs::testing::OdbcConnection;
+using burs::test::OdbcConnection;
 using burs::testing::OutputsTest;
 
 class AsciiExportSqlite : public test::TempDirTest {
@@ -54,7 +54,7 @@ TEST_F(AsciiExportSqlite, LookUpIsServedByTheKeysIndex) {
   OdbcConnection db(connection);
   // Every parameter the pattern of a number: a value without a wildcard
   // would let a prefix match pass for an equality.
-  const std::vector<std::string> params(burs::testing::parameter_count(kApplicantQuery), "20200000007%");
+  const std::vector<std::string> params(burs::test::parameter_count(kApplicantQuery), "20200000007%");
   const auto plan = db.rows("EXPLAIN QUERY PLAN " + std::string(kApplicantQuery), params);
   ASSERT_FALSE(plan.empty());
   for (const auto& step : plan) {

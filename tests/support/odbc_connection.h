@@ -1,23 +1,27 @@
 #pragma once
 
-// Statements sent straight through ODBC for the export's tests, beside the
-// applicant table: each row of the answer as texts, "?" bound to texts.
-// Throws with the driver's text when a step fails.
+// Statements sent straight through ODBC for the tests, beside the program's
+// own access: each row of an answer as texts, "?" bound to texts (NULL where
+// a parameter holds none). Throws with the driver's text when a step fails.
 
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/utf16.h"
 
-namespace burs::testing {
+namespace burs::test {
 
 class OdbcConnection {
  public:
+  using Params = std::vector<std::optional<std::string>>;
+
   explicit OdbcConnection(const std::string& conn) {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -27,7 +31,7 @@ class OdbcConnection {
                               SQL_DRIVER_NOPROMPT))) {
       const std::string why = diag(SQL_HANDLE_DBC, dbc_);
       free_handles();
-      throw std::runtime_error("cannot connect: " + why);
+      throw std::runtime_error("test database: cannot connect: " + why);
     }
   }
   ~OdbcConnection() {
@@ -37,25 +41,8 @@ class OdbcConnection {
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
-  std::vector<std::vector<std::string>> rows(const std::string& sql, const std::vector<std::string>& params = {}) {
-    SQLHSTMT st = nullptr;
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
-    std::u16string text = database::utf8_to_utf16(sql);
-    std::vector<std::u16string> values;
-    for (const std::string& p : params) values.push_back(database::utf8_to_utf16(p));
-    std::vector<SQLLEN> lens(values.size());
-    SQLRETURN rc = SQLPrepareW(st, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-    for (std::size_t i = 0; ok(rc) && i < values.size(); ++i) {
-      lens[i] = static_cast<SQLLEN>(values[i].size() * 2);
-      rc = SQLBindParameter(st, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                            std::max<SQLULEN>(1, values[i].size()), 0, values[i].data(), lens[i], &lens[i]);
-    }
-    if (ok(rc)) rc = SQLExecute(st);
-    if (!ok(rc) && rc != SQL_NO_DATA) {
-      const std::string why = diag(SQL_HANDLE_STMT, st);
-      SQLFreeHandle(SQL_HANDLE_STMT, st);
-      throw std::runtime_error(why + " in: " + sql);
-    }
+  std::vector<std::vector<std::string>> rows(const std::string& sql, const Params& params = {}) {
+    SQLHSTMT st = run(sql, params);
     std::vector<std::vector<std::string>> out;
     SQLSMALLINT count = 0;
     SQLNumResultCols(st, &count);
@@ -76,10 +63,46 @@ class OdbcConnection {
     return out;
   }
 
-  void exec(const std::string& sql, const std::vector<std::string>& params = {}) { rows(sql, params); }
+  std::vector<std::vector<std::string>> rows(const std::string& sql, const std::vector<std::string>& params) {
+    return rows(sql, Params(params.begin(), params.end()));
+  }
+
+  void exec(const std::string& sql, const Params& params = {}) {
+    SQLHSTMT st = run(sql, params);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+  }
+
+  // The first column of the first row, "" when there is none.
+  std::string scalar(const std::string& sql, const Params& params = {}) {
+    const auto r = rows(sql, params);
+    return r.empty() || r[0].empty() ? std::string() : r[0][0];
+  }
 
  private:
   static bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+  SQLHSTMT run(const std::string& sql, const Params& params) {
+    SQLHSTMT st = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+    std::u16string text = database::utf8_to_utf16(sql);
+    std::vector<std::u16string> values(params.size());
+    std::vector<SQLLEN> lens(params.size());
+    SQLRETURN rc = SQLPrepareW(st, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    for (std::size_t i = 0; ok(rc) && i < params.size(); ++i) {
+      values[i] = params[i] ? database::utf8_to_utf16(*params[i]) : std::u16string();
+      lens[i] = params[i] ? static_cast<SQLLEN>(values[i].size() * 2) : SQL_NULL_DATA;
+      rc = SQLBindParameter(st, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                            std::max<SQLULEN>(1, values[i].size()), 0, values[i].data(),
+                            static_cast<SQLLEN>(values[i].size() * 2), &lens[i]);
+    }
+    if (ok(rc)) rc = SQLExecute(st);
+    if (!ok(rc) && rc != SQL_NO_DATA) {
+      const std::string why = diag(SQL_HANDLE_STMT, st);
+      SQLFreeHandle(SQL_HANDLE_STMT, st);
+      throw std::runtime_error("test database: " + why + " in: " + sql.substr(0, 200));
+    }
+    return st;
+  }
 
   static std::string diag(SQLSMALLINT type, SQLHANDLE h) {
     std::u16string msg(1024, u'\0');
@@ -110,4 +133,4 @@ inline std::size_t parameter_count(std::string_view sql) {
   return static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '?'));
 }
 
-}  // namespace burs::testing
+}  // namespace burs::test
