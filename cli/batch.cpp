@@ -18,7 +18,7 @@ const std::vector<Command>& commands() {
       {"transfer", "", cmd_transfer},
       {"text", "[NAME]", cmd_text},
       {"ascii", "", cmd_ascii},
-      {"listing", "general|full [--out DOSYA]", cmd_listing},
+      {"listing", "general|department|surname|parttime|full [--out DOSYA]", cmd_listing},
   };
   return list;
 }

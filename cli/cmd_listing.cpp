@@ -2,8 +2,11 @@
 #include <string>
 
 #include "cli/listing_command.h"
+#include "listings/department_listing.h"
 #include "listings/full_listing.h"
 #include "listings/general_listing.h"
+#include "listings/part_time_listing.h"
+#include "listings/surname_listing.h"
 
 namespace burs::cli {
 
@@ -25,6 +28,9 @@ int usage_error(Context& c, const std::string& what) {
 const std::vector<ListingCommand>& listing_commands() {
   static const std::vector<ListingCommand> list = {
       {"general", listings::kGeneralListing, make<listings::GeneralListing>},
+      {"department", listings::kDepartmentListing, make<listings::DepartmentListing>},
+      {"surname", listings::kSurnameListing, make<listings::SurnameListing>},
+      {"parttime", listings::kPartTimeListing, make<listings::PartTimeListing>},
       {"full", listings::kFullListing, make<listings::FullListing>},
   };
   return list;
@@ -85,7 +91,7 @@ int cmd_listing(Context& c, const std::vector<std::string>& args) {
       if (!listing) return usage_error(c, "Bilinmeyen döküm: " + a);
     }
   }
-  if (!listing) return usage_error(c, "Hangi döküm: general ya da full");
+  if (!listing) return usage_error(c, "Hangi döküm: general, department, surname, parttime ya da full");
   // A relative file is named from where the tool was started, like the
   // registry file.
   if (!out.empty() && !c.started_in.empty()) {

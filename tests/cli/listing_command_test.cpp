@@ -66,6 +66,37 @@ TEST_F(ListingCommandTest, OneBuildOfTheLoadedResultsAndTheFileNamePrinted) {
   EXPECT_EQ(target.builds[0].to("Application.Worksheets(1).Cells(5,3).Value").at(0).value, "Can B");
 }
 
+// Each listing of the table: its own load, one build under its own stem.
+TEST_F(ListingCommandTest, EachListingBuildsUnderItsOwnName) {
+  ASSERT_TRUE(p.SONUC.open());
+  SON part_time = test::result_record(3, "Pınar", "Kısmi", 50, "FEN FAKÜLTESİ", "MATEMATİK");
+  part_time.CGUN2 = "X";
+  ASSERT_TRUE(p.SONUC.add(part_time));
+  p.SONUC.close();
+  struct Case {
+    const char* listing;
+    const char* stem;
+    std::string row4_name;  // column 3 of the first data row
+  };
+  const std::vector<Case> cases = {
+      {"department", "BOLUM DOKUM", "Ece Z"},
+      {"surname", "ISIM DOKUM", "Can B" + std::string(36, ' ')},
+      {"parttime", "KISMI ZAMANLI DOKUM", "Pınar Kısmi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    listings::RecordingTarget target;
+    target.answer.file = dir_ + "/" + c.stem + " 2026-12-18 14-30-05.xlsx";
+    const Outcome r = run_into(target, c.listing);
+    EXPECT_EQ(r.rc, kExitOk) << r.err;
+    EXPECT_EQ(r.out, target.answer.file + "\n");
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(target.builds.size(), 1u);
+    EXPECT_EQ(target.finished, std::vector<std::string>{c.stem});
+    EXPECT_EQ(target.builds[0].to("Application.Worksheets(1).Cells(4,3).Value").at(0).value, c.row4_name);
+  }
+}
+
 TEST_F(ListingCommandTest, AFileNotWrittenOrWrittenWithErrorsIsAFailure) {
   struct Case {
     listings::BuildResult answer;
@@ -92,14 +123,20 @@ TEST_F(ListingCommandTest, AFileNotWrittenOrWrittenWithErrorsIsAFailure) {
 // Bad words are usage errors, before any file is touched.
 TEST(ListingCommandUsageTest, BadWordsAreUsageErrors) {
   test::TempDir dir;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"genel"}, {"general", "full"}, {"general", "--out"}, {"--out=", "general"}, {"general", "-x"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{},
+                                                                                    {"genel"},
+                                                                                    {"general", "full"},
+                                                                                    {"department", "surname"},
+                                                                                    {"general", "--out"},
+                                                                                    {"--out=", "general"},
+                                                                                    {"parttime", "-x"}}) {
     std::vector<std::string> words = {"listing"};
     words.insert(words.end(), args.begin(), args.end());
     const Outcome r = test::run_batch_in(dir.path(), words);
     EXPECT_EQ(r.rc, kExitUsage) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] listing general|full"),
+    EXPECT_NE(r.err.find("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] listing "
+                         "general|department|surname|parttime|full"),
               std::string::npos)
         << r.err;
   }

@@ -1,0 +1,147 @@
+#include "listings/department_listing.h"
+
+#include <array>
+#include <new>
+#include <utility>
+
+#include "listings/spreadsheet_steps.h"
+#include "lookup/result_loader.h"
+#include "records/cp1254.h"
+#include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
+
+namespace burs::listings {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, int>, 5> kWidths = {
+    {{"A1", 4}, {"B1", 11}, {"C1", 27}, {"d1", 5}, {"E1", 50}}};
+constexpr std::array<std::string_view, 5> kCaptions = {kSiraNo, kOgrNo, kAdiSoyadi, kPuani, kBirimiBolumu};
+
+// Rows of a page, the three heading rows included.
+constexpr std::int64_t kPageRows = 63;
+
+}  // namespace
+
+std::string_view department_code(const Pic<11>& number) {
+  const std::string_view digits = rtrim(number.view());
+  return digits.size() > 4 ? digits.substr(4, 4) : std::string_view();
+}
+
+Status start_unit_pass(Program& p) {
+  p.son.BIRADI.clear();
+  p.son.BOLADI.clear();
+  p.son.TOPLAM = 2000;
+  p.son.OGRNO.clear();
+  return p.SONUC.set(store::KODKEY, p.son);
+}
+
+DepartmentListing::DepartmentListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
+    : SpreadsheetListing(p, window, frontend, target, kDepartmentListing.file_stem) {}
+
+void DepartmentListing::load() {
+  p_.GLO.I = 0;
+  p_.SONUCQUE.clear();
+  sequence_.clear();
+  Status s = start_unit_pass(p_);
+  while (s) {
+    s = p_.SONUC.next(p_.son);
+    if (s.is(Code::NoRecord)) break;
+    ++p_.GLO.I;
+    SONUCQUE_ENTRY& e = p_.SONUCQUE.buf;
+    if (s) {
+      lookup::form_queue_entry(p_.son, e);
+      // Results with both names blank never start a count of their own.
+      const std::string_view code = department_code(e.OGRNO);
+      if (rtrim(e.RPTKOD.view()).empty()) previous_code_ = code;
+      if (code != previous_code_) {
+        previous_code_ = code;
+        running_ = 0;
+      }
+      ++running_;
+    }
+    progress_step();
+    if (!s) break;
+    bool appended = true;
+    try {
+      sequence_.push_back(running_);
+      p_.SONUCQUE.append();
+    } catch (const std::bad_alloc&) {
+      sequence_.resize(p_.SONUCQUE.count());  // one number per entry
+      appended = false;
+    }
+    if (!appended) {
+      stop_prompt(p_, frontend_, kQueueFullText);
+      if (p_.end_requested) return;
+    }
+  }
+  // A failed read ends the pass; the entries taken so far are listed.
+  read_ = s.is(Code::NoRecord) ? Status::ok() : s;
+}
+
+void DepartmentListing::clean_up() {
+  p_.SONUCQUE.clear();
+  sequence_ = {};
+}
+
+void DepartmentListing::build_sheet(sheets::Automation& a) {
+  const std::int64_t n = static_cast<std::int64_t>(p_.SONUCQUE.count());
+  std::int64_t r = 0;
+
+  open_sheet(a);
+  set_column_widths(a, kWidths);
+  a.set_whole(range_path(rect("B", 6, "E", n + 3), "HorizontalAlignment"), 1);
+  heading_block(a, r, kCaptions);
+
+  // p counts the rows of the current page, its heading included. The first
+  // row of a new block is not counted, so a block's first page after the
+  // first block holds one data row more than the other pages.
+  std::int64_t p = 3;
+  bool first = true;
+  std::string_view previous;
+  CellPathBuffer path;
+  std::string name;
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const SONUCQUE_ENTRY& e = p_.SONUCQUE[static_cast<std::size_t>(i - 1)];
+    const std::string_view unit = rtrim(e.RPTKOD.view());
+    if (first) {
+      previous = unit;
+      first = false;
+    }
+    if (unit != previous) {
+      previous = unit;
+      page_break_with_heading(a, r, kCaptions);
+      p = 3;
+      ++r;
+    } else {
+      ++r;
+      ++p;
+    }
+    a.set_whole(path.value(r, 1), sequence_[static_cast<std::size_t>(i - 1)]);
+    a.set_text(path.value(r, 2), to_utf8(e.OGRNO.view()));
+    name = to_utf8(e.OGRADI.value());
+    name += ' ';
+    name += to_utf8(e.OGRSOY.value());
+    a.set_text(path.value(r, 3), name);
+    a.set_text(path.value(r, 4), to_utf8(e.TOPLAM.view()));
+    a.set_text(path.value(r, 5), to_utf8(e.RPTKOD.view()));
+    a.set_whole(cell_font_size_path(r, 5), 8);
+    if (p == kPageRows && i < n) {
+      page_break_with_heading(a, r, kCaptions);
+      p = 3;
+    }
+  }
+
+  const std::int64_t last = r;
+  a.set_text(range_path(rect("A", 1, "E", last), "Font.Name"), "Tahoma");
+  a.set_whole(range_path(rect("E", 4, "E", last), "WrapText"), 1);
+  a.set_whole(range_path(rect("A", 4, "E", last), "VerticalAlignment"), 2);
+  a.set_whole(range_path(rect("A", 1, "D", last), "Font.Size"), 10);
+  // Column E of the later heading blocks keeps the default size.
+  a.set_whole(range_path("E1:E3", "Font.Size"), 10);
+  a.set_whole(range_path(rect("A", 1, "E", last), "Borders().LineStyle"), 1);
+
+  finish_sheet(a);
+}
+
+}  // namespace burs::listings

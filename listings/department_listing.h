@@ -1,0 +1,64 @@
+#pragma once
+
+// The department listing (report window "Bölümlere Döküm"): every result in
+// the order of the unit key (unit name, department name, best score first,
+// student number), one block per unit text, each block after the first on a
+// new printed page under the repeated heading, long blocks continued on
+// further pages under the heading again. Each row carries a sequence number
+// that counts the results of one department code.
+//
+// The sequence numbers are held one per loaded entry and row numbers are
+// 64-bit: the listing has no bound of its own on the number of results.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listings/build_target.h"
+#include "listings/spreadsheet_listing.h"
+#include "records/fields.h"
+#include "records/status.h"
+#include "sheets/automation.h"
+#include "state/program.h"
+#include "ui/window.h"
+
+namespace burs::listings {
+
+inline constexpr ListingFace kDepartmentListing{"Bölümlere Döküm", true, "BOLUM DOKUM"};
+
+// The department code of a student number: its fifth to eighth digits.
+std::string_view department_code(const Pic<11>& number);
+
+// Positions the result file on the unit key at blank names, a total of 2000
+// and a blank number: the whole key except results with both names blank
+// and a total above 2000.
+Status start_unit_pass(Program& p);
+
+// The text of a queue append that ran out of memory.
+inline constexpr std::string_view kQueueFullText = "Bellek yetersiz: sonuç listeye eklenemedi";
+
+class DepartmentListing : public SpreadsheetListing {
+ public:
+  DepartmentListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target);
+
+  // The sequence number of each entry of SONUCQUE, in its order.
+  const std::vector<std::int64_t>& sequence() const { return sequence_; }
+
+  void build_sheet(sheets::Automation& a) override;
+
+ protected:
+  // One pass down the unit key into SONUCQUE, numbering as it goes. A read
+  // that fails ends the pass: what was read is listed, nothing is shown.
+  void load() override;
+  // Empties SONUCQUE and releases the sequence numbers.
+  void clean_up() override;
+
+ private:
+  std::vector<std::int64_t> sequence_;
+  // The numbering's state, set once per window.
+  std::string previous_code_ = "    ";
+  std::int64_t running_ = 0;
+};
+
+}  // namespace burs::listings

@@ -1,0 +1,274 @@
+#include "listings/department_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "listings/recording_target.h"
+#include "lookup/result_fixture.h"
+#include "sheet_log.h"
+#include "ui/recorder.h"
+
+namespace burs::listings {
+namespace {
+
+using namespace sheet_log;
+
+const std::array<int, 5> kWidths = {4, 11, 27, 5, 50};
+const std::array<std::string, 5> kCaptions = {"Sıra No", "Ogr No", "Adı Soyadı", "Puanı", "Birimi/Bölümü"};
+
+// A student number whose fifth to eighth digits are `code`.
+std::int64_t number(int code, int serial) { return 20240000000 + code * 1000LL + serial; }
+
+// Results of one unit text: `count` of them, totals 1000, 999, ..., all with
+// department code `code`.
+struct Group {
+  const char* unit;
+  const char* department;
+  int count;
+  int code = 1234;
+};
+
+class DepartmentListingTest : public burs::testing::ResultFileTest {
+ protected:
+  void add_groups(const std::vector<Group>& groups) {
+    int serial = 0;
+    for (const Group& g : groups) {
+      for (int i = 0; i < g.count; ++i) add(number(g.code, ++serial), "Ad", "Soyad", 1000 - i, g.unit, g.department);
+    }
+  }
+  DepartmentListing& open() {
+    listing = std::make_unique<DepartmentListing>(p, *window, ui, target);
+    listing->opened();
+    return *listing;
+  }
+  const std::vector<Assignment>& build() {
+    listing->excel();
+    return target.builds.back().log;
+  }
+
+  ui::Recorder ui;
+  std::unique_ptr<ui::Window> window = ui.open_progress_window(kDepartmentListing.caption, 0, 100, 3);
+  ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);
+  RecordingTarget target;
+  std::unique_ptr<DepartmentListing> listing;
+};
+
+// Two units, the second starting on a new page: every assignment in order,
+// the kinds of the cells, the font size of column 5 on every data row, the
+// final ranges in their order, the finishing sequence.
+TEST_F(DepartmentListingTest, BuildIsTheWholeSequenceInOrder) {
+  add(number(1234, 2), "Zeynep  Nur", "Tekin", 75, "TIP FAKÜLTESİ", "TIP");
+  add(number(1234, 1), "Ayşe", "Şahin", 95, "FEN FAKÜLTESİ", "KİMYA");
+  add(number(5678, 3), "Can", "Öz", 120, "TIP FAKÜLTESİ", "TIP");
+  open();
+  EXPECT_EQ(rec.zone(1), "3");
+  std::vector<Assignment> want = opening(kWidths);
+  want.push_back(whole(range("B6:E6", "HorizontalAlignment"), 1));
+  append(want, heading(1, kCaptions));
+  append(want, {
+                   whole(cell(4, 1), 1),
+                   text(cell(4, 2), "20241234001"),
+                   text(cell(4, 3), "Ayşe Şahin"),
+                   text(cell(4, 4), "0095"),
+                   text(cell(4, 5), unit81("FEN FAKÜLTESİ KİMYA")),
+                   whole(font_size(4, 5), 8),
+                   page_break(5),
+               });
+  append(want, heading(5, kCaptions));
+  append(want, {
+                   whole(cell(8, 1), 1),
+                   text(cell(8, 2), "20245678003"),
+                   text(cell(8, 3), "Can Öz"),
+                   text(cell(8, 4), "0120"),
+                   text(cell(8, 5), unit81("TIP FAKÜLTESİ TIP")),
+                   whole(font_size(8, 5), 8),
+                   whole(cell(9, 1), 1),
+                   text(cell(9, 2), "20241234002"),
+                   text(cell(9, 3), "Zeynep  Nur Tekin"),
+                   text(cell(9, 4), "0075"),
+                   text(cell(9, 5), unit81("TIP FAKÜLTESİ TIP")),
+                   whole(font_size(9, 5), 8),
+                   text(range("A1:E9", "Font.Name"), "Tahoma"),
+                   whole(range("E4:E9", "WrapText"), 1),
+                   whole(range("A4:E9", "VerticalAlignment"), 2),
+                   whole(range("A1:D9", "Font.Size"), 10),
+                   whole(range("E1:E3", "Font.Size"), 10),
+                   whole(range("A1:E9", "Borders().LineStyle"), 1),
+               });
+  append(want, finishing());
+  EXPECT_EQ(build(), want);
+  EXPECT_EQ(target.finished, std::vector<std::string>{"BOLUM DOKUM"});
+}
+
+TEST_F(DepartmentListingTest, PagesBlocksAndSequenceNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<Group> groups;  // stored in this order, best first in each
+    Layout want;
+  };
+  const std::vector<Case> cases = {
+      {"100 under one unit text: 60 on the first page, 40 under a new heading",
+       {{"FEN", "FİZİK", 100}},
+       {"4-63 67-106", "64", "1 64", "1-100"}},
+      {"a page filled by the last entry: no break after it", {{"FEN", "FİZİK", 60}}, {"4-63", "", "1", "1-60"}},
+      {"the first page of a later block holds 61",
+       {{"EDEBİYAT", "TARİH", 1}, {"FEN", "FİZİK", 62}},
+       {"4 8-68 72", "5 69", "1 5 69", "1-63"}},
+      {"a block after a full page: the page break of the full page, then that of the block",
+       {{"EDEBİYAT", "TARİH", 60}, {"FEN", "FİZİK", 1}},
+       {"4-63 70", "64 67", "1 64 67", "1-61"}},
+      {"two units of one code: numbering goes on into the second block",
+       {{"FEN", "FİZİK", 2}, {"FEN", "KİMYA", 2}},
+       {"4-5 9-10", "6", "1 6", "1-4"}},
+      {"a new code starts again at 1 whatever the block",
+       {{"FEN", "FİZİK", 2, 1111}, {"FEN", "KİMYA", 3, 2222}},
+       {"4-5 9-11", "6", "1 6", "1-2 1-3"}},
+      {"no results: the heading alone", {}, {"", "", "1", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.SONUC.close();
+    ASSERT_TRUE(p.SONUC.create());
+    ASSERT_TRUE(p.SONUC.open());
+    add_groups(c.groups);
+    open();
+    EXPECT_EQ(layout_of(build()), c.want);
+  }
+}
+
+// Units in Turkish order, then departments; blocks of one result each.
+TEST_F(DepartmentListingTest, UnitTextsInTurkishOrder) {
+  int serial = 0;
+  for (const char* unit : {"ZİRAAT", "İLAHİYAT", "IĞDIR", "ÇEVRE", "CEVHER"}) add(++serial, "A", "B", 50, unit, "X");
+  add(++serial, "A", "B", 50, "CEVHER", "ŞUBE");
+  add(++serial, "A", "B", 50, "CEVHER", "SU");
+  open();
+  const auto& log = build();
+  EXPECT_EQ(layout_of(log), (Layout{"4 8 12 16 20 24 28", "5 9 13 17 21 25", "1 5 9 13 17 21 25", "1-7"}));
+  std::vector<std::string> units;
+  for (const int r : {4, 8, 12, 16, 20, 24, 28}) units.push_back(target.builds.back().to(cell(r, 5)).at(0).value);
+  EXPECT_EQ(units,
+            (std::vector<std::string>{unit81("CEVHER SU"), unit81("CEVHER ŞUBE"), unit81("CEVHER X"), unit81("ÇEVRE X"),
+                                      unit81("IĞDIR X"), unit81("İLAHİYAT X"), unit81("ZİRAAT X")}));
+}
+
+// Four results of one unit whose codes are, best first, A, A, B, A: numbered
+// 1, 2, 1, 1, in one block.
+TEST_F(DepartmentListingTest, ACodeChangeRestartsTheCount) {
+  add(number(1111, 1), "A", "A", 90);
+  add(number(1111, 2), "B", "B", 80);
+  add(number(2222, 3), "C", "C", 70);
+  add(number(1111, 4), "D", "D", 60);
+  open();
+  EXPECT_EQ(listing->sequence(), (std::vector<std::int64_t>{1, 2, 1, 1}));
+  EXPECT_EQ(layout_of(build()), (Layout{"4-7", "", "1", "1-2 1 1"}));
+}
+
+// Results with both names blank come first, are numbered on whatever their
+// codes and form the first block; those above 2000 are passed over, but
+// not the results of a named unit above 2000.
+TEST_F(DepartmentListingTest, BlankUnitTextsComeFirstAndNeverRestart) {
+  add(number(3333, 1), "Named", "High", 2500, "FEN", "FİZİK");
+  add(number(1111, 2), "Blank", "One", 900, "", "");
+  add(number(2222, 3), "Blank", "Two", 800, "", "");
+  add(number(4444, 4), "Blank", "Over", 2001, "", "");
+  add(number(1111, 5), "Blank", "Three", 700, "", "");
+  add(number(1111, 6), "Named", "Low", 100, "FEN", "FİZİK");
+  open();
+  EXPECT_EQ(p.SONUCQUE.count(), 5u);
+  EXPECT_EQ(rec.zone(1), "5");
+  EXPECT_EQ(listing->sequence(), (std::vector<std::int64_t>{1, 2, 3, 1, 1}));
+  const auto& log = build();
+  EXPECT_EQ(layout_of(log), (Layout{"4-6 10-11", "7", "1 7", "1-3 1 1"}));
+  EXPECT_EQ(target.builds.back().to(cell(4, 3)).at(0).value, "Blank One");
+  EXPECT_EQ(target.builds.back().to(cell(6, 3)).at(0).value, "Blank Three");
+  EXPECT_EQ(target.builds.back().to(cell(10, 3)).at(0).value, "Named High");
+}
+
+// A result after a blank unit text goes on from its count when its code is
+// the blank ones' last code.
+TEST_F(DepartmentListingTest, ANamedUnitWithTheLastBlankCodeGoesOnCounting) {
+  add(number(1111, 1), "A", "A", 90, "", "");
+  add(number(2222, 2), "B", "B", 80, "", "");
+  add(number(2222, 3), "C", "C", 70, "FEN", "FİZİK");
+  open();
+  EXPECT_EQ(listing->sequence(), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_F(DepartmentListingTest, EmptyListingSendsRangesEndingAboveTheirStart) {
+  open();
+  std::vector<Assignment> want = opening(kWidths);
+  want.push_back(whole(range("B6:E3", "HorizontalAlignment"), 1));
+  append(want, heading(1, kCaptions));
+  append(want, {
+                   text(range("A1:E3", "Font.Name"), "Tahoma"),
+                   whole(range("E4:E3", "WrapText"), 1),
+                   whole(range("A4:E3", "VerticalAlignment"), 2),
+                   whole(range("A1:D3", "Font.Size"), 10),
+                   whole(range("E1:E3", "Font.Size"), 10),
+                   whole(range("A1:E3", "Borders().LineStyle"), 1),
+               });
+  append(want, finishing());
+  EXPECT_EQ(build(), want);
+}
+
+TEST_F(DepartmentListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptiesTheQueue) {
+  add_groups({{"FEN", "FİZİK", 70}, {"TIP", "TIP", 3}});
+  open();
+  build();
+  build();
+  ASSERT_EQ(target.builds.size(), 2u);
+  EXPECT_EQ(target.builds[0].log, target.builds[1].log);
+  EXPECT_EQ(rec.progress(), 13);  // 73 records: back to 0 at the 60th
+  listing->exit();
+  EXPECT_TRUE(rec.closed());
+  EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_TRUE(listing->sequence().empty());
+  EXPECT_EQ(p.GLO.I, 0);
+}
+
+// A window whose redraw runs a hook, to fail the result file part-way.
+class HookedWindow : public ui::Window {
+ public:
+  explicit HookedWindow(ui::Window& inner) : inner_(inner) {}
+  void set_zone(int zone, std::string_view t) override { inner_.set_zone(zone, t); }
+  void set_progress(int value) override { inner_.set_progress(value); }
+  void set_field(std::string_view control, std::string_view t) override { inner_.set_field(control, t); }
+  void redraw() override {
+    inner_.redraw();
+    if (on_redraw) on_redraw();
+  }
+  void close() override { inner_.close(); }
+  std::function<void()> on_redraw;
+
+ private:
+  ui::Window& inner_;
+};
+
+// The read after the second record fails: the load ends silently with the
+// two entries read; the failed read is counted as the loop counts it.
+TEST_F(DepartmentListingTest, AFailedReadEndsTheLoadWithWhatWasRead) {
+  add_groups({{"FEN", "FİZİK", 5}});
+  HookedWindow hooked(*window);
+  hooked.on_redraw = [this] {
+    if (p.GLO.I == 2) p.SONUC.close();
+  };
+  DepartmentListing l(p, hooked, ui, target);
+  l.opened();
+  EXPECT_EQ(p.SONUCQUE.count(), 2u);
+  EXPECT_EQ(l.sequence().size(), 2u);
+  EXPECT_FALSE(l.read_status());
+  EXPECT_EQ(rec.zone(1), "3");
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_TRUE(ui.stops().empty());
+  l.excel();
+  EXPECT_EQ(layout_of(target.builds.back().log), (Layout{"4-5", "", "1", "1-2"}));
+}
+
+}  // namespace
+}  // namespace burs::listings

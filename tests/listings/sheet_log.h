@@ -1,0 +1,152 @@
+#pragma once
+
+// Helpers for the tests of the paged listings: the assignments they expect,
+// and the page layout of a recorded build (which rows hold data, where the
+// page breaks and the headings fall, what column 1 counts).
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/cp1254.h"
+#include "sheets/automation_recorder.h"
+
+namespace burs::listings::sheet_log {
+
+using sheets::Assignment;
+using sheets::ValueKind;
+
+inline const std::string kWs = "Application.Worksheets(1).";
+inline const std::string kT1 = "T.C. BELVADİ ÜNİVERSİTESİ";
+inline const std::string kT2 = "ÖĞRENCİ SOSYAL DURUM BELİRLEME DEĞERLENDİRME SONUÇLARI";
+
+inline Assignment whole(std::string path, std::int64_t v) {
+  return {std::move(path), ValueKind::Whole, std::to_string(v)};
+}
+inline Assignment real(std::string path, std::string v) { return {std::move(path), ValueKind::Real, std::move(v)}; }
+inline Assignment text(std::string path, std::string v) { return {std::move(path), ValueKind::Text, std::move(v)}; }
+
+inline std::string cell(std::int64_t r, std::int64_t c) {
+  return kWs + "Cells(" + std::to_string(r) + "," + std::to_string(c) + ").Value";
+}
+inline std::string font_size(std::int64_t r, std::int64_t c) {
+  return kWs + "Cells(" + std::to_string(r) + "," + std::to_string(c) + ").Font.Size";
+}
+inline std::string range(const std::string& rng, const std::string& prop) {
+  return kWs + "Range(\"" + rng + "\")." + prop;
+}
+inline Assignment page_break(std::int64_t row) {
+  return whole(kWs + "Rows(\"" + std::to_string(row) + ":" + std::to_string(row) + "\").PageBreak", 1);
+}
+
+// A text padded with spaces to `bytes` Windows-1254 bytes, as a fixed-width
+// field holds it.
+inline std::string padded(const std::string& utf8, std::size_t bytes) {
+  return utf8 + std::string(bytes - from_utf8(utf8).size(), ' ');
+}
+inline std::string unit81(const std::string& utf8) { return padded(utf8, 81); }
+
+// Steps 1 to 4 of the opening and the five widths.
+inline std::vector<Assignment> opening(std::span<const int, 5> widths) {
+  std::vector<Assignment> out = {
+      text("create", "Excel.Sheet.5"),
+      whole("report_errors", 1),
+      whole("Application.Visible", 1),
+      text("Application.Windows(1).Caption", kT2),
+  };
+  const char* columns[] = {"A1", "B1", "C1", "d1", "E1"};
+  for (std::size_t i = 0; i < 5; ++i) out.push_back(whole(range(columns[i], "ColumnWidth"), widths[i]));
+  return out;
+}
+
+// The heading block whose first title row is `row`.
+inline std::vector<Assignment> heading(std::int64_t row, std::span<const std::string, 5> captions) {
+  std::vector<Assignment> out;
+  for (const std::string& title : {kT1, kT2}) {
+    const std::string r = std::to_string(row);
+    out.push_back(whole(range("A" + r + ":E" + r, "MergeCells"), 1));
+    out.push_back(text(cell(row, 1), title));
+    out.push_back(whole(range("A" + r, "HorizontalAlignment"), 3));
+    ++row;
+  }
+  const std::string rr = std::to_string(row) + ":" + std::to_string(row);
+  out.push_back(whole(range(rr, "RowHeight"), 25));
+  out.push_back(whole(range(rr, "HorizontalAlignment"), 3));
+  out.push_back(whole(range(rr, "VerticalAlignment"), 2));
+  out.push_back(whole(range(rr, "WrapText"), 1));
+  for (std::size_t c = 0; c < 5; ++c) out.push_back(text(cell(row, static_cast<std::int64_t>(c) + 1), captions[c]));
+  return out;
+}
+
+inline std::vector<Assignment> finishing() {
+  return {
+      whole("Application.Windows(1).DisplayGridlines", 1), whole(kWs + "PageSetup().TopMargin", 0),
+      whole(kWs + "PageSetup().BottomMargin", 0),          whole(kWs + "PageSetup().LeftMargin", 0),
+      whole(kWs + "PageSetup().RightMargin", 0),           whole(kWs + "PageSetup().CenterHorizontally", 1),
+      whole(kWs + "PageSetup().CenterVertically", 1),      text("Application.Windows(1).WindowState", "-4137"),
+  };
+}
+
+inline void append(std::vector<Assignment>& to, const std::vector<Assignment>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// Whole numbers as runs: {4, 5, 6, 9, 3} is "4-6 9 3".
+inline std::string runs(const std::vector<std::int64_t>& v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t j = i;
+    while (j + 1 < v.size() && v[j + 1] == v[j] + 1) ++j;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(v[i]);
+    if (j > i) out += "-" + std::to_string(v[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+// Where a build put things, each as runs of row numbers in the order sent.
+struct Layout {
+  std::string data;      // rows given a student number (column 2)
+  std::string breaks;    // rows with a manual page break above them
+  std::string headings;  // the first title row of each heading block
+  std::string numbers;   // column 1 of the data rows, in order
+};
+
+inline Layout layout_of(const std::vector<Assignment>& log) {
+  std::vector<std::int64_t> data, breaks, headings, numbers;
+  for (const Assignment& a : log) {
+    long long r = 0, c = 0;
+    char tail[32] = {};
+    if (std::sscanf(a.path.c_str(), "Application.Worksheets(1).Cells(%lld,%lld).%31s", &r, &c, tail) == 3 &&
+        std::string_view(tail) == "Value") {
+      if (c == 2) data.push_back(r);
+      if (c == 1 && a.value == kT1) headings.push_back(r);
+      if (c == 1 && a.value != kT1 && a.value != kT2 && a.value != "Sıra No") numbers.push_back(std::stoll(a.value));
+    } else if (std::sscanf(a.path.c_str(), "Application.Worksheets(1).Rows(\"%lld:", &r) == 1) {
+      breaks.push_back(r);
+    }
+  }
+  // Column 2 of a caption row is a caption, not a student number.
+  std::erase_if(data, [&](std::int64_t r) {
+    for (const std::int64_t h : headings) {
+      if (r == h + 2) return true;
+    }
+    return false;
+  });
+  return {runs(data), runs(breaks), runs(headings), runs(numbers)};
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Layout& l) {
+  return os << "data {" << l.data << "} breaks {" << l.breaks << "} headings {" << l.headings << "} numbers {"
+            << l.numbers << "}";
+}
+inline bool operator==(const Layout& a, const Layout& b) {
+  return a.data == b.data && a.breaks == b.breaks && a.headings == b.headings && a.numbers == b.numbers;
+}
+
+}  // namespace burs::listings::sheet_log
