@@ -126,7 +126,9 @@ void DepartmentListing::build_sheet(sheets::Automation& a) {
     a.set_text(path.value(r, 4), to_utf8(e.TOPLAM.view()));
     a.set_text(path.value(r, 5), to_utf8(e.RPTKOD.view()));
     a.set_whole(cell_font_size_path(r, 5), 8);
-    if (p == kPageRows && i < n) {
+    // A full page breaks before the next entry, unless that entry starts a
+    // new block, which breaks anyway: never a page with a heading alone.
+    if (p == kPageRows && i < n && rtrim(p_.SONUCQUE[static_cast<std::size_t>(i)].RPTKOD.view()) == unit) {
       page_break_with_heading(a, r, kCaptions);
       p = 3;
     }

@@ -112,7 +112,9 @@ void PartTimeListing::build_sheet(sheets::Automation& a) {
     a.set_text(path.value(r, 3), name);
     a.set_text(path.value(r, 4), to_utf8(e.RPTKOD.view()));
     a.set_text(path.value(r, 5), to_utf8(e.TOPLAM.view()));
-    if (p == kPageFull && i < n) {
+    // A full page breaks before the next entry, unless that entry starts a
+    // new block, which breaks anyway: never a page with a heading alone.
+    if (p == kPageFull && i < n && rtrim(p_.SONUCQUE[static_cast<std::size_t>(i)].RPTKOD.view()) == unit) {
       page_break_with_heading(a, r, kCaptions);
       p = 2;
     }

@@ -120,9 +120,9 @@ TEST_F(PartTimeListingTest, PagesBlocksAndNumbering) {
       {"the first page of a later block holds 61 as well",
        {{"FEN", 1}, {"TIP", 62}},
        {"4 8-68 72", "5 69", "1 5 69", "1 1-61 1"}},
-      {"a block after a full page: the page break of the full page, then that of the block",
+      {"a block after a full page: one page break, never a page with a heading alone",
        {{"FEN", 61}, {"TIP", 1}},
-       {"4-64 71", "65 68", "1 65 68", "1-61 1"}},
+       {"4-64 68", "65", "1 65", "1-61 1"}},
       {"no results: the heading alone", {}, {"", "", "1", ""}},
   };
   for (const Case& c : cases) {
