@@ -1,0 +1,180 @@
+#include "gui/report_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/frame_pictures.h"
+#include "gui/qt_frontend.h"
+
+namespace burs::qt {
+
+namespace {
+
+// Builds go on to the listing's target through this one, which cycles the
+// window's progress bar every few hundred assignments while a build runs.
+class TickingTarget : public listings::BuildTarget, private sheets::Automation {
+ public:
+  TickingTarget(listings::BuildTarget& inner, ui::Window& window) : inner_(inner), window_(window) {}
+  sheets::Automation& begin() override {
+    sheet_ = &inner_.begin();
+    count_ = 0;
+    return *this;
+  }
+  listings::BuildResult finish(std::string_view file_stem) override { return inner_.finish(file_stem); }
+
+ private:
+  void create_object(std::string_view class_name) override { sheet_->create_object(class_name); }
+  void report_errors(int on) override { sheet_->report_errors(on); }
+  void set(std::string_view path, const sheets::Value& value) override {
+    sheet_->set(path, value);
+    if (++count_ % 512 != 0) return;
+    tick_ = (tick_ + 1) % 60;
+    window_.set_progress(tick_);
+    window_.redraw();
+  }
+
+  listings::BuildTarget& inner_;
+  ui::Window& window_;
+  sheets::Automation* sheet_ = nullptr;
+  std::int64_t count_ = 0;
+  int tick_ = 0;
+};
+
+}  // namespace
+
+QIcon spreadsheet_icon() {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(30, 100, 50), 1.5));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(3.5, 3.5, 25, 25), 2, 2);
+  p.fillRect(QRectF(4, 4, 24, 6), QColor(33, 115, 70));
+  p.setPen(QPen(QColor(120, 150, 130), 1));
+  for (int x = 12; x <= 20; x += 8) p.drawLine(QPointF(x + 0.5, 10), QPointF(x + 0.5, 28));
+  for (int y = 16; y <= 22; y += 6) p.drawLine(QPointF(4, y + 0.5), QPointF(28, y + 0.5));
+  return QIcon(pm);
+}
+
+ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::ListingFace& face,
+                           const ListingMaker& make, listings::BuildTarget& target, QWidget* parent)
+    : RunOnShowDialog(
+          frontend, {"report_window", to_qstring(face.caption), face.progress_bar ? QString("PB") : QString(), 100, 1},
+          parent) {
+  excel_ = new QPushButton(this);
+  excel_->setObjectName("BEXCEL");
+  excel_->setIcon(spreadsheet_icon());
+  excel_->setIconSize(QSize(32, 32));
+  excel_->setToolTip("Excel");
+  excel_->setAutoDefault(false);
+  exit_ = new QPushButton(this);
+  exit_->setObjectName("EXITREPORT");
+  exit_->setIcon(exit_icon());
+  exit_->setIconSize(QSize(32, 32));
+  exit_->setToolTip(QString::fromUtf8("Çıkış"));
+  exit_->setAutoDefault(false);
+  olex_ = new QLabel(this);
+  olex_->setObjectName("OLEX");
+  olex_->setTextFormat(Qt::RichText);
+  olex_->setMinimumWidth(160);
+  olex_->setToolTip(QString::fromUtf8("Son yazılan çalışma kitabı: açmak için tıklayın"));
+
+  auto* row = new QHBoxLayout;
+  if (progress()) row->addWidget(progress(), 1);
+  row->addWidget(olex_, progress() ? 0 : 1);
+  row->addWidget(excel_);
+  row->addWidget(exit_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 2);
+  layout->addLayout(row);
+  layout->addWidget(status_bar());
+  setMinimumWidth(460);
+  // Both buttons wait until the listing has loaded.
+  excel_->setEnabled(false);
+  exit_->setEnabled(false);
+
+  ticking_ = std::make_unique<TickingTarget>(target, window());
+  listing_ = make(p, window(), frontend, *ticking_);
+  connect(excel_, &QPushButton::clicked, this, [this] { excel(); });
+  connect(exit_, &QPushButton::clicked, this, [this] { exit_report(); });
+  connect(olex_, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (open_file) open_file(link.toStdString());
+  });
+}
+
+ReportDialog::~ReportDialog() = default;
+
+void ReportDialog::opened() { listing_->opened(); }
+
+void ReportDialog::opening_finished() {
+  excel_->setEnabled(true);
+  exit_->setEnabled(true);
+  follow_listing();
+}
+
+void ReportDialog::excel() {
+  // The build takes seconds on a large file: the cursor says so, and the
+  // progress bar cycles through the window's throttled redraw.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  excel_->setEnabled(false);
+  run([this] {
+    listing_->excel();
+    const std::string& file = listing_->last_file();
+    if (!file.empty()) {
+      const QString path = QString::fromStdString(file);
+      olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
+    }
+  });
+  excel_->setEnabled(true);
+  QApplication::restoreOverrideCursor();
+  if (listing_->builds() > 0 && listing_->last_build().saved && open_file && !listing_->last_file().empty())
+    open_file(listing_->last_file());
+  follow_listing();
+}
+
+void ReportDialog::exit_report() {
+  if (running()) return;
+  listing_->exit();
+  follow_listing();
+}
+
+void ReportDialog::follow_listing() {
+  if (listing_->closed()) done(QDialog::Accepted);
+}
+
+void ReportDialog::closeEvent(QCloseEvent* e) {
+  if (running()) {
+    e->ignore();
+    return;
+  }
+  // Closed from outside: the listing's close event runs first.
+  listing_->close_event();
+  RunOnShowDialog::closeEvent(e);
+}
+
+std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
+  // The workbook writer plugs in here.
+  return std::make_unique<listings::NoWriterTarget>();
+}
+
+void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,
+                        const ListingMaker& make) {
+  auto target = desktop_build_target(p);
+  ReportDialog w(p, frontend, face, make, *target, parent);
+  w.open_file = [](const std::string& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  };
+  w.exec();
+}
+
+}  // namespace burs::qt
