@@ -265,9 +265,30 @@ std::optional<PropertyPath> worksheet_property(Reader& r) {
   return PropertyPath{*p, *range};
 }
 
+// The path sent for nearly every cell, read without the general machinery:
+// "Application.Worksheets(1).Cells(r,c).Value" exactly as written here.
+std::optional<PropertyPath> cell_value_path(std::string_view path) {
+  static constexpr std::string_view kHead = "Application.Worksheets(1).Cells(";
+  static constexpr std::string_view kTail = ").Value";
+  if (path.size() <= kHead.size() + kTail.size() || path.substr(0, kHead.size()) != kHead ||
+      path.substr(path.size() - kTail.size()) != kTail)
+    return std::nullopt;
+  std::uint64_t row = 0, column = 0;
+  std::size_t i = kHead.size(), digits = 0;
+  const std::size_t end = path.size() - kTail.size();
+  for (; i < end && is_digit(path[i]) && digits < 16; ++i, ++digits) row = row * 10 + (path[i] - '0');
+  if (digits == 0 || i == end || path[i] != ',') return std::nullopt;
+  digits = 0;
+  for (++i; i < end && is_digit(path[i]) && digits < 6; ++i, ++digits) column = column * 10 + (path[i] - '0');
+  if (digits == 0 || i != end || row == 0 || column == 0 || column > kMaxColumns) return std::nullopt;
+  const auto c = static_cast<std::uint32_t>(column);
+  return PropertyPath{Property::Value, CellRange{row, row, c, c}};
+}
+
 }  // namespace
 
 std::optional<PropertyPath> parse_path(std::string_view path) {
+  if (auto p = cell_value_path(path)) return p;
   Reader r(path);
   if (!r.name("Application") || !r.literal('.')) return std::nullopt;
   std::optional<PropertyPath> p;

@@ -222,28 +222,30 @@ class CellStream {
   }
 
   void append(std::uint32_t row, std::uint32_t column, const Value& v) {
+    if (const auto* t = std::get_if<std::string>(&v)) return append(row, column, kText, *t, 0, 0);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return append(row, column, kWhole, {}, *i, 0);
+    append(row, column, kReal, {}, 0, std::get<double>(v));
+  }
+
+  void append(std::uint32_t row, std::uint32_t column, Kind kind, std::string_view text, std::int64_t whole,
+              double real) {
     const bool ascending = !runs_.empty() && (row > last_row_ || (row == last_row_ && column > last_column_));
     const bool new_row = !ascending || row != last_row_;
-    const auto* text = std::get_if<std::string>(&v);
-    const std::size_t need = 3 + 5 + (text ? 3 + text->size() + 1 : 10);
-    char* p = reserve(need);
+    char* p = reserve(3 + 5 + (kind == kText ? 3 + text.size() + 1 : 10));
     if (!ascending) runs_.push_back(Position{blocks_.size() - 1, blocks_.back().used});
-    const Kind kind = text ? kText : std::holds_alternative<std::int64_t>(v) ? kWhole : kReal;
     const std::uint32_t step = new_row ? column : column - last_column_;
     char* q = put_varint(p, (std::uint64_t(step) << 3) | (new_row ? 4u : 0u) | kind);
     if (new_row) q = put_varint(q, row);
-    if (text) {
-      q = put_varint(q, text->size());
-      std::memcpy(q, text->data(), text->size());
-      q += text->size();
+    if (kind == kText) {
+      q = put_varint(q, text.size());
+      std::memcpy(q, text.data(), text.size());
+      q += text.size();
       *q++ = '\0';
-      text_bytes_ += text->size();
+      text_bytes_ += text.size();
     } else if (kind == kWhole) {
-      const auto i = std::get<std::int64_t>(v);
-      q = put_varint(q, (static_cast<std::uint64_t>(i) << 1) ^ static_cast<std::uint64_t>(i >> 63));
+      q = put_varint(q, (static_cast<std::uint64_t>(whole) << 1) ^ static_cast<std::uint64_t>(whole >> 63));
     } else {
-      const double d = std::get<double>(v);
-      std::memcpy(q, &d, 8);
+      std::memcpy(q, &real, 8);
       q += 8;
     }
     blocks_.back().used += static_cast<std::size_t>(q - p);
@@ -592,13 +594,21 @@ struct Workbook::Impl {
   }
 
   bool set_range(const PropertyPath& p, const Value& v);
+
+  bool set_text(const CellRange& r, std::string_view text) {
+    if (!fits_a_cell(text) || r.cells() > kMaxValueCells) return false;
+    for (std::uint64_t row = r.top; row <= r.bottom; ++row)
+      for (std::uint32_t c = r.left; c <= r.right; ++c)
+        cells.append(static_cast<std::uint32_t>(row), c, kText, text, 0, 0);
+    return true;
+  }
 };
 
 bool Workbook::Impl::set_range(const PropertyPath& p, const Value& v) {
   const CellRange& r = p.range;
   switch (p.property) {
     case Property::Value: {
-      if (const auto* s = std::get_if<std::string>(&v); s && !fits_a_cell(*s)) return false;
+      if (const auto* s = std::get_if<std::string>(&v)) return set_text(r, *s);
       if (const auto* d = std::get_if<double>(&v); d && !std::isfinite(*d)) return false;
       if (r.cells() > kMaxValueCells) return false;
       for (std::uint64_t row = r.top; row <= r.bottom; ++row)
@@ -1006,6 +1016,13 @@ void Workbook::set(std::string_view path, const Value& value) {
     default:
       return b.fail(path);
   }
+}
+
+void Workbook::set_text(std::string_view path, std::string_view text) {
+  Impl& b = *impl_;
+  const auto p = parse_path(path);
+  if (!p || p->property != Property::Value || p->range.bottom > kMaxRows) return set(path, Value(std::string(text)));
+  if (!b.set_text(p->range, text)) b.fail(path);
 }
 
 const AutomationErrors& Workbook::errors() const { return impl_->errors; }

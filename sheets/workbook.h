@@ -95,6 +95,7 @@ class Workbook : public Automation {
   // While on, refused assignments are counted (errors()).
   void report_errors(int on) override;
   void set(std::string_view path, const Value& value) override;
+  void set_text(std::string_view path, std::string_view text) override;
 
   // The refused assignments of this build; the window shows one message.
   const AutomationErrors& errors() const;

@@ -180,6 +180,11 @@ class SheetWriter : public SheetVisitor {
     if (look.vertical != VAlign::Bottom) format_set_align(f, align_of(look.vertical));
     if (look.wrap) format_set_text_wrap(f);
     if (look.border != LineStyle::None) format_set_border(f, border_of(look.border));
+    // The library keeps the index of a format it has met before (the default
+    // one among them) only in that first format, and looks it up again, at a
+    // hash of the whole format, on every cell written with this one: keep it
+    // here, where it would keep it itself.
+    f->xf_index = lxw_format_get_xf_index(f);
     formats_[id] = f;
     return f;
   }
