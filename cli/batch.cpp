@@ -18,6 +18,7 @@ const std::vector<Command>& commands() {
       {"transfer", "", cmd_transfer},
       {"text", "[NAME]", cmd_text},
       {"ascii", "", cmd_ascii},
+      {"listing", "general|full [--out DOSYA]", cmd_listing},
   };
   return list;
 }
@@ -123,7 +124,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
-  Context ctx{program, ui, out, err, in, cwd, cmd};
+  Context ctx{program, ui, out, err, in, cwd, cmd, restore.old.string()};
   int rc = cmd->run(ctx, args);
   program.close_files();
   if (program.end_requested && rc == kExitOk) rc = kExitStopped;

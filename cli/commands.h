@@ -27,6 +27,7 @@ struct Context {
   std::FILE* in;
   std::string dir;  // working directory, absolute, ending in '/'
   const Command* command = nullptr;
+  std::string started_in;  // the directory the tool was started from, absolute
 
   // Opens or creates the result file in the working directory as "Dizin"
   // does (failures reported); true when it is open. Commands call it once
@@ -48,6 +49,7 @@ int cmd_results(Context& c, const std::vector<std::string>& args);
 int cmd_transfer(Context& c, const std::vector<std::string>& args);
 int cmd_text(Context& c, const std::vector<std::string>& args);
 int cmd_ascii(Context& c, const std::vector<std::string>& args);
+int cmd_listing(Context& c, const std::vector<std::string>& args);
 
 struct Command {
   const char* name;

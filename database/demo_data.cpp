@@ -1,10 +1,13 @@
 #include "database/demo_data.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -352,6 +355,11 @@ Status write_demo_database(const std::string& path, int applicants) {
   const std::string tmp = path + ".yeni";
   fs::remove(tmp, ec);
   {
+    // Made readable by its owner only before anything is written: it holds
+    // (made-up) personal data, as a real table would.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ::close(fd) != 0)
+      return Status::error(Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + std::strerror(errno) + ")", path);
     Db d;
     if (sqlite3_open_v2(tmp.c_str(), &d.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       Status st = failed(path, d.db_);

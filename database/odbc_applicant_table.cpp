@@ -165,22 +165,43 @@ class OdbcApplicantTable : public Applicants {
     return map_columns();
   }
 
-  Status select(std::string_view sql, std::string_view text_param) override {
+  Status prepare(std::string_view sql) override {
     Status st = new_statement();
     if (!st) return st;
     const std::u16string text = utf8_to_utf16(sql);
     if (!succeeded(SQLPrepareW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS))) {
       return statement_failed("SQL komutu hazırlanamadı: ");
     }
-    param_ = utf8_to_utf16(to_utf8(text_param));
-    param_len_ = static_cast<SQLLEN>(param_.size() * sizeof(SQLWCHAR));
-    const SQLULEN column_size = std::max<SQLULEN>(1, param_.size());
-    if (!succeeded(SQLBindParameter(stmt_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, column_size, 0, wide(param_),
-                                    param_len_, &param_len_))) {
-      return statement_failed("SQL komutunun değeri bağlanamadı: ");
+    prepared_ = true;
+    return Status::ok();
+  }
+
+  Status execute(const std::vector<std::string>& params) override {
+    if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
+    if (!stmt_ || !prepared_) return Status::error(Code::Io, "Çalıştırılacak hazır SQL komutu yok");
+    // The rows of the last run, read or not, are let go; the statement stays.
+    SQLFreeStmt(stmt_, SQL_CLOSE);
+    at_end_ = false;
+    params_.resize(params.size());
+    param_lens_.resize(params.size());
+    // Sent as the database's ordinary character type, not a national one: a
+    // national value against an ordinary column makes some databases convert
+    // the column, and then no index on it serves the comparison.
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      params_[i] = utf8_to_utf16(to_utf8(params[i]));
+      param_lens_[i] = static_cast<SQLLEN>(params_[i].size() * sizeof(SQLWCHAR));
+      const SQLULEN column_size = std::max<SQLULEN>(1, params_[i].size());
+      if (!succeeded(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                      SQL_VARCHAR, column_size, 0, wide(params_[i]), param_lens_[i],
+                                      &param_lens_[i]))) {
+        return run_failed("SQL komutunun değeri bağlanamadı: ");
+      }
     }
     const SQLRETURN rc = SQLExecute(stmt_);
-    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("SQL komutu çalıştırılamadı: ");
+    if (!succeeded(rc) && rc != SQL_NO_DATA) return run_failed("SQL komutu çalıştırılamadı: ");
+    // Every run of one statement gives the same columns: mapped to the
+    // record's fields once.
+    if (!columns_.empty()) return Status::ok();
     return map_columns();
   }
 
@@ -252,6 +273,15 @@ class OdbcApplicantTable : public Applicants {
     return Status::error(Code::Io, what + why);
   }
 
+  // A failed run of the prepared statement: its rows are let go, the
+  // statement stays for the next run.
+  Status run_failed(const std::string& what) {
+    const std::string why = diagnostics(SQL_HANDLE_STMT, stmt_);
+    SQLFreeStmt(stmt_, SQL_CLOSE);
+    at_end_ = true;
+    return Status::error(Code::Io, what + why);
+  }
+
   Status new_statement() {
     if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
     free_statement();
@@ -269,6 +299,7 @@ class OdbcApplicantTable : public Applicants {
       SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
     }
     stmt_ = nullptr;
+    prepared_ = false;
     columns_.clear();
     at_end_ = false;
   }
@@ -471,8 +502,10 @@ class OdbcApplicantTable : public Applicants {
   std::vector<Column> columns_;
   std::u16string buffer_;
   std::string number_as_read_;  // the record's one picture field: BRS:OGRNO
-  std::u16string param_;
-  SQLLEN param_len_ = 0;
+  bool prepared_ = false;       // stmt_ is a prepared statement that execute runs
+  // The values bound to the prepared statement's parameters, and their lengths.
+  std::vector<std::u16string> params_;
+  std::vector<SQLLEN> param_lens_;
   // Texts that never appear in an error text: the connection text and its password.
   std::vector<std::string> secrets_;
 };

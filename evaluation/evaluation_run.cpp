@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "database/applicants.h"
 #include "records/cp1254.h"
 #include "records/layout.h"
 #include "ui/stop_prompt.h"
@@ -18,16 +19,7 @@ const CopyMap& applicant_to_list_row() {
 
 }  // namespace
 
-bool valid_student_number(std::string_view number) {
-  std::size_t b = 0;
-  while (b < number.size() && number[b] == ' ') ++b;
-  number = rtrim(number.substr(b));
-  if (number.empty() || number.size() > 11) return false;
-  for (const char ch : number) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return true;
-}
+bool valid_student_number(std::string_view number) { return database::student_number(number).has_value(); }
 
 EvaluationRun::EvaluationRun(Program& p, ui::Window& window, ui::Prompts& prompts, std::string connection)
     : p_(p), window_(window), prompts_(prompts), connection_(std::move(connection)) {}

@@ -1,5 +1,7 @@
 #include "listings/spreadsheet_steps.h"
 
+#include <charconv>
+
 namespace burs::listings {
 
 namespace {
@@ -29,6 +31,17 @@ std::string rect(std::string_view from_column, std::int64_t from_row, std::strin
 
 std::string row_range(std::int64_t row) { return std::to_string(row) + ":" + std::to_string(row); }
 
+std::string_view CellPathBuffer::value(std::int64_t row, std::int64_t column) {
+  buf_.assign(kSheet);
+  buf_ += "Cells(";
+  char digits[24];
+  buf_.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  buf_ += ',';
+  buf_.append(digits, std::to_chars(digits, digits + sizeof digits, column).ptr);
+  buf_ += ").Value";
+  return buf_;
+}
+
 void open_sheet(sheets::Automation& a) {
   a.create_object(sheets::kSheetClass);
   a.report_errors(1);
@@ -40,6 +53,27 @@ void set_column_widths(sheets::Automation& a, std::span<const std::pair<std::str
   for (const auto& [range, width] : widths) a.set_whole(range_path(range, "ColumnWidth"), width);
 }
 
+void format_caption_row(sheets::Automation& a, std::int64_t row, int horizontal_alignment) {
+  const std::string r = row_range(row);
+  a.set_whole(range_path(r, "RowHeight"), 25);
+  a.set_whole(range_path(r, "HorizontalAlignment"), horizontal_alignment);
+  a.set_whole(range_path(r, "VerticalAlignment"), 2);
+  a.set_whole(range_path(r, "WrapText"), 1);
+}
+
+void open_sheet_with_fixed_heading(sheets::Automation& a, std::span<const std::pair<std::string_view, int>> widths,
+                                   int caption_alignment) {
+  open_sheet(a);
+  a.set_whole(range_path("A1:E1", "MergeCells"), 1);
+  a.set_whole(range_path("A2:E2", "MergeCells"), 1);
+  set_column_widths(a, widths);
+  a.set_text(cell_path(1, 1), kTitle1);
+  a.set_text(cell_path(2, 1), kTitle2);
+  a.set_whole(range_path("A1", "HorizontalAlignment"), 3);
+  a.set_whole(range_path("A2", "HorizontalAlignment"), 3);
+  format_caption_row(a, 3, caption_alignment);
+}
+
 void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {
   for (const std::string_view title : {kTitle1, kTitle2}) {
     ++row;
@@ -48,11 +82,7 @@ void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std
     a.set_whole(range_path("A" + std::to_string(row), "HorizontalAlignment"), 3);
   }
   ++row;
-  const std::string r = row_range(row);
-  a.set_whole(range_path(r, "RowHeight"), 25);
-  a.set_whole(range_path(r, "HorizontalAlignment"), 3);
-  a.set_whole(range_path(r, "VerticalAlignment"), 2);
-  a.set_whole(range_path(r, "WrapText"), 1);
+  format_caption_row(a, row, 3);
   for (std::size_t c = 0; c < captions.size(); ++c)
     a.set_text(cell_path(row, static_cast<std::int64_t>(c) + 1), captions[c]);
 }

@@ -36,11 +36,30 @@ std::string rect(std::string_view from_column, std::int64_t from_row, std::strin
 // "3:3".
 std::string row_range(std::int64_t row);
 
+// cell_path written into a buffer that is kept from one call to the next, for
+// the data rows: no allocation per cell. The view holds until the next call.
+class CellPathBuffer {
+ public:
+  std::string_view value(std::int64_t row, std::int64_t column);
+
+ private:
+  std::string buf_;
+};
+
 // Steps 1 to 4 of the opening sequence: the object created, error reporting
 // on, the application visible, its window's caption.
 void open_sheet(sheets::Automation& a);
 // Step 5: the column widths, in the order given ({"A1", 4}, ..., {"d1", 5}).
 void set_column_widths(sheets::Automation& a, std::span<const std::pair<std::string_view, int>> widths);
+
+// The opening of the listings with one heading at rows 1 to 3: the opening
+// sequence with the two title rows merged over A to E before the widths,
+// the two titles centred in A1 and A2, and the caption row's formats with
+// `caption_alignment` (its captions are the listing's to write).
+void open_sheet_with_fixed_heading(sheets::Automation& a, std::span<const std::pair<std::string_view, int>> widths,
+                                   int caption_alignment);
+// The caption row: 25 points high, aligned, vertically centred, wrapped.
+void format_caption_row(sheets::Automation& a, std::int64_t row, int horizontal_alignment);
 
 // The heading block: the two titles merged over A to E and centred, then the
 // caption row (25 points high, centred, wrapped) with the five captions as

@@ -5,11 +5,13 @@
 // key from a total of 2000 becomes one fixed-width line of "BILGI.TXT"
 // (3219 characters and CR LF), filled from the result record and then from
 // the applicant's current row in the applicant table; a header line of
-// column titles comes first. The file is created anew by every export.
+// column titles comes first. The file is created anew by every export and
+// replaces the earlier one only when complete.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/export_records.h"
 #include "reports/report_window.h"
@@ -20,13 +22,22 @@
 namespace burs::outputs {
 
 inline constexpr std::string_view kAsciiFileName = "BILGI.TXT";
-// The look-up of one applicant: the rows whose number begins with the
-// result's number, passed as the bound parameter (wildcards in it escaped).
-inline constexpr std::string_view kApplicantQuery = "SELECT * FROM BURS WHERE OGRNO LIKE ? ESCAPE '!'";
+// The look-up of one applicant, prepared once and run for every result with
+// the parameters of applicant_lookup_params: the rows whose number begins
+// with the result's number. The range on the key, which its index serves,
+// runs from the number to the number followed by "0": it holds the number
+// alone or followed by blanks, and leaves out numbers that go on with digits
+// or letters, which are never copied.
+inline constexpr std::string_view kApplicantQuery =
+    "SELECT * FROM BURS WHERE OGRNO >= ? AND OGRNO < ? AND OGRNO LIKE ? ESCAPE '!'";
 
-// The parameter of the look-up: the number without trailing spaces, "%", LIKE
-// wildcards and the escape character written with '!' before them.
+// The LIKE pattern of the look-up: the number without trailing spaces, "%",
+// LIKE wildcards and the escape character written with '!' before them.
 std::string applicant_prefix_pattern(std::string_view number);
+
+// The look-up's parameters for a result's number: the number without
+// trailing spaces, the same followed by "0", and its LIKE pattern.
+std::vector<std::string> applicant_lookup_params(std::string_view number);
 
 // The header line: the column titles, each cut to its field, blanks in the
 // others.
@@ -52,9 +63,16 @@ class AsciiExport : public reports::ReportWindow {
 
  private:
   void export_all();
+  // The header and one line per result into the open file; true when every
+  // result was written.
+  bool write_lines();
   // Opens the applicant table when it is not open yet, as the evaluation
-  // does; a failure is shown once in a message box.
+  // does (a failure is shown once in a message box), and prepares the
+  // look-up.
   void open_applicants();
+  // Closes the applicant table if the export opened it, so that an
+  // evaluation later in this run opens it afresh.
+  void close_applicants();
   // Fills the line from the applicant's rows that carry exactly the result's
   // number; a failed look-up ends there and is reported once per export.
   void fill_from_applicant();
@@ -65,6 +83,7 @@ class AsciiExport : public reports::ReportWindow {
   store::TextWriter file_;
   ASC asc_;
   bool applicants_ready_ = false;
+  bool opened_applicants_ = false;  // the table was opened by this export
   bool database_reported_ = false;
   bool applicant_copied_ = false;
   std::int64_t written_ = 0;

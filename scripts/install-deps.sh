@@ -22,11 +22,13 @@ packages=(
   postgresql odbc-postgresql xvfb xauth python3-openpyxl
   # benchmarks: the workbook's yardstick in Python
   python3-xlsxwriter
+  # the Debian package: building it and checking it
+  dpkg-dev desktop-file-utils lintian
 )
 
 if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then
-  # for looking at listings by hand
-  packages+=(libreoffice-calc poppler-utils)
+  # for looking at listings by hand; drawing the icon's PNGs anew
+  packages+=(libreoffice-calc poppler-utils librsvg2-bin)
 fi
 
 missing=()

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/status.h"
 #include "sheets/automation.h"
 #include "sheets/property_path.h"
 
@@ -99,6 +100,8 @@ class Workbook : public Automation {
 
   // The refused assignments of this build; the window shows one message.
   const AutomationErrors& errors() const;
+  std::int64_t error_count() const { return static_cast<std::int64_t>(errors().count); }
+  const std::string& first_error() const { return errors().first_path; }
   // The window's message about them, empty when there were none.
   std::string errors_message() const;
   // The highest row past the sheet's last that an assignment named; 0 when
@@ -120,6 +123,10 @@ class Workbook : public Automation {
   std::vector<CellRange> merges() const;
   // The height of every row that has none of its own; negative: the default.
   double default_row_height() const;
+
+  // Writes the sheet as an .xlsx file at `path` (sheets/xlsx_file.h,
+  // write_xlsx): nothing is left under that name when it fails.
+  Status save(const std::string& path) const;
 
   // Walks the sheet in row order (see SheetVisitor).
   void visit(SheetVisitor& v) const;

@@ -284,6 +284,8 @@ std::string in_dir(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+Status Workbook::save(const std::string& path) const { return write_xlsx(*this, path); }
+
 Status write_xlsx(const Workbook& book, const std::string& file_name) {
   if (Status s = fits_the_sheet(book, file_name); !s) return s;
   store::Replacement file(file_name);

@@ -56,25 +56,19 @@ std::string layout_signature(const FileKind& kind) {
   return s;
 }
 
-std::string quote_string(std::string_view s) {
-  std::string q = "'";
+// `s` between two `q`s, a `q` inside written twice: an SQL string ('') or
+// name ("").
+std::string quoted(std::string_view s, char q) {
+  std::string out(1, q);
   for (char c : s) {
-    if (c == '\'') q += '\'';
-    q += c;
+    if (c == q) out += q;
+    out += c;
   }
-  q += '\'';
-  return q;
+  out += q;
+  return out;
 }
-
-std::string quote_ident(std::string_view s) {
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  q += '"';
-  return q;
-}
+std::string quote_string(std::string_view s) { return quoted(s, '\''); }
+std::string quote_ident(std::string_view s) { return quoted(s, '"'); }
 
 // Statement that finalizes itself.
 struct Stmt {

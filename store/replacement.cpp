@@ -37,6 +37,13 @@ void sync_directory_of(const std::string& name) {
 }
 
 Replacement::Replacement(std::string final_name) : final_(std::move(final_name)) {
+  // Only a file can be replaced by a file: said now, before any work.
+  std::error_code ec;
+  const auto st = std::filesystem::status(final_, ec);
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    status_ = Status::error(Code::Io, "Dosya yaratılamadı: bu adda dosya olmayan bir şey var", final_);
+    return;
+  }
   // The temporary name starts with a dot so that listings of the directory
   // pass over it, and ends in random letters so that runs never meet.
   const std::filesystem::path p(final_);

@@ -14,7 +14,8 @@ namespace burs::store {
 class Replacement {
  public:
   // Reserves a new, empty temporary file beside `final_name` (readable by its
-  // owner only); status() tells whether that worked.
+  // owner only); status() tells whether that worked. A final name held by a
+  // directory or another thing that is not a file fails here.
   explicit Replacement(std::string final_name);
   // Removes the temporary file unless it was moved into place.
   ~Replacement();

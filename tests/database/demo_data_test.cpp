@@ -1,7 +1,9 @@
 #include "database/demo_data.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -54,7 +56,8 @@ TEST(DemoDatabase, ReadsBackThroughOdbcWithTheEvaluationsStatement) {
   auto table = make_odbc_applicant_table();
   ASSERT_TRUE(table->open(demo_connection_text(driver, path)));
   ASSERT_TRUE(table->select("SELECT * FROM OGR.BURS WHERE HDUR = 1"));
-  const std::vector<std::string> active = rows(path, "SELECT OGRNO, OGRADI, BASTAR FROM BURS WHERE HDUR = 1 ORDER BY rowid");
+  const std::vector<std::string> active =
+      rows(path, "SELECT OGRNO, OGRADI, BASTAR FROM BURS WHERE HDUR = 1 ORDER BY rowid");
   BRS rec;
   std::size_t n = 0;
   Status st;
@@ -151,6 +154,10 @@ TEST(DemoDatabase, TheSameCountGivesTheSameApplicants) {
   // Written again over itself, a demo database is replaced.
   ASSERT_TRUE(write_demo_database(dir.file("a.db"), 5));
   EXPECT_EQ(rows(dir.file("a.db"), "SELECT * FROM BURS ORDER BY OGRNO").size(), 5u);
+  // Its applicants' data is for its owner's eyes only.
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(dir.file("a.db")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(DemoDatabase, LeavesAFileThatIsNotOneUntouched) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "records/calendar.h"
 #include "records/cp1254.h"
@@ -149,15 +150,52 @@ TEST_F(OdbcApplicantTable, OnlyActiveApplicationsAndAnEmptySelect) {
   EXPECT_TRUE(table_->next(rec).is(Code::NoRecord));
 }
 
-TEST_F(OdbcApplicantTable, SelectWithABoundText) {
+TEST_F(OdbcApplicantTable, PreparedStatementRunsAgainWithNewValues) {
   for (const char* no : {"00000000001", "00000000002", "00000000003"}) db_->insert(PgDatabase::full_row(no));
   open();
-  ASSERT_TRUE(table_->select("SELECT * FROM OGR.BURS WHERE OGRNO = ?", "00000000002"));
+  EXPECT_FALSE(table_->execute({"1"})) << "nothing prepared";
+  ASSERT_TRUE(table_->prepare("SELECT * FROM OGR.BURS WHERE OGRNO >= ? AND OGRNO < ? ORDER BY OGRNO"));
+  const struct {
+    std::vector<std::string> params;
+    std::vector<std::string> numbers;
+    bool read_all;
+  } runs[] = {
+      {{"00000000001", "00000000003"}, {"00000000001"}, false},  // one row left unread
+      {{"00000000002", "00000000009"}, {"00000000002", "00000000003"}, true},
+      {{"x' OR '1'='1", "y"}, {}, true},  // the value never changes the statement
+      {{"00000000003", "00000000004"}, {"00000000003"}, true},
+  };
+  for (const auto& r : runs) {
+    ASSERT_TRUE(table_->execute(r.params)) << r.params[0];
+    for (const std::string& n : r.numbers) {
+      ASSERT_TRUE(table_->next(rec)) << n;
+      EXPECT_EQ(rec.OGRNO.value(), n);
+    }
+    if (r.read_all) {
+      EXPECT_TRUE(table_->next(rec).is(Code::NoRecord)) << r.params[0];
+    }
+  }
+
+  // A record text reaches the database as its characters.
+  db_->exec("UPDATE ogr.burs SET ogradi = 'Ayşe Işık' WHERE ogrno = '00000000002'");
+  ASSERT_TRUE(table_->prepare("SELECT * FROM OGR.BURS WHERE OGRADI = ?"));
+  ASSERT_TRUE(table_->execute({from_utf8("Ayşe Işık")}));
   ASSERT_TRUE(table_->next(rec));
   EXPECT_EQ(rec.OGRNO.value(), "00000000002");
   EXPECT_TRUE(table_->next(rec).is(Code::NoRecord));
-  ASSERT_TRUE(table_->select("SELECT * FROM OGR.BURS WHERE OGRNO = ?", "x' OR '1'='1"));
-  EXPECT_TRUE(table_->next(rec).is(Code::NoRecord)) << "the value never changes the statement";
+
+  // A run the database refuses keeps the statement for the next one.
+  ASSERT_TRUE(table_->prepare("SELECT * FROM OGR.BURS WHERE HDUR = CAST(? AS INTEGER)"));
+  const Status refused = table_->execute({"bir"});
+  EXPECT_TRUE(refused.is(Code::Io));
+  EXPECT_TRUE(table_->next(rec).is(Code::NoRecord));
+  ASSERT_TRUE(table_->execute({"1"})) << "after the refused run";
+  int rows = 0;
+  while (table_->next(rec)) ++rows;
+  EXPECT_EQ(rows, 3);
+
+  ASSERT_TRUE(table_->select("SELECT * FROM OGR.BURS"));
+  EXPECT_FALSE(table_->execute({"1"})) << "a select replaces the prepared statement";
 }
 
 TEST_F(OdbcApplicantTable, OpenTwiceCloseTwice) {

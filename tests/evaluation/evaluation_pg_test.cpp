@@ -30,7 +30,8 @@ class WatchedTable : public database::Applicants {
   void close() override { inner_->close(); }
   bool is_open() const override { return inner_->is_open(); }
   Status select(std::string_view sql) override { return inner_->select(sql); }
-  Status select(std::string_view sql, std::string_view p) override { return inner_->select(sql, p); }
+  Status prepare(std::string_view sql) override { return inner_->prepare(sql); }
+  Status execute(const std::vector<std::string>& p) override { return inner_->execute(p); }
   Status next(BRS& rec) override {
     if (before_read) before_read(++reads);
     return inner_->next(rec);

@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -59,17 +61,35 @@ struct Folder {
   std::set<std::string> from_headers, from_sources;  // folders included
 };
 
+// `#include "x"` or `#include <x>` on a line: the target and whether it is
+// quoted; empty when the line is no include.
+std::pair<std::string, bool> include_on(std::string_view line) {
+  auto skip = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skip();
+  if (line.empty() || line.front() != '#') return {};
+  line.remove_prefix(1);
+  skip();
+  if (line.substr(0, 7) != "include") return {};
+  line.remove_prefix(7);
+  skip();
+  if (line.empty() || (line.front() != '"' && line.front() != '<')) return {};
+  const char close = line.front() == '"' ? '"' : '>';
+  const auto end = line.find(close, 1);
+  if (end == std::string_view::npos) return {};
+  return {std::string(line.substr(1, end - 1)), close == '"'};
+}
+
 std::vector<Include> includes_of(const fs::path& root, const fs::path& file) {
-  static const std::regex re(R"re(^\s*#\s*include\s*([<"])([^>"]+)[>"])re");
   std::vector<Include> out;
   std::ifstream in(file);
   std::string text;
   int n = 0;
   while (std::getline(in, text)) {
     ++n;
-    std::smatch m;
-    if (std::regex_search(text, m, re))
-      out.push_back({fs::relative(file, root).generic_string(), n, m[2].str(), m[1].str() == "\""});
+    auto [target, quoted] = include_on(text);
+    if (!target.empty()) out.push_back({fs::relative(file, root).generic_string(), n, std::move(target), quoted});
   }
   return out;
 }
@@ -86,21 +106,25 @@ std::map<std::string, Links> declared_links(const fs::path& cmake) {
   ss << in.rdbuf();
   const std::string text = ss.str();
   std::map<std::string, Links> out;
-  static const std::regex call(R"(\bburs_library\(([^)]*)\))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-    std::istringstream args((*it)[1].str());
+  const std::string call = "burs_library(";
+  for (auto at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
+    const auto close = text.find(')', at);
+    if (close == std::string::npos) break;
+    std::istringstream args(text.substr(at + call.size(), close - at - call.size()));
     std::string name, folder, word;
     args >> name >> folder;
     if (name == "name") continue;  // the function's own definition
     std::set<std::string>* into = nullptr;
     Links links;
     while (args >> word) {
-      if (word == "PUBLIC")
+      if (word == "PUBLIC") {
         into = &links.pub;
-      else if (word == "PRIVATE")
+      } else if (word == "PRIVATE") {
         into = &links.priv;
-      else if (into && word.rfind("burs_", 0) == 0)
+      } else if (into && word.rfind("burs_", 0) == 0) {
         into->insert(word.substr(5));
+      }
     }
     out[folder] = links;
   }

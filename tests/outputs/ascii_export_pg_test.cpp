@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/odbc_applicant_table.h"
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
+#include "support/odbc_connection.h"
 #include "support/test_postgres.h"
 #include "ui/recorder.h"
 
@@ -70,14 +72,68 @@ TEST_F(AsciiExportPg, LooksEachResultUpByItsExactNumber) {
   EXPECT_EQ(lines[2].substr(egt.offset, 2), "03");
   EXPECT_EQ(lines[3].substr(egt.offset, 2), "03");
 
-  // The escaped wildcard matches only itself.
+  // The bound values are never wildcards: the look-up finds only its own text.
+  db->insert(test::PgDatabase::full_row("0000000_123"));
   BRS b;
-  ASSERT_TRUE(p->BURS().select(kApplicantQuery, applicant_prefix_pattern("0000000_123")));
-  EXPECT_TRUE(p->BURS().next(b).is(Code::NoRecord));
-  ASSERT_TRUE(p->BURS().select(kApplicantQuery, applicant_prefix_pattern("0000000")));
-  int rows = 0;
-  while (p->BURS().next(b)) ++rows;
-  EXPECT_EQ(rows, 2);
+  ASSERT_TRUE(p->BURS().prepare(kApplicantQuery));
+  for (const char* number : {"0000000_123", "00000000123"}) {
+    ASSERT_TRUE(p->BURS().execute(applicant_lookup_params(number)));
+    ASSERT_TRUE(p->BURS().next(b));
+    EXPECT_EQ(b.OGRNO.view(), number);
+    EXPECT_TRUE(p->BURS().next(b).is(Code::NoRecord));
+  }
+}
+
+// The column as a database's owner may have declared it: the rows that the
+// number begins with are the same, blanks at its end or not.
+TEST_F(AsciiExportPg, CopiesTheRowOfExactlyTheNumberWhateverTheColumnsType) {
+  add("12345678901", 90);
+  add("00000000555", 80);
+  add("00000000123", 70);
+  for (const char* type : {"varchar(12)", "char(12)", "text"}) {
+    SCOPED_TRACE(type);
+    db->exec("DELETE FROM ogr.burs");
+    db->exec(std::string("ALTER TABLE ogr.burs ALTER COLUMN ogrno TYPE ") + type);
+    for (const auto& [number, egt] : std::vector<std::pair<std::string, std::string>>{
+             {"12345678901", "05"}, {"123456789012", "07"}, {"000000005551", "07"}, {"00000000123 ", "05"}}) {
+      auto row = test::PgDatabase::full_row(number);
+      test::PgDatabase::set(row, "BABAEGT", egt);
+      db->insert(row);
+    }
+    ASSERT_TRUE(p->BURS().open(db->connection()));
+    ui::Recorder ui;
+    auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+    AsciiExport report(*p, *window, ui);
+    report.opened();
+    p->BURS().close();
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().at(0);
+    EXPECT_EQ(report.found(), 2);
+    const auto lines = burs::testing::OutputsTest::lines_of(burs::testing::OutputsTest::read_file("BILGI.TXT"));
+    ASSERT_EQ(lines.size(), 4u);
+    const Field& egt = ASC::layout().field("BABAEGT");
+    EXPECT_EQ(lines[1].substr(egt.offset, 2), "05");
+    EXPECT_EQ(lines[2].substr(egt.offset, 2), "03");
+    EXPECT_EQ(lines[3].substr(egt.offset, 2), "05");
+  }
+}
+
+// On a table of 5,000 applicants the look-up goes through the key's index
+// whatever the column's type; a scan of the whole table per result makes the
+// export grow with the square of the results.
+TEST_F(AsciiExportPg, LookUpIsServedByTheKeysIndex) {
+  db->exec("INSERT INTO ogr.burs (ogrno, hdur) SELECT lpad(i::text, 11, '0'), 1 FROM generate_series(1, 5000) AS s(i)");
+  burs::test::OdbcConnection conn(db->connection());
+  // Every parameter the pattern of a number: a value without a wildcard
+  // would let a prefix match pass for an equality.
+  const std::vector<std::string> params(burs::test::parameter_count(kApplicantQuery), "00000000123%");
+  for (const char* type : {"varchar(11)", "char(11)", "text"}) {
+    db->exec(std::string("ALTER TABLE ogr.burs ALTER COLUMN ogrno TYPE ") + type);
+    db->exec("ANALYZE ogr.burs");
+    std::string plan;
+    for (const auto& row : conn.rows("EXPLAIN " + std::string(kApplicantQuery), params)) plan += row.at(0) + "\n";
+    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << type << ":\n" << plan;
+    EXPECT_NE(plan.find("Index"), std::string::npos) << type << ":\n" << plan;
+  }
 }
 
 }  // namespace

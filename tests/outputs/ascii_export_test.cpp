@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -108,10 +111,62 @@ TEST_F(AsciiExportTest, LineTakesTheApplicantsCurrentAnswersAndTheResultsTotal) 
   EXPECT_EQ(field(l, "BIRADI"), padded("TIP", 41));
   EXPECT_EQ(field(l, "OGRSOY"), padded("", 20));  // the row's empty surname, not the result's
   EXPECT_EQ(field(l, "TOPLAM"), "87  ");
-  // Looked up by a bound parameter; the statement never carries the number.
-  ASSERT_EQ(applicants->selects.size(), 1u);
-  EXPECT_EQ(applicants->selects[0], kApplicantQuery);
-  EXPECT_EQ(applicants->params[0], "00000000123%");
+  // Looked up by bound parameters; the statement never carries the number.
+  EXPECT_EQ(applicants->prepares, std::vector<std::string>{std::string(kApplicantQuery)});
+  ASSERT_EQ(applicants->executes.size(), 1u);
+  EXPECT_EQ(applicants->executes[0], (std::vector<std::string>{"00000000123", "000000001230", "00000000123%"}));
+}
+
+TEST_F(AsciiExportTest, OneStatementPreparedOnceAndRunForEveryResult) {
+  for (int i = 1; i <= 5; ++i) {
+    add(i, 100 - i);
+    applicant("0000000000" + std::to_string(i));
+  }
+  SON blank;  // a result without a number has no row to look up
+  blank.TOPLAM = 10;
+  ASSERT_TRUE(p->SONUC.add(blank));
+  ASSERT_TRUE(p->BURS().open(""));
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_TRUE(applicants->selects.empty()) << "no statement per result";
+  EXPECT_EQ(applicants->prepares.size(), 1u);
+  ASSERT_EQ(applicants->executes.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(applicants->executes[i][0], "0000000000" + std::to_string(i + 1));
+  for (std::size_t i = 1; i <= 5; ++i) EXPECT_EQ(field(lines[i], "BABAEGT"), "05") << i;
+}
+
+TEST_F(AsciiExportTest, OnlyTheRowWithExactlyTheResultsNumberIsCopied) {
+  // The table's numbers as the database holds them, in the order it gives
+  // them, each row with its own father's education; the line must carry
+  // the row of exactly the result's number, or the result's own "03".
+  const struct {
+    std::vector<std::string> rows;
+    std::string want;
+  } cases[] = {
+      {{"12345678901", "123456789012"}, "00"},  // a longer number's row, read last
+      {{"123456789012"}, "03"},
+      {{"12345678901-"}, "03"},   // not a number as the evaluation reads it
+      {{"12345678901  "}, "00"},  // trailing blanks
+  };
+  for (const auto& c : cases) {
+    applicants->rows.clear();
+    applicants->numbers.clear();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      applicant(c.rows[i]).BABAEGT = "0" + std::to_string(i * 7 % 10);
+      applicants->numbers.push_back(c.rows[i]);
+    }
+    p->SONUC.close();
+    std::filesystem::remove("Sonuc.tps");
+    ASSERT_TRUE(p->SONUC.create());
+    ASSERT_TRUE(p->SONUC.open());
+    add(12345678901, 80);
+    p->BURS().close();
+    ASSERT_TRUE(p->BURS().open(""));
+    const auto lines = run_export();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(field(lines[1], "BABAEGT"), c.want) << c.rows.back();
+    EXPECT_EQ(field(lines[1], "OGRNO"), "12345678901");
+  }
 }
 
 TEST_F(AsciiExportTest, RowsOfOtherNumbersLeaveTheResultsAnswers) {
@@ -137,19 +192,56 @@ TEST_F(AsciiExportTest, RowsOfOtherNumbersLeaveTheResultsAnswers) {
   EXPECT_EQ(field(lines[1], "BIRADI"), std::string(40, 'U') + " ");
   EXPECT_EQ(field(lines[1], "BOLADI"), padded(from_utf8("İNŞAAT"), 41));
   EXPECT_EQ(field(lines[1], "TOPLAM"), "60  ");
-  EXPECT_EQ(applicants->params[0], "123%");
-  EXPECT_EQ(applicants->params[1], "00000000077%");
+  EXPECT_EQ(applicants->executes.at(0).at(2), "123%");
+  EXPECT_EQ(applicants->executes.at(1).at(2), "00000000077%");
 }
 
-TEST_F(AsciiExportTest, OpensTheApplicantTableWhenNotOpenAndKeepsItOpen) {
+TEST_F(AsciiExportTest, ClosesTheApplicantTableOnlyWhenItOpenedItHoweverItEnds) {
+  // `fail_at_read`: the result file fails when the table is read that many
+  // times, and the stop prompt is answered with `answer`.
+  const struct {
+    bool open_before;
+    int fail_at_read;
+    ui::StopAnswer answer;
+  } cases[] = {
+      {true, -1, ui::StopAnswer::GoOn},
+      {false, -1, ui::StopAnswer::GoOn},
+      {false, 1, ui::StopAnswer::GoOn},
+      {false, 1, ui::StopAnswer::End},
+  };
   add(123, 87);
+  add(124, 86);
   applicant("00000000123");
-  const auto lines = run_export();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(field(lines[1], "BABAEGT"), "05");
-  EXPECT_EQ(applicants->connections.size(), 1u);
-  EXPECT_TRUE(p->BURS().is_open());
-  EXPECT_TRUE(ui.messages().empty());
+  applicant("00000000124");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.open_before << " " << c.fail_at_read);
+    if (!p->SONUC.is_open()) {
+      ASSERT_TRUE(p->SONUC.open());
+    }
+    p->BURS().close();
+    p->end_requested = false;
+    if (c.open_before) {
+      ASSERT_TRUE(p->BURS().open(""));
+    }
+    applicants->connections.clear();
+    applicants->reads = 0;
+    applicants->before_read = [&](int reads) {
+      if (reads == c.fail_at_read) p->SONUC.close();
+    };
+    ui.stop_answers = {c.answer};
+    const auto lines = run_export();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(field(lines[1], "BABAEGT"), "05");
+    EXPECT_EQ(ui.stops().empty(), c.fail_at_read < 0);
+    EXPECT_EQ(p->end_requested, c.answer == ui::StopAnswer::End);
+    EXPECT_EQ(applicants->connections.size(), c.open_before ? 0u : 1u);
+    EXPECT_EQ(p->BURS().is_open(), c.open_before);
+    // An evaluation later in this run opens the table without a complaint.
+    if (!c.open_before) {
+      EXPECT_TRUE(p->BURS().open(""));
+    }
+    ui.events.clear();
+  }
 }
 
 TEST_F(AsciiExportTest, DatabaseFailuresAreReportedOnceAndLinesKeepTheResults) {
@@ -210,6 +302,50 @@ TEST_F(AsciiExportTest, FileThatCannotBeCreatedIsReportedWithItsText) {
   EXPECT_EQ(ui.stops()[0].rfind("ASCFILE DOSYASI AÇILAMADI...: ", 0), 0u) << ui.stops()[0];
   EXPECT_EQ(report.written(), 0);
   EXPECT_TRUE(report.closed());
+}
+
+// An export that cannot read the results, or whose file fills the disk,
+// leaves the earlier file as it was and nothing else.
+TEST_F(AsciiExportTest, AFailedExportLeavesTheEarlierFile) {
+  add(1, 10);
+  ASSERT_EQ(run_export().size(), 2u);
+  const std::string earlier = read_file("BILGI.TXT");
+  add(2, 20);
+  p->SONUC.close();  // the results cannot be read
+  run_export();
+  EXPECT_EQ(ui.stops().size(), 1u);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(read_file("BILGI.TXT"), earlier);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps"}));
+}
+
+// On a small file system that the export fills: one stop prompt with the
+// file's name, no line claimed, the earlier file kept.
+TEST_F(AsciiExportTest, AFullDiskIsReportedAndTheEarlierFileKept) {
+  const std::string disk = dir_ + "/disk";
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  add(1, 10);
+  test::CurrentDirGuard cwd;
+  std::filesystem::current_path(disk);
+  ASSERT_EQ(run_export().size(), 2u);
+  const std::string earlier = read_file("BILGI.TXT");
+  for (int i = 2; i < 200; ++i) add(i, i);  // 200 lines of 3221 bytes: more than the disk holds
+  ui.events.clear();
+  run_export();
+  ASSERT_EQ(ui.stops().size(), 1u);
+  EXPECT_NE(ui.stops()[0].find("BILGI.TXT"), std::string::npos) << ui.stops()[0];
+  EXPECT_EQ(ui.stops()[0].find(".BILGI.TXT."), std::string::npos) << "named by its own name" << ui.stops()[0];
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(read_file("BILGI.TXT"), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

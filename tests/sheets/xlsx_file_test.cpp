@@ -200,7 +200,7 @@ TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
   if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
   const Workbook b = listing_of_three();
   ASSERT_EQ(b.errors().count, 0u) << b.errors().first_path;
-  ASSERT_TRUE(write_xlsx(b, "LISTE.xlsx"));
+  ASSERT_TRUE(b.save("LISTE.xlsx"));
   const ReadBack rb = read_back(python, "LISTE.xlsx", 7, 8);
   ASSERT_FALSE(rb.cells.empty()) << "the reader printed nothing";
 

@@ -11,8 +11,6 @@
 //   db.insert({{"OGRNO", "00000000001"}, {"HDUR", "1"}});
 //   table->open(db.connection());
 
-#include <sql.h>
-#include <sqlext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +27,7 @@
 #include "database/applicant_schema.h"
 #include "database/utf16.h"
 #include "records/result_records.h"
+#include "support/odbc_connection.h"
 
 namespace burs::test {
 
@@ -45,12 +44,12 @@ class PgDatabase {
     static std::atomic<int> counter{0};
     name_ = "burs_t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     {
-      Connection base(base_connection());
+      OdbcConnection base(base_connection());
       base.exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
       base.exec("CREATE DATABASE " + name_);
     }
     connection_ = with_database(base_connection(), name_);
-    conn_ = std::make_unique<Connection>(connection_);
+    conn_ = std::make_unique<OdbcConnection>(connection_);
     conn_->exec("CREATE SCHEMA ogr");
     if (with_table) conn_->exec(database::create_table_sql(database::Dialect::PostgreSql));
   }
@@ -58,7 +57,7 @@ class PgDatabase {
   ~PgDatabase() {
     conn_.reset();
     try {
-      Connection base(base_connection());
+      OdbcConnection base(base_connection());
       base.exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     } catch (const std::exception&) {
     }
@@ -149,101 +148,9 @@ class PgDatabase {
     return out;
   }
 
-  class Connection {
-   public:
-    explicit Connection(const std::string& conn) {
-      SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-      SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-      SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-      std::u16string c = database::utf8_to_utf16(conn);
-      const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(c.data()), SQL_NTS, nullptr, 0,
-                                             nullptr, SQL_DRIVER_NOPROMPT);
-      if (!ok(rc)) {
-        const std::string why = diag(SQL_HANDLE_DBC, dbc_);
-        free_handles();
-        throw std::runtime_error("test database: cannot connect: " + why);
-      }
-    }
-    ~Connection() {
-      SQLDisconnect(dbc_);
-      free_handles();
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    void exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {}) {
-      SQLHSTMT st = run(sql, params);
-      SQLFreeHandle(SQL_HANDLE_STMT, st);
-    }
-
-    std::string scalar(const std::string& sql, const std::vector<std::string>& params) {
-      std::vector<std::optional<std::string>> p(params.begin(), params.end());
-      SQLHSTMT st = run(sql, p);
-      std::string out;
-      if (ok(SQLFetch(st))) {
-        std::u16string buf(512, u'\0');
-        SQLLEN ind = 0;
-        if (ok(SQLGetData(st, 1, SQL_C_WCHAR, buf.data(), static_cast<SQLLEN>(buf.size() * 2), &ind)) && ind >= 0) {
-          buf.resize(static_cast<std::size_t>(ind) / 2);
-          out = database::utf16_to_utf8(buf);
-        }
-      }
-      SQLFreeHandle(SQL_HANDLE_STMT, st);
-      return out;
-    }
-
-   private:
-    static bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-    SQLHSTMT run(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
-      SQLHSTMT st = nullptr;
-      SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
-      std::u16string text = database::utf8_to_utf16(sql);
-      std::vector<std::u16string> values(params.size());
-      std::vector<SQLLEN> lens(params.size());
-      SQLRETURN rc = SQLPrepareW(st, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-      for (std::size_t i = 0; ok(rc) && i < params.size(); ++i) {
-        values[i] = params[i] ? database::utf8_to_utf16(*params[i]) : std::u16string();
-        lens[i] = params[i] ? static_cast<SQLLEN>(values[i].size() * 2) : SQL_NULL_DATA;
-        rc = SQLBindParameter(st, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                              std::max<SQLULEN>(1, values[i].size()), 0, values[i].data(),
-                              static_cast<SQLLEN>(values[i].size() * 2), &lens[i]);
-      }
-      if (ok(rc)) rc = SQLExecute(st);
-      if (!ok(rc) && rc != SQL_NO_DATA) {
-        const std::string why = diag(SQL_HANDLE_STMT, st);
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        throw std::runtime_error("test database: " + why + " in: " + sql.substr(0, 200));
-      }
-      return st;
-    }
-
-    static std::string diag(SQLSMALLINT type, SQLHANDLE h) {
-      std::u16string msg(1024, u'\0');
-      SQLWCHAR state[6] = {};
-      SQLINTEGER native = 0;
-      SQLSMALLINT len = 0;
-      if (!ok(SQLGetDiagRecW(type, h, 1, state, &native, reinterpret_cast<SQLWCHAR*>(msg.data()), 1024, &len))) {
-        return "(no diagnostic)";
-      }
-      msg.resize(static_cast<std::size_t>(std::min<SQLSMALLINT>(len, 1023)));
-      return database::utf16_to_utf8(msg);
-    }
-
-    void free_handles() {
-      if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-      if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-      dbc_ = nullptr;
-      env_ = nullptr;
-    }
-
-    SQLHENV env_ = nullptr;
-    SQLHDBC dbc_ = nullptr;
-  };
-
   std::string name_;
   std::string connection_;
-  std::unique_ptr<Connection> conn_;
+  std::unique_ptr<OdbcConnection> conn_;
 };
 
 }  // namespace burs::test

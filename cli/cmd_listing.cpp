@@ -1,0 +1,98 @@
+#include <filesystem>
+#include <string>
+
+#include "cli/listing_command.h"
+#include "listings/full_listing.h"
+#include "listings/general_listing.h"
+
+namespace burs::cli {
+
+namespace {
+
+template <class Listing>
+std::unique_ptr<listings::SpreadsheetListing> make(Program& p, ui::Window& w, ui::Frontend& f,
+                                                   listings::BuildTarget& t) {
+  return std::make_unique<Listing>(p, w, f, t);
+}
+
+int usage_error(Context& c, const std::string& what) {
+  std::fprintf(c.err, "%s\n", what.c_str());
+  return c.usage();
+}
+
+}  // namespace
+
+const std::vector<ListingCommand>& listing_commands() {
+  static const std::vector<ListingCommand> list = {
+      {"general", listings::kGeneralListing, make<listings::GeneralListing>},
+      {"full", listings::kFullListing, make<listings::FullListing>},
+  };
+  return list;
+}
+
+std::unique_ptr<listings::BuildTarget> batch_build_target(const std::string& dir, const std::string& out) {
+  // The workbook writer plugs in here:
+  //   return std::make_unique<listings::WorkbookTarget<Workbook>>(
+  //       listings::WorkbookTarget<Workbook>::Options{dir, out, {}, {}});
+  // Until then every build ends with "Tablo yazıcısı yok".
+  (void)dir;
+  (void)out;
+  return std::make_unique<listings::NoWriterTarget>();
+}
+
+int run_listing(Context& c, const ListingCommand& listing, listings::BuildTarget& target) {
+  if (!listing.make) {
+    c.ui.message(listings::kListingNotReadyText);
+    return kExitStopped;
+  }
+  // The opener has already said why the result file is not open.
+  if (!c.open_result_file_for_reading()) return kExitStopped;
+  const auto window = c.ui.open_window(listing.face.caption);
+  const auto report = listing.make(c.program, *window, c.ui, target);
+  report->opened();
+  if (!report->closed()) report->excel();
+  report->close_event();
+  if (c.program.end_requested) return kExitStopped;
+  const listings::BuildResult& built = report->last_build();
+  if (report->builds() == 0 || report->last_file().empty()) return kExitStopped;
+  std::fprintf(c.out, "%s\n", report->last_file().c_str());
+  std::fflush(c.out);
+  // A workbook from a list cut short, or with assignments left undone, is
+  // written but not a success.
+  return std::ferror(c.out) || built.errors > 0 || !report->read_status() ? kExitStopped : kExitOk;
+}
+
+// Builds one spreadsheet listing and writes it as a workbook file.
+int cmd_listing(Context& c, const std::vector<std::string>& args) {
+  const ListingCommand* listing = nullptr;
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--out") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error(c, "--out bir dosya adı ister");
+      out = args[++i];
+    } else if (a.rfind("--out=", 0) == 0) {
+      out = a.substr(6);
+      if (out.empty()) return usage_error(c, "--out bir dosya adı ister");
+    } else if (!a.empty() && a[0] == '-') {
+      return usage_error(c, "Bilinmeyen argüman: " + a);
+    } else if (listing) {
+      return usage_error(c, "Bilinmeyen argüman: " + a);
+    } else {
+      for (const ListingCommand& l : listing_commands()) {
+        if (a == l.name) listing = &l;
+      }
+      if (!listing) return usage_error(c, "Bilinmeyen döküm: " + a);
+    }
+  }
+  if (!listing) return usage_error(c, "Hangi döküm: general ya da full");
+  // A relative file is named from where the tool was started, like the
+  // registry file.
+  if (!out.empty() && !c.started_in.empty()) {
+    out = (std::filesystem::path(c.started_in) / out).lexically_normal().string();
+  }
+  const auto target = batch_build_target(c.dir, out);
+  return run_listing(c, *listing, *target);
+}
+
+}  // namespace burs::cli

@@ -1,0 +1,183 @@
+#include "listings/full_listing.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "listings/spreadsheet_steps.h"
+#include "records/calendar.h"
+#include "records/cp1254.h"
+#include "records/utf8.h"
+#include "store/indexed_file.h"
+#include "ui/stop_prompt.h"
+
+namespace burs::listings {
+
+namespace {
+
+// One column: its caption and what a data row holds in it.
+struct Column {
+  enum class Content {
+    Sequence,  // the row's sequence number, as a whole number
+    Text,      // the field as the row holds it, with its trailing spaces
+    Joined,    // two fields without their trailing spaces, one space between
+    Spaced,    // two fields as they are, one space between
+    Date,      // the day number as dd/mm/yyyy; empty for 0
+    Whole,     // the number as a whole number
+  };
+  std::string_view caption;  // UTF-8
+  Content content;
+  const Field* first = nullptr;
+  const Field* second = nullptr;
+};
+
+// The columns that join two fields, by their first field; that field's title
+// is the column's caption and the second one has none.
+struct Join {
+  std::string_view first;
+  std::string_view second;
+  Column::Content content;
+};
+constexpr std::array kJoins = {
+    Join{"OGRADI", "OGRSOY", Column::Content::Joined},
+    Join{"DENE", "DENENED", Column::Content::Spaced},
+    Join{"BIRADI", "BOLADI", Column::Content::Joined},
+};
+
+// The sequence number, then one column per titled field of the decoded row,
+// in the row's order.
+std::vector<Column> make_columns() {
+  const Layout& rpt = RPT::layout();
+  std::vector<Column> columns{{kSiraNo, Column::Content::Sequence}};
+  for (std::size_t i = 0; i < rpt.fields.size(); ++i) {
+    const Field& f = rpt.fields[i];
+    const Join* join = nullptr;
+    for (const Join& j : kJoins) {
+      if (f.name == j.first) join = &j;
+    }
+    if (join) {
+      const Field* second = i + 1 < rpt.fields.size() ? &rpt.fields[i + 1] : nullptr;
+      if (!second || second->name != join->second) throw std::logic_error("RPT: a joined field out of place");
+      columns.push_back({f.title, join->content, &f, second});
+      ++i;
+    } else if (*f.title == '\0') {
+      throw std::logic_error(std::string("RPT: no column for ") + f.name);
+    } else if (f.kind == Kind::Date) {
+      columns.push_back({f.title, Column::Content::Date, &f});
+    } else if (is_text(f.kind)) {
+      columns.push_back({f.title, Column::Content::Text, &f});
+    } else {
+      columns.push_back({f.title, Column::Content::Whole, &f});
+    }
+  }
+  return columns;
+}
+
+const std::vector<Column>& columns() {
+  static const std::vector<Column> c = make_columns();
+  return c;
+}
+
+// The field's bytes as the row holds them: all of a fixed-width text, up to
+// the NUL of a NUL-terminated one.
+std::string_view bytes_of(const RPT& row, const Field& f) {
+  const char* p = reinterpret_cast<const char*>(&row) + f.offset;
+  if (f.kind == Kind::CStr) return {p, ::strnlen(p, f.size - 1)};
+  return {p, f.size};
+}
+
+void append_as_utf8(std::string& out, std::string_view cp1254) {
+  for (const char c : cp1254) append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(c)));
+}
+
+constexpr std::pair<std::string_view, int> kWidths[] = {
+    {"A1", 5},  {"B1", 11}, {"C1", 12}, {"d1", 29},    {"E1", 5},
+    {"g1", 10}, {"l1", 50}, {"p1", 11}, {"s1:t1", 11}, {"u1", 18},
+};
+
+}  // namespace
+
+FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
+    : SpreadsheetListing(p, window, frontend, target, kFullListing.file_stem) {}
+
+void FullListing::load() {
+  rows_.clear();
+  count_ = 0;
+  p_.son.OGRNO.clear();
+  p_.son.TOPLAM = kFullListingHighestTotal;
+  Status s = p_.SONUC.set(store::NOTKEY, p_.son);
+  while (s) {
+    s = p_.SONUC.next(p_.son);
+    if (!s) break;
+    decode_row(p_.son, rows_.emplace_back());
+    ++p_.GLO.I;
+    progress_step();
+  }
+  count_ = p_.GLO.I;
+  // A failed read loses the position in the file, so the load ends there
+  // whatever the answer; the rows read so far are listed.
+  if (!s.is(Code::NoRecord)) {
+    read_ = s;
+    stop_prompt(p_, frontend_, with_file(s));
+  }
+}
+
+void FullListing::clean_up() {
+  rows_ = {};
+  count_ = 0;
+}
+
+void FullListing::build_into(sheets::Automation& a) const {
+  const std::int64_t last = static_cast<std::int64_t>(rows_.size()) + 3;
+
+  open_sheet_with_fixed_heading(a, kWidths, 2);
+  const std::vector<Column>& cols = columns();
+  for (std::size_t c = 0; c < cols.size(); ++c)
+    a.set_text(cell_path(3, static_cast<std::int64_t>(c) + 1), cols[c].caption);
+  a.set_whole(range_path(rect("B", 6, "E", last), "HorizontalAlignment"), 1);
+  a.set_text(range_path(rect("A", 1, "E", last), "Font.Name"), "Tahoma");
+  a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size"), 10);
+  a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle"), 1);
+
+  // One value for every text cell: its text reuses one buffer.
+  sheets::Value text{std::string()};
+  std::string& t = std::get<std::string>(text);
+  for (std::int64_t r = 4; r <= last; ++r) {
+    const RPT& row = rows_[static_cast<std::size_t>(r - 4)];
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      const Column& col = cols[c];
+      const std::string path = cell_path(r, static_cast<std::int64_t>(c) + 1);
+      t.clear();
+      switch (col.content) {
+        case Column::Content::Sequence:
+          a.set_whole(path, r - 3);
+          continue;
+        case Column::Content::Whole:
+          a.set_whole(path, field_int(&row, *col.first));
+          continue;
+        case Column::Content::Text:
+          append_as_utf8(t, bytes_of(row, *col.first));
+          break;
+        case Column::Content::Joined:
+          append_as_utf8(t, rtrim(bytes_of(row, *col.first)));
+          t += ' ';
+          append_as_utf8(t, rtrim(bytes_of(row, *col.second)));
+          break;
+        case Column::Content::Spaced:
+          append_as_utf8(t, bytes_of(row, *col.first));
+          t += ' ';
+          append_as_utf8(t, bytes_of(row, *col.second));
+          break;
+        case Column::Content::Date:
+          if (const auto day = static_cast<DayNumber>(field_int(&row, *col.first)); day != 0) t = format_date(day);
+          break;
+      }
+      a.set(path, text);
+    }
+  }
+
+  finish_sheet(a);
+}
+
+}  // namespace burs::listings

@@ -1,0 +1,110 @@
+#include "cli/listing_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+#include "listings/recording_target.h"
+#include "lookup/result_fixture.h"
+
+namespace burs::cli {
+namespace {
+
+using test::Outcome;
+
+const ListingCommand& listing_named(const std::string& name) {
+  for (const ListingCommand& l : listing_commands()) {
+    if (l.name == name) return l;
+  }
+  throw std::out_of_range(name);
+}
+
+class ListingCommandTest : public burs::testing::ResultFileTest {
+ protected:
+  void SetUp() override {
+    ResultFileTest::SetUp();
+    add(1, "Can", "B", 70);
+    add(2, "Ece", "Z", 95);
+    p.SONUC.close();  // the command opens the file itself
+  }
+  // The command's run into `target`, in-process, in the test's directory.
+  Outcome run_into(listings::BuildTarget& target, const std::string& listing) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int rc;
+    {
+      Program program;
+      TerminalFrontend ui(err, false, false);
+      const Command* cmd = nullptr;
+      for (const Command& c : commands()) {
+        if (std::string(c.name) == "listing") cmd = &c;
+      }
+      Context c{program, ui, out, err, in, dir_ + "/", cmd, dir_};
+      rc = run_listing(c, listing_named(listing), target);
+      program.close_files();
+    }
+    std::fclose(in);
+    return {rc, test::drain(out), test::drain(err)};
+  }
+};
+
+TEST_F(ListingCommandTest, OneBuildOfTheLoadedResultsAndTheFileNamePrinted) {
+  listings::RecordingTarget target;
+  target.answer.file = dir_ + "/GENEL DOKUM 2026-12-18 14-30-05.xlsx";
+  const Outcome r = run_into(target, "general");
+  EXPECT_EQ(r.rc, kExitOk) << r.err;
+  EXPECT_EQ(r.out, target.answer.file + "\n");
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(target.builds.size(), 1u);
+  EXPECT_EQ(target.finished, std::vector<std::string>{"GENEL DOKUM"});
+  // Best score first.
+  EXPECT_EQ(target.builds[0].to("Application.Worksheets(1).Cells(4,3).Value").at(0).value, "Ece Z");
+  EXPECT_EQ(target.builds[0].to("Application.Worksheets(1).Cells(5,3).Value").at(0).value, "Can B");
+}
+
+TEST_F(ListingCommandTest, AFileNotWrittenOrWrittenWithErrorsIsAFailure) {
+  struct Case {
+    listings::BuildResult answer;
+    std::string out;
+    std::string err;
+  };
+  const std::string file = dir_ + "/a.xlsx";
+  const std::vector<Case> cases = {
+      {{0, "", Status::error(Code::Io, "Erişim engellendi", file), ""},
+       "",
+       "TABLO DOSYASI YAZILAMADI...: Erişim engellendi : " + file + "\n"},
+      {{2, "P", Status::ok(), file}, file + "\n", "TABLO HATASI...: 2 özellik atanamadı; ilki: P\n"},
+  };
+  for (const Case& c : cases) {
+    listings::RecordingTarget target;
+    target.answer = c.answer;
+    const Outcome r = run_into(target, "general");
+    EXPECT_EQ(r.rc, kExitStopped);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Bad words are usage errors, before any file is touched.
+TEST(ListingCommandUsageTest, BadWordsAreUsageErrors) {
+  test::TempDir dir;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"genel"}, {"general", "full"}, {"general", "--out"}, {"--out=", "general"}, {"general", "-x"}}) {
+    std::vector<std::string> words = {"listing"};
+    words.insert(words.end(), args.begin(), args.end());
+    const Outcome r = test::run_batch_in(dir.path(), words);
+    EXPECT_EQ(r.rc, kExitUsage) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] listing general|full"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Sonuc.tps")));
+}
+
+}  // namespace
+}  // namespace burs::cli

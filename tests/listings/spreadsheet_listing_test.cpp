@@ -1,0 +1,85 @@
+#include "listings/spreadsheet_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "listings/build_target.h"
+#include "listings/general_listing.h"
+#include "listings/recording_target.h"
+#include "lookup/result_fixture.h"
+#include "ui/recorder.h"
+
+namespace burs::listings {
+namespace {
+
+class SpreadsheetListingTest : public burs::testing::ResultFileTest {
+ protected:
+  std::unique_ptr<GeneralListing> open(BuildTarget& t) {
+    auto l = std::make_unique<GeneralListing>(p, *window, ui, t);
+    l->opened();
+    return l;
+  }
+  std::vector<std::string> olex() const {
+    std::vector<std::string> out;
+    for (const ui::Event& e : ui.of(ui::Event::Type::Field)) {
+      if (e.name == kWorkbookControl) out.push_back(e.text);
+    }
+    return out;
+  }
+
+  ui::Recorder ui;
+  std::unique_ptr<ui::Window> window = ui.open_progress_window(kGeneralListing.caption, 0, 100, 3);
+  RecordingTarget target;
+};
+
+// Each build's outcome is said once, in the build that had it: the count of
+// refused assignments with the first path, a file that could not be written
+// with its name and the error. OLEX names the last file written.
+TEST_F(SpreadsheetListingTest, EachBuildReportsItsOwnOutcome) {
+  add(1, "Can", "B", 70);
+  auto l = open(target);
+  struct Press {
+    BuildResult answer;
+    std::vector<std::string> messages;
+    std::string last_file;
+  };
+  const std::vector<Press> presses = {
+      {{0, "", Status::ok(), "/d/GENEL DOKUM 1.xlsx"}, {}, "/d/GENEL DOKUM 1.xlsx"},
+      {{3, "Application.Worksheets(1).Range(\"A0\").WrapText", Status::ok(), "/d/GENEL DOKUM 2.xlsx"},
+       {"TABLO HATASI...: 3 özellik atanamadı; ilki: Application.Worksheets(1).Range(\"A0\").WrapText"},
+       "/d/GENEL DOKUM 2.xlsx"},
+      {{1, "X", Status::error(Code::Io, "Aygıtta yer kalmadı", "/d/GENEL DOKUM 3.xlsx"), ""},
+       {"TABLO HATASI...: 1 özellik atanamadı; ilki: X",
+        "TABLO DOSYASI YAZILAMADI...: Aygıtta yer kalmadı : /d/GENEL DOKUM 3.xlsx"},
+       "/d/GENEL DOKUM 2.xlsx"},
+      {{0, "", Status::ok(), "/d/GENEL DOKUM 4.xlsx"}, {}, "/d/GENEL DOKUM 4.xlsx"},
+  };
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    SCOPED_TRACE(i);
+    ui.events.clear();
+    target.answer = presses[i].answer;
+    l->excel();
+    EXPECT_EQ(ui.messages(), presses[i].messages);
+    EXPECT_EQ(l->last_file(), presses[i].last_file);
+    EXPECT_EQ(l->builds(), static_cast<int>(i) + 1);
+  }
+  EXPECT_EQ(target.builds.size(), 4u);
+  EXPECT_EQ(target.finished, std::vector<std::string>(4, "GENEL DOKUM"));
+  EXPECT_EQ(static_cast<ui::RecordingWindow&>(*window).field(kWorkbookControl), "/d/GENEL DOKUM 4.xlsx");
+}
+
+TEST_F(SpreadsheetListingTest, WithoutAWriterEveryBuildSaysSo) {
+  NoWriterTarget none;
+  auto l = open(none);
+  l->excel();
+  l->excel();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "TABLO DOSYASI YAZILAMADI...: Tablo yazıcısı yok"));
+  EXPECT_TRUE(olex().empty());
+  EXPECT_EQ(l->last_file(), "");
+}
+
+}  // namespace
+}  // namespace burs::listings
