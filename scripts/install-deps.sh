@@ -17,8 +17,11 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme xdg-utils
   # the demo database over ODBC
   libsqliteodbc
-  # tests: a real database server with its ODBC driver, a display
-  postgresql odbc-postgresql xvfb xauth
+  # tests: a real database server with its ODBC driver, a display, an
+  # independent reader of the written workbooks
+  postgresql odbc-postgresql xvfb xauth python3-openpyxl
+  # benchmarks: the workbook's yardstick in Python
+  python3-xlsxwriter
   # the Debian package: building it and checking it
   dpkg-dev desktop-file-utils lintian
 )

@@ -32,10 +32,11 @@ class Automation {
   virtual void report_errors(int on) = 0;
   virtual void set(std::string_view path, const Value& value) = 0;
 
-  // Shorthands for the three kinds.
+  // Shorthands for the three kinds. An implementation may take a text
+  // without first copying it into a Value.
   void set_whole(std::string_view path, std::int64_t v) { set(path, Value(v)); }
   void set_real(std::string_view path, double v) { set(path, Value(v)); }
-  void set_text(std::string_view path, std::string_view v) { set(path, Value(std::string(v))); }
+  virtual void set_text(std::string_view path, std::string_view v) { set(path, Value(std::string(v))); }
 };
 
 }  // namespace burs::sheets

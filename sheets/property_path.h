@@ -1,0 +1,81 @@
+#pragma once
+
+// The property paths of the spreadsheet's object model, parsed as the
+// spreadsheet application takes them: names without regard to case, cell
+// references in either case ("d1" is column D), a rectangle given by any two
+// opposite corners ("E4:E3" covers E3 and E4), whole rows ("3:3"), whole
+// columns ("A:B"), optional "$" signs, and Cells(r,c) counted from 1.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace burs::sheets {
+
+// The sheet's own bounds.
+inline constexpr std::uint32_t kMaxRows = 1048576;
+inline constexpr std::uint32_t kMaxColumns = 16384;
+
+// A rectangle of cells, rows and columns counted from 1, corners in order.
+// Rows past kMaxRows are kept as asked, so that the sheet can say how far a
+// listing reached; columns always lie within kMaxColumns.
+struct CellRange {
+  std::uint64_t top = 1, bottom = 1;
+  std::uint32_t left = 1, right = 1;
+
+  bool whole_rows() const { return left == 1 && right == kMaxColumns; }
+  bool whole_columns() const { return top == 1 && bottom == kMaxRows; }
+  bool single_cell() const { return top == bottom && left == right; }
+  std::uint64_t cells() const { return (bottom - top + 1) * (right - left + 1); }
+  bool operator==(const CellRange&) const = default;
+};
+
+enum class Property {
+  // Application
+  Visible,
+  // Application.Windows(1)
+  Caption,
+  DisplayGridlines,
+  WindowState,
+  // a range of Application.Worksheets(1)
+  Value,
+  ColumnWidth,
+  RowHeight,
+  MergeCells,
+  HorizontalAlignment,
+  VerticalAlignment,
+  WrapText,
+  FontName,
+  FontSize,
+  BorderLineStyle,
+  PageBreak,
+  // Application.Worksheets(1).PageSetup()
+  TopMargin,
+  BottomMargin,
+  LeftMargin,
+  RightMargin,
+  CenterHorizontally,
+  CenterVertically,
+};
+
+// The name as the object model spells it ("Font.Size", "Borders().LineStyle").
+const char* property_name(Property p);
+// True for the properties of a range of cells.
+bool is_range_property(Property p);
+
+struct PropertyPath {
+  Property property;
+  CellRange range;  // for the range properties
+};
+
+// The property a path names, or nothing when the object model has no such
+// property.
+std::optional<PropertyPath> parse_path(std::string_view path);
+
+// "A" for 1 ... "XFD" for 16384.
+std::string column_name(std::uint32_t column);
+// A1-style text of a range: "B6:E153", "D1" for one cell, "3:3", "A:B".
+std::string range_text(const CellRange& r);
+
+}  // namespace burs::sheets

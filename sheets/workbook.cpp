@@ -1,0 +1,1097 @@
+#include "sheets/workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "sheets/automation_recorder.h"
+
+namespace burs::sheets {
+
+namespace {
+
+// The most characters (UTF-16 units) a cell holds.
+constexpr std::size_t kMaxCellChars = 32767;
+// The most cells one assignment of a value to a range fills.
+constexpr std::uint64_t kMaxValueCells = kMaxRows;
+// The most manual page breaks of either direction a sheet holds.
+constexpr std::size_t kMaxBreaks = 1023;
+constexpr std::size_t kMaxFontName = 31;
+
+// ---- Values as the properties take them: numbers from texts that read as
+// numbers, truth from numbers and from "True"/"False".
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (l(a[i]) != l(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> as_number(const Value& v) {
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(&v)) {
+    if (!std::isfinite(*d)) return std::nullopt;
+    return *d;
+  }
+  std::string_view t = trimmed(std::get<std::string>(v));
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double d = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+// Whole numbers for the properties that take a constant; a real number is
+// rounded to the nearest, as the application converts it.
+std::optional<std::int64_t> as_whole(const Value& v) {
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  const auto d = as_number(v);
+  if (!d || std::fabs(*d) > 1e15) return std::nullopt;
+  return static_cast<std::int64_t>(std::nearbyint(*d));
+}
+
+std::optional<bool> as_bool(const Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    const std::string_view t = trimmed(*s);
+    if (equal_ignoring_case(t, "true")) return true;
+    if (equal_ignoring_case(t, "false")) return false;
+  }
+  const auto d = as_number(v);
+  if (!d) return std::nullopt;
+  return *d != 0;
+}
+
+// True when `s` is well-formed UTF-8 that fits in one cell.
+bool fits_a_cell(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0, units = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        i += 8;
+        units += 8;
+        continue;
+      }
+    }
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      ++units;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+    units += cp >= 0x10000 ? 2 : 1;
+  }
+  return units <= kMaxCellChars;
+}
+
+std::optional<HAlign> horizontal_of(std::int64_t v) {
+  switch (v) {
+    case 1:
+      return HAlign::General;
+    case 2:
+    case -4131:
+      return HAlign::Left;
+    case 3:
+    case -4108:
+      return HAlign::Centre;
+    case 4:
+    case -4152:
+      return HAlign::Right;
+    case 5:
+      return HAlign::Fill;
+    case 6:
+    case -4130:
+      return HAlign::Justify;
+    case 7:
+      return HAlign::CentreAcross;
+    case -4117:
+      return HAlign::Distributed;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<VAlign> vertical_of(std::int64_t v) {
+  switch (v) {
+    case 1:
+    case -4160:
+      return VAlign::Top;
+    case 2:
+    case -4108:
+      return VAlign::Centre;
+    case 3:
+    case -4107:
+      return VAlign::Bottom;
+    case 4:
+    case -4130:
+      return VAlign::Justify;
+    case -4117:
+      return VAlign::Distributed;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<LineStyle> line_style_of(std::int64_t v) {
+  switch (v) {
+    case 1:
+      return LineStyle::Continuous;
+    case -4115:
+      return LineStyle::Dash;
+    case -4118:
+      return LineStyle::Dot;
+    case -4119:
+      return LineStyle::Double;
+    case 4:
+      return LineStyle::DashDot;
+    case 5:
+      return LineStyle::DashDotDot;
+    case 13:
+      return LineStyle::SlantDashDot;
+    case -4142:
+      return LineStyle::None;
+    default:
+      return std::nullopt;
+  }
+}
+
+// ---- Cell contents: a stream of entries in blocks that are never moved.
+// An entry is a head (the column, as a step from the entry before it in the
+// same row or, on a new row, in full; a new-row bit; the kind), the row when
+// it is new, then the content: a text as its length, its bytes and a NUL; a
+// whole number zigzagged; a real number's 8 bytes. Entries that come in
+// ascending (row, column) order form one run; an entry at or before the one
+// before it starts a new run, and a later run wins over an earlier one.
+
+constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+constexpr std::size_t kMaxEntry = 3 + 5 + 3 + kMaxCellChars * 3 + 1;
+static_assert(kMaxEntry <= kBlockSize);
+
+enum Kind : std::uint8_t { kText = 0, kWhole = 1, kReal = 2 };
+
+struct Position {
+  std::size_t block = 0, offset = 0;
+  bool operator==(const Position&) const = default;
+};
+
+class CellStream {
+ public:
+  CellStream() = default;
+  CellStream(const CellStream&) = delete;
+  CellStream& operator=(const CellStream&) = delete;
+  ~CellStream() {
+    for (Block& b : blocks_) std::free(b.data);
+  }
+
+  void append(std::uint32_t row, std::uint32_t column, const Value& v) {
+    if (const auto* t = std::get_if<std::string>(&v)) return append(row, column, kText, *t, 0, 0);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return append(row, column, kWhole, {}, *i, 0);
+    append(row, column, kReal, {}, 0, std::get<double>(v));
+  }
+
+  void append(std::uint32_t row, std::uint32_t column, Kind kind, std::string_view text, std::int64_t whole,
+              double real) {
+    const bool ascending = !runs_.empty() && (row > last_row_ || (row == last_row_ && column > last_column_));
+    const bool new_row = !ascending || row != last_row_;
+    char* p = reserve(3 + 5 + (kind == kText ? 3 + text.size() + 1 : 10));
+    if (!ascending) runs_.push_back(Position{blocks_.size() - 1, blocks_.back().used});
+    const std::uint32_t step = new_row ? column : column - last_column_;
+    char* q = put_varint(p, (std::uint64_t(step) << 3) | (new_row ? 4u : 0u) | kind);
+    if (new_row) q = put_varint(q, row);
+    if (kind == kText) {
+      q = put_varint(q, text.size());
+      std::memcpy(q, text.data(), text.size());
+      q += text.size();
+      *q++ = '\0';
+      text_bytes_ += text.size();
+    } else if (kind == kWhole) {
+      q = put_varint(q, (static_cast<std::uint64_t>(whole) << 1) ^ static_cast<std::uint64_t>(whole >> 63));
+    } else {
+      std::memcpy(q, &real, 8);
+      q += 8;
+    }
+    blocks_.back().used += static_cast<std::size_t>(q - p);
+    last_row_ = row;
+    last_column_ = column;
+  }
+
+  std::size_t text_bytes() const { return text_bytes_; }
+  std::size_t bytes_held() const { return blocks_.size() * kBlockSize + runs_.capacity() * sizeof(Position); }
+  std::size_t runs() const { return runs_.size(); }
+  Position run_begin(std::size_t i) const { return runs_[i]; }
+  Position end() const { return blocks_.empty() ? Position{} : Position{blocks_.size() - 1, blocks_.back().used}; }
+  Position run_end(std::size_t i) const { return i + 1 < runs_.size() ? runs_[i + 1] : end(); }
+
+  // Steps over the gap at the end of a block.
+  void normalise(Position& p) const {
+    if (p.block + 1 < blocks_.size() && p.offset == blocks_[p.block].used) p = Position{p.block + 1, 0};
+  }
+  const char* at(const Position& p) const { return blocks_[p.block].data + p.offset; }
+
+ private:
+  struct Block {
+    char* data;
+    std::size_t used;
+  };
+
+  char* reserve(std::size_t need) {
+    if (blocks_.empty() || kBlockSize - blocks_.back().used < need) {
+      char* data = static_cast<char*>(std::malloc(kBlockSize));
+      if (!data) throw std::bad_alloc();
+      blocks_.push_back(Block{data, 0});
+    }
+    return blocks_.back().data + blocks_.back().used;
+  }
+
+  static char* put_varint(char* p, std::uint64_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<char>(v | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<char>(v);
+    return p;
+  }
+
+  std::vector<Block> blocks_;
+  std::vector<Position> runs_;
+  std::uint32_t last_row_ = 0, last_column_ = 0;
+  std::size_t text_bytes_ = 0;
+};
+
+std::uint64_t get_varint(const char*& p) {
+  std::uint64_t v = 0;
+  int shift = 0;
+  for (;;) {
+    const auto b = static_cast<unsigned char>(*p++);
+    v |= std::uint64_t(b & 0x7F) << shift;
+    if (b < 0x80) return v;
+    shift += 7;
+  }
+}
+
+// Reads one run.
+class RunReader {
+ public:
+  RunReader(const CellStream& s, Position begin, Position end) : s_(&s), pos_(begin), end_(end) { next(); }
+
+  bool valid() const { return valid_; }
+  std::uint32_t row() const { return row_; }
+  std::uint32_t column() const { return column_; }
+  const CellContent& content() const { return content_; }
+
+  void next() {
+    s_->normalise(pos_);
+    if (pos_ == end_) {
+      valid_ = false;
+      return;
+    }
+    const char* start = s_->at(pos_);
+    const char* p = start;
+    const std::uint64_t head = get_varint(p);
+    const auto step = static_cast<std::uint32_t>(head >> 3);
+    if (head & 4) {
+      row_ = static_cast<std::uint32_t>(get_varint(p));
+      column_ = step;
+    } else {
+      column_ += step;
+    }
+    content_.blank = false;
+    switch (head & 3) {
+      case kText: {
+        const std::size_t n = get_varint(p);
+        content_.kind = ValueKind::Text;
+        content_.text = std::string_view(p, n);
+        p += n + 1;
+        break;
+      }
+      case kWhole: {
+        const std::uint64_t z = get_varint(p);
+        content_.kind = ValueKind::Whole;
+        content_.whole = static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1));
+        break;
+      }
+      default:
+        content_.kind = ValueKind::Real;
+        std::memcpy(&content_.real, p, 8);
+        p += 8;
+        break;
+    }
+    pos_.offset += static_cast<std::size_t>(p - start);
+    valid_ = true;
+  }
+
+ private:
+  const CellStream* s_;
+  Position pos_, end_;
+  bool valid_ = false;
+  std::uint32_t row_ = 0, column_ = 0;
+  CellContent content_;
+};
+
+// Reads every run at once in (row, column) order; where runs hold the same
+// cell, the latest run's content is the one read.
+class CellReader {
+ public:
+  explicit CellReader(const CellStream& s) {
+    for (std::size_t i = 0; i < s.runs(); ++i) {
+      RunReader r(s, s.run_begin(i), s.run_end(i));
+      if (r.valid()) runs_.push_back(r);
+    }
+    for (std::size_t i = 0; i < runs_.size(); ++i) heap_.push_back(i);
+    std::make_heap(heap_.begin(), heap_.end(), later_);
+    next();
+  }
+
+  bool valid() const { return valid_; }
+  std::uint32_t row() const { return row_; }
+  std::uint32_t column() const { return column_; }
+  const CellContent& content() const { return content_; }
+
+  void next() {
+    if (runs_.size() == 1) {
+      RunReader& r = runs_[0];
+      valid_ = r.valid();
+      if (!valid_) return;
+      row_ = r.row(), column_ = r.column(), content_ = r.content();
+      r.next();
+      return;
+    }
+    valid_ = !heap_.empty();
+    if (!valid_) return;
+    row_ = runs_[heap_.front()].row(), column_ = runs_[heap_.front()].column();
+    while (!heap_.empty() && runs_[heap_.front()].row() == row_ && runs_[heap_.front()].column() == column_) {
+      std::pop_heap(heap_.begin(), heap_.end(), later_);
+      RunReader& r = runs_[heap_.back()];
+      content_ = r.content();
+      r.next();
+      if (r.valid()) {
+        std::push_heap(heap_.begin(), heap_.end(), later_);
+      } else {
+        heap_.pop_back();
+      }
+    }
+  }
+
+ private:
+  struct Later {
+    const std::vector<RunReader>* runs;
+    bool operator()(std::size_t a, std::size_t b) const {
+      const RunReader& x = (*runs)[a];
+      const RunReader& y = (*runs)[b];
+      if (x.row() != y.row()) return x.row() > y.row();
+      if (x.column() != y.column()) return x.column() > y.column();
+      return a > b;
+    }
+  };
+
+  std::vector<RunReader> runs_;
+  std::vector<std::size_t> heap_;
+  Later later_{&runs_};
+  bool valid_ = false;
+  std::uint32_t row_ = 0, column_ = 0;
+  CellContent content_;
+};
+
+// ---- Formats: each assignment of a format attribute to a range is kept as
+// one operation; its place in the list is its order. Resolving a cell takes,
+// attribute by attribute, the latest operation that covers it.
+
+enum Attr : std::uint8_t { kFontName, kFontSize, kHorizontal, kVertical, kWrap, kBorder, kAttrs };
+
+struct FormatOp {
+  std::uint32_t top, bottom, left, right;
+  Attr attr;
+  std::uint32_t value;  // font name id, size in hundredths of a point, enum, truth
+
+  bool covers_columns(std::uint32_t l, std::uint32_t r) const { return left <= l && r <= right; }
+};
+
+struct HeightOp {
+  std::uint32_t top, bottom;
+  float height;
+};
+
+// Attribute values by the latest operation that set each.
+struct Resolution {
+  std::uint32_t order[kAttrs] = {};  // operation index + 1; 0: unset
+  std::uint32_t value[kAttrs] = {};
+
+  void take(const FormatOp& op, std::uint32_t index) {
+    if (index + 1 > order[op.attr]) {
+      order[op.attr] = index + 1;
+      value[op.attr] = op.value;
+    }
+  }
+  // The format's key: every attribute packed; 0 is the default format.
+  std::uint64_t key() const {
+    return std::uint64_t(value[kFontName]) | std::uint64_t(value[kFontSize]) << 16 |
+           std::uint64_t(value[kHorizontal]) << 32 | std::uint64_t(value[kVertical]) << 40 |
+           std::uint64_t(value[kWrap]) << 48 | std::uint64_t(value[kBorder]) << 56;
+  }
+};
+
+// The distinct formats met while walking, each once; id 0 is the default.
+class FormatTable {
+ public:
+  explicit FormatTable(const std::vector<std::string>& fonts) : fonts_(fonts) {
+    formats_.emplace_back();
+    ids_.emplace(0, 0);
+  }
+
+  std::uint32_t intern(std::uint64_t key) {
+    const auto [it, added] = ids_.try_emplace(key, static_cast<std::uint32_t>(formats_.size()));
+    if (added) {
+      CellFormat f;
+      f.font_name = fonts_[key & 0xFFFF];
+      f.font_size = static_cast<double>((key >> 16) & 0xFFFF) / 100.0;
+      f.horizontal = static_cast<HAlign>((key >> 32) & 0xFF);
+      f.vertical = static_cast<VAlign>((key >> 40) & 0xFF);
+      f.wrap = ((key >> 48) & 0xFF) != 0;
+      f.border = static_cast<LineStyle>((key >> 56) & 0xFF);
+      formats_.push_back(std::move(f));
+    }
+    return it->second;
+  }
+  const CellFormat& operator[](std::uint32_t id) const { return formats_[id]; }
+
+ private:
+  const std::vector<std::string>& fonts_;
+  std::vector<CellFormat> formats_;
+  std::unordered_map<std::uint64_t, std::uint32_t> ids_;
+};
+
+struct Merge {
+  std::uint32_t top, bottom, left, right;
+  bool overlaps(const Merge& o) const {
+    return top <= o.bottom && o.top <= bottom && left <= o.right && o.left <= right;
+  }
+};
+
+}  // namespace
+
+struct Workbook::Impl {
+  // Window, sheet and page.
+  bool visible = false;
+  std::string caption;
+  bool maximised = false;
+  bool gridlines = true;
+  Margins margins;
+  bool centre_h = false, centre_v = false;
+  std::set<std::uint32_t> row_breaks, column_breaks;
+
+  // Errors.
+  bool reporting = false;
+  AutomationErrors errors;
+  std::uint64_t beyond = 0;
+
+  // Contents and formats.
+  CellStream cells;
+  std::vector<FormatOp> ops;
+  std::vector<HeightOp> heights;
+  std::vector<float> widths;                                        // by column - 1; negative: default
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Merge> merges;  // by (top, left)
+  std::uint32_t tallest_merge = 0;                                  // the most rows one merge spans, less one
+  std::vector<std::string> fonts{std::string()};                    // font names by id; 0: the default
+
+  void fail(std::string_view path) {
+    if (!reporting) return;
+    if (errors.count++ == 0) errors.first_path = std::string(path);
+  }
+
+  std::uint32_t font_id(std::string_view name) {
+    for (std::size_t i = 1; i < fonts.size(); ++i)
+      if (fonts[i] == name) return static_cast<std::uint32_t>(i);
+    fonts.emplace_back(name);
+    return static_cast<std::uint32_t>(fonts.size() - 1);
+  }
+
+  // Adds a format operation, or widens a recent one of the same attribute
+  // and value when the two together form a rectangle and nothing assigned
+  // between them touches the cells added: the cells then resolve as before.
+  void add_op(const CellRange& r, Attr attr, std::uint32_t value) {
+    const FormatOp op{
+        static_cast<std::uint32_t>(r.top), static_cast<std::uint32_t>(r.bottom), r.left, r.right, attr, value};
+    const std::size_t n = ops.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(n, 8); ++back) {
+      FormatOp& prev = ops[n - back];
+      if (prev.attr != attr) continue;
+      if (prev.value == value) {
+        const bool inside =
+            prev.top <= op.top && op.bottom <= prev.bottom && prev.left <= op.left && op.right <= prev.right;
+        if (inside) return;
+        const bool below = prev.left == op.left && prev.right == op.right && op.top == prev.bottom + 1;
+        const bool beside = prev.top == op.top && prev.bottom == op.bottom && op.left == prev.right + 1;
+        if (below || beside) {
+          prev.bottom = op.bottom;
+          prev.right = op.right;
+          return;
+        }
+      }
+      // Past an operation of this attribute on the same cells no earlier
+      // one may be widened.
+      if (op.top <= prev.bottom && prev.top <= op.bottom && op.left <= prev.right && prev.left <= op.right) break;
+    }
+    ops.push_back(op);
+  }
+
+  void add_height(const CellRange& r, float h) {
+    const auto top = static_cast<std::uint32_t>(r.top), bottom = static_cast<std::uint32_t>(r.bottom);
+    if (!heights.empty() && heights.back().height == h && top == heights.back().bottom + 1) {
+      heights.back().bottom = bottom;
+      return;
+    }
+    heights.push_back(HeightOp{top, bottom, h});
+  }
+
+  void merge(const CellRange& r, bool on) {
+    const Merge m{static_cast<std::uint32_t>(r.top), static_cast<std::uint32_t>(r.bottom), r.left, r.right};
+    // Every merge that overlaps goes: unmerged, or replaced by the new one.
+    const std::uint32_t from = m.top > tallest_merge ? m.top - tallest_merge : 1;
+    for (auto it = merges.lower_bound({from, 0}); it != merges.end() && it->first.first <= m.bottom;) {
+      it = it->second.overlaps(m) ? merges.erase(it) : std::next(it);
+    }
+    if (!on || r.single_cell()) return;
+    merges.emplace(std::make_pair(m.top, m.left), m);
+    tallest_merge = std::max(tallest_merge, m.bottom - m.top);
+  }
+
+  bool set_range(const PropertyPath& p, const Value& v);
+
+  bool set_text(const CellRange& r, std::string_view text) {
+    if (!fits_a_cell(text) || r.cells() > kMaxValueCells) return false;
+    for (std::uint64_t row = r.top; row <= r.bottom; ++row)
+      for (std::uint32_t c = r.left; c <= r.right; ++c)
+        cells.append(static_cast<std::uint32_t>(row), c, kText, text, 0, 0);
+    return true;
+  }
+};
+
+bool Workbook::Impl::set_range(const PropertyPath& p, const Value& v) {
+  const CellRange& r = p.range;
+  switch (p.property) {
+    case Property::Value: {
+      if (const auto* s = std::get_if<std::string>(&v)) return set_text(r, *s);
+      if (const auto* d = std::get_if<double>(&v); d && !std::isfinite(*d)) return false;
+      if (r.cells() > kMaxValueCells) return false;
+      for (std::uint64_t row = r.top; row <= r.bottom; ++row)
+        for (std::uint32_t c = r.left; c <= r.right; ++c) cells.append(static_cast<std::uint32_t>(row), c, v);
+      return true;
+    }
+    case Property::ColumnWidth: {
+      const auto w = as_number(v);
+      if (!w || *w < 0 || *w > 255) return false;
+      if (widths.empty()) widths.assign(kMaxColumns, -1.0f);
+      std::fill(widths.begin() + (r.left - 1), widths.begin() + r.right, static_cast<float>(*w));
+      return true;
+    }
+    case Property::RowHeight: {
+      const auto h = as_number(v);
+      if (!h || *h < 0 || *h > 409) return false;
+      add_height(r, static_cast<float>(*h));
+      return true;
+    }
+    case Property::MergeCells: {
+      const auto on = as_bool(v);
+      if (!on) return false;
+      merge(r, *on);
+      return true;
+    }
+    case Property::HorizontalAlignment: {
+      const auto w = as_whole(v);
+      const auto a = w ? horizontal_of(*w) : std::nullopt;
+      if (!a) return false;
+      add_op(r, kHorizontal, static_cast<std::uint32_t>(*a));
+      return true;
+    }
+    case Property::VerticalAlignment: {
+      const auto w = as_whole(v);
+      const auto a = w ? vertical_of(*w) : std::nullopt;
+      if (!a) return false;
+      add_op(r, kVertical, static_cast<std::uint32_t>(*a));
+      return true;
+    }
+    case Property::WrapText: {
+      const auto on = as_bool(v);
+      if (!on) return false;
+      add_op(r, kWrap, *on ? 1 : 0);
+      return true;
+    }
+    case Property::FontName: {
+      const std::string name = value_text(v);
+      if (trimmed(name).empty() || name.size() > kMaxFontName || !fits_a_cell(name)) return false;
+      if (fonts.size() > 0xFFFF) return false;
+      add_op(r, kFontName, font_id(name));
+      return true;
+    }
+    case Property::FontSize: {
+      const auto s = as_number(v);
+      if (!s || *s < 1 || *s > 409) return false;
+      add_op(r, kFontSize, static_cast<std::uint32_t>(std::lround(*s * 100)));
+      return true;
+    }
+    case Property::BorderLineStyle: {
+      const auto w = as_whole(v);
+      const auto s = w ? line_style_of(*w) : std::nullopt;
+      if (!s) return false;
+      add_op(r, kBorder, static_cast<std::uint32_t>(*s));
+      return true;
+    }
+    case Property::PageBreak: {
+      const auto w = as_whole(v);
+      if (!w) return false;
+      const bool manual = *w == 1 || *w == -4135;
+      if (!manual && *w != -4142 && *w != -4105) return false;
+      std::set<std::uint32_t>* breaks = nullptr;
+      std::uint32_t at = 0;
+      if (r.whole_rows()) {
+        breaks = &row_breaks, at = static_cast<std::uint32_t>(r.top);
+      } else if (r.whole_columns()) {
+        breaks = &column_breaks, at = r.left;
+      } else {
+        return false;
+      }
+      if (!manual) {
+        breaks->erase(at);
+      } else if (at > 1) {  // nothing lies above the first row or left of the first column
+        if (breaks->size() >= kMaxBreaks && !breaks->count(at)) return false;
+        breaks->insert(at);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// Walks the sheet row by row: the cell reader gives the contents; the format
+// operations are swept down the rows, those that cover the current row kept
+// active. While the active set stays the same, the row's columns fall into
+// the same segments, each with one resolved format.
+class Sweep {
+ public:
+  Sweep(const Workbook::Impl& b, SheetVisitor& v) : b_(b), v_(v), table_(b.fonts), cells_(b.cells) {
+    const auto& ops = b.ops;
+    for (std::uint32_t i = 0; i < ops.size(); ++i) {
+      if (ops[i].top == 1 && ops[i].bottom == kMaxRows) {
+        column_ops_.push_back(i);
+      } else {
+        by_top_.push_back(i);
+      }
+    }
+    std::stable_sort(by_top_.begin(), by_top_.end(), [&](auto a, auto c) { return ops[a].top < ops[c].top; });
+    for (std::uint32_t i = 0; i < b.heights.size(); ++i) {
+      if (b.heights[i].top == 1 && b.heights[i].bottom == kMaxRows) {
+        sheet_height_ = i + 1;
+      } else {
+        heights_by_top_.push_back(i);
+      }
+    }
+    std::stable_sort(heights_by_top_.begin(), heights_by_top_.end(),
+                     [&](auto a, auto c) { return b.heights[a].top < b.heights[c].top; });
+  }
+
+  void run() {
+    columns();
+    std::uint32_t row = next_event();
+    while (row != kNone) {
+      enter(row);
+      emit_row(row);
+      std::uint32_t next = kNone;
+      if (row < kMaxRows) next = marks_empty_rows_ ? row + 1 : std::min(next_event(), leave_after_);
+      row = next > kMaxRows ? kNone : next;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  struct Segment {
+    std::uint32_t left, right;
+    std::uint32_t format;
+    bool blank;  // empty cells need writing: neither row nor column gives them this format
+  };
+
+  // The next row where anything starts or a content stands.
+  std::uint32_t next_event() const {
+    std::uint32_t r = cells_.valid() ? cells_.row() : kNone;
+    if (next_op_ < by_top_.size()) r = std::min(r, b_.ops[by_top_[next_op_]].top);
+    if (next_height_ < heights_by_top_.size()) r = std::min(r, b_.heights[heights_by_top_[next_height_]].top);
+    return r;
+  }
+
+  // The format of the operations in `ops` (and the whole-row ones active)
+  // that cover columns l..r.
+  std::uint32_t resolve(std::uint32_t l, std::uint32_t r, bool with_active) {
+    Resolution res;
+    if (with_active) {
+      for (std::uint32_t i : active_)
+        if (b_.ops[i].covers_columns(l, r)) res.take(b_.ops[i], i);
+    }
+    for (std::uint32_t i : column_ops_)
+      if (b_.ops[i].covers_columns(l, r)) res.take(b_.ops[i], i);
+    return table_.intern(res.key());
+  }
+
+  // Column spans: widths and the formats of the operations on whole columns.
+  void columns() {
+    std::vector<std::uint32_t> cuts = {1, kMaxColumns + 1};
+    for (std::uint32_t i : column_ops_) cuts.push_back(b_.ops[i].left), cuts.push_back(b_.ops[i].right + 1);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    column_styles_.clear();
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+      column_styles_.push_back({cuts[k], cuts[k + 1] - 1, resolve(cuts[k], cuts[k + 1] - 1, false), false});
+    ColumnSpan span;
+    bool open = false;
+    std::size_t seg = 0;
+    for (std::uint32_t c = 1; c <= kMaxColumns; ++c) {
+      while (column_styles_[seg].right < c) ++seg;
+      const double w = b_.widths.empty() ? -1.0 : static_cast<double>(b_.widths[c - 1]);
+      const std::uint32_t f = column_styles_[seg].format;
+      if (open && span.width == w && span.format == f) {
+        span.last = c;
+        continue;
+      }
+      if (open && (span.width >= 0 || span.format != 0)) v_.column(span, table_[span.format]);
+      span = ColumnSpan{c, c, w, f};
+      open = true;
+    }
+    if (open && (span.width >= 0 || span.format != 0)) v_.column(span, table_[span.format]);
+  }
+
+  void enter(std::uint32_t row) {
+    const auto& ops = b_.ops;
+    bool changed = false;
+    const auto before = active_.size();
+    std::erase_if(active_, [&](std::uint32_t i) { return ops[i].bottom < row; });
+    changed |= active_.size() != before;
+    while (next_op_ < by_top_.size() && ops[by_top_[next_op_]].top <= row) {
+      active_.push_back(by_top_[next_op_++]);
+      changed = true;
+    }
+    const auto heights_before = active_heights_.size();
+    std::erase_if(active_heights_, [&](std::uint32_t i) { return b_.heights[i].bottom < row; });
+    changed |= active_heights_.size() != heights_before;
+    while (next_height_ < heights_by_top_.size() && b_.heights[heights_by_top_[next_height_]].top <= row) {
+      active_heights_.push_back(heights_by_top_[next_height_++]);
+      changed = true;
+    }
+    if (changed || first_) partition();
+    first_ = false;
+  }
+
+  // The segments of the row's columns under the active operations.
+  void partition() {
+    const auto& ops = b_.ops;
+    leave_after_ = kNone;
+    std::vector<std::uint32_t> cuts = {1, kMaxColumns + 1};
+    bool row_wide = false;
+    for (std::uint32_t i : active_) {
+      leave_after_ = std::min(leave_after_, ops[i].bottom + 1);
+      if (ops[i].left == 1 && ops[i].right == kMaxColumns) {
+        row_wide = true;
+      } else {
+        cuts.push_back(ops[i].left), cuts.push_back(ops[i].right + 1);
+      }
+    }
+    for (std::uint32_t i : active_heights_) leave_after_ = std::min(leave_after_, b_.heights[i].bottom + 1);
+    for (std::uint32_t i : column_ops_) cuts.push_back(ops[i].left), cuts.push_back(ops[i].right + 1);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    // An empty cell shows its row's format when the row has one, else its
+    // column's.
+    row_format_ = row_wide ? resolve(1, kMaxColumns, true) : 0;
+    has_row_format_ = row_wide;
+    segments_.clear();
+    std::size_t col_seg = 0;
+    marks_empty_rows_ = row_wide;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+      const std::uint32_t l = cuts[k], r = cuts[k + 1] - 1;
+      while (column_styles_[col_seg].right < l) ++col_seg;
+      const std::uint32_t f = resolve(l, r, true);
+      const std::uint32_t shown = row_wide ? row_format_ : column_styles_[col_seg].format;
+      segments_.push_back({l, r, f, f != shown});
+      marks_empty_rows_ |= f != shown;
+    }
+    // The row's height: the latest operation on it, unless a later one set
+    // every row.
+    height_ = -1;
+    std::uint32_t latest = 0;
+    for (std::uint32_t i : active_heights_)
+      if (i + 1 > latest) latest = i + 1;
+    if (latest > sheet_height_) height_ = b_.heights[latest - 1].height;
+    marks_empty_rows_ |= height_ >= 0;
+  }
+
+  void emit_row(std::uint32_t row) {
+    if (has_row_format_ || height_ >= 0) v_.row(row, height_, row_format_, table_[row_format_]);
+    static const CellContent kBlank;
+    for (const Segment& s : segments_) {
+      const CellFormat& look = table_[s.format];
+      if (s.blank) {
+        for (std::uint32_t c = s.left; c <= s.right; ++c) {
+          if (cells_.valid() && cells_.row() == row && cells_.column() == c) {
+            v_.cell(row, c, cells_.content(), s.format, look);
+            cells_.next();
+          } else {
+            v_.cell(row, c, kBlank, s.format, look);
+          }
+        }
+      } else {
+        while (cells_.valid() && cells_.row() == row && cells_.column() <= s.right) {
+          v_.cell(row, cells_.column(), cells_.content(), s.format, look);
+          cells_.next();
+        }
+      }
+    }
+  }
+
+  const Workbook::Impl& b_;
+  SheetVisitor& v_;
+  FormatTable table_;
+  CellReader cells_;
+  std::vector<std::uint32_t> column_ops_, by_top_, heights_by_top_;
+  std::size_t next_op_ = 0, next_height_ = 0;
+  std::uint32_t sheet_height_ = 0;  // the latest height set on every row, index + 1
+  std::vector<std::uint32_t> active_, active_heights_;
+  std::vector<Segment> column_styles_, segments_;
+  std::uint32_t row_format_ = 0;
+  bool has_row_format_ = false;
+  bool marks_empty_rows_ = false;
+  bool first_ = true;
+  double height_ = -1;
+  std::uint32_t leave_after_ = kNone;
+};
+
+// Catches what a reader of the written sheet sees of one cell.
+class CellProbe : public SheetVisitor {
+ public:
+  CellProbe(std::uint32_t row, std::uint32_t column) : row_(row), column_(column) {}
+  void column(const ColumnSpan& s, const CellFormat& f) override {
+    if (s.first <= column_ && column_ <= s.last) column_format = f, width = s.width;
+  }
+  void row(std::uint32_t r, double h, std::uint32_t format, const CellFormat& f) override {
+    if (r != row_) return;
+    height = h;
+    if (format != 0) row_format = f;
+  }
+  void cell(std::uint32_t r, std::uint32_t c, const CellContent& content, std::uint32_t, const CellFormat& f) override {
+    if (r != row_ || c != column_) return;
+    cell_format = f;
+    if (content.blank) return;
+    switch (content.kind) {
+      case ValueKind::Text:
+        value = Value(std::string(content.text));
+        break;
+      case ValueKind::Whole:
+        value = Value(content.whole);
+        break;
+      case ValueKind::Real:
+        value = Value(content.real);
+        break;
+    }
+  }
+  CellFormat seen() const {
+    if (cell_format) return *cell_format;
+    if (row_format) return *row_format;
+    return column_format;
+  }
+
+  std::optional<Value> value;
+  std::optional<CellFormat> cell_format, row_format;
+  CellFormat column_format;
+  double height = -1, width = -1;
+
+ private:
+  std::uint32_t row_, column_;
+};
+
+}  // namespace
+
+Workbook::Workbook() : impl_(std::make_unique<Impl>()) {}
+Workbook::~Workbook() = default;
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+
+void Workbook::create_object(std::string_view class_name) {
+  impl_ = std::make_unique<Impl>();
+  if (class_name != kSheetClass) {
+    impl_->errors.count = 1;
+    impl_->errors.first_path = std::string(class_name);
+  }
+}
+
+void Workbook::report_errors(int on) { impl_->reporting = on != 0; }
+
+void Workbook::set(std::string_view path, const Value& value) {
+  Impl& b = *impl_;
+  const auto p = parse_path(path);
+  if (!p) return b.fail(path);
+  if (is_range_property(p->property)) {
+    if (p->range.bottom > kMaxRows) {
+      b.beyond = std::max(b.beyond, p->range.bottom);
+      return;
+    }
+    if (!b.set_range(*p, value)) b.fail(path);
+    return;
+  }
+  switch (p->property) {
+    case Property::Visible:
+    case Property::DisplayGridlines:
+    case Property::CenterHorizontally:
+    case Property::CenterVertically: {
+      const auto on = as_bool(value);
+      if (!on) return b.fail(path);
+      if (p->property == Property::Visible) b.visible = *on;
+      if (p->property == Property::DisplayGridlines) b.gridlines = *on;
+      if (p->property == Property::CenterHorizontally) b.centre_h = *on;
+      if (p->property == Property::CenterVertically) b.centre_v = *on;
+      return;
+    }
+    case Property::Caption: {
+      std::string text = value_text(value);
+      if (!fits_a_cell(text)) return b.fail(path);
+      b.caption = std::move(text);
+      return;
+    }
+    case Property::WindowState: {
+      const auto w = as_whole(value);
+      if (!w || (*w != -4137 && *w != -4140 && *w != -4143)) return b.fail(path);
+      b.maximised = *w == -4137;
+      return;
+    }
+    case Property::TopMargin:
+    case Property::BottomMargin:
+    case Property::LeftMargin:
+    case Property::RightMargin: {
+      const auto m = as_number(value);
+      if (!m || *m < 0 || *m > 72 * 49) return b.fail(path);
+      if (p->property == Property::TopMargin) b.margins.top = *m;
+      if (p->property == Property::BottomMargin) b.margins.bottom = *m;
+      if (p->property == Property::LeftMargin) b.margins.left = *m;
+      if (p->property == Property::RightMargin) b.margins.right = *m;
+      return;
+    }
+    default:
+      return b.fail(path);
+  }
+}
+
+void Workbook::set_text(std::string_view path, std::string_view text) {
+  Impl& b = *impl_;
+  const auto p = parse_path(path);
+  if (!p || p->property != Property::Value || p->range.bottom > kMaxRows) return set(path, Value(std::string(text)));
+  if (!b.set_text(p->range, text)) b.fail(path);
+}
+
+const AutomationErrors& Workbook::errors() const { return impl_->errors; }
+
+std::string Workbook::errors_message() const {
+  const AutomationErrors& e = impl_->errors;
+  if (e.count == 0) return {};
+  return "Hesap tablosunda " + std::to_string(e.count) + " özellik ataması yapılamadı.\nİlki: " + e.first_path;
+}
+
+std::uint64_t Workbook::rows_beyond_limit() const { return impl_->beyond; }
+bool Workbook::visible() const { return impl_->visible; }
+const std::string& Workbook::caption() const { return impl_->caption; }
+bool Workbook::maximised() const { return impl_->maximised; }
+bool Workbook::gridlines() const { return impl_->gridlines; }
+const Margins& Workbook::margins() const { return impl_->margins; }
+bool Workbook::centred_horizontally() const { return impl_->centre_h; }
+bool Workbook::centred_vertically() const { return impl_->centre_v; }
+
+std::vector<std::uint32_t> Workbook::row_breaks() const { return {impl_->row_breaks.begin(), impl_->row_breaks.end()}; }
+
+std::vector<std::uint32_t> Workbook::column_breaks() const {
+  return {impl_->column_breaks.begin(), impl_->column_breaks.end()};
+}
+
+std::vector<CellRange> Workbook::merges() const {
+  std::vector<CellRange> out;
+  for (const auto& [at, m] : impl_->merges) out.push_back(CellRange{m.top, m.bottom, m.left, m.right});
+  return out;
+}
+
+double Workbook::default_row_height() const {
+  double h = -1;
+  for (const HeightOp& op : impl_->heights)
+    if (op.top == 1 && op.bottom == kMaxRows) h = op.height;
+  return h;
+}
+
+void Workbook::visit(SheetVisitor& v) const { Sweep(*impl_, v).run(); }
+
+std::optional<Value> Workbook::value(std::uint32_t row, std::uint32_t column) const {
+  CellProbe probe(row, column);
+  visit(probe);
+  return probe.value;
+}
+
+CellFormat Workbook::format(std::uint32_t row, std::uint32_t column) const {
+  CellProbe probe(row, column);
+  visit(probe);
+  return probe.seen();
+}
+
+double Workbook::row_height(std::uint32_t row) const {
+  CellProbe probe(row, 1);
+  visit(probe);
+  return probe.height >= 0 ? probe.height : default_row_height();
+}
+
+double Workbook::column_width(std::uint32_t column) const {
+  if (impl_->widths.empty() || column < 1 || column > kMaxColumns) return -1;
+  return impl_->widths[column - 1];
+}
+
+std::size_t Workbook::text_bytes() const { return impl_->cells.text_bytes(); }
+
+std::size_t Workbook::bytes_held() const {
+  const Impl& b = *impl_;
+  return b.cells.bytes_held() + b.ops.capacity() * sizeof(FormatOp) + b.heights.capacity() * sizeof(HeightOp) +
+         b.widths.capacity() * sizeof(float) + b.merges.size() * (sizeof(Merge) + 48);
+}
+
+}  // namespace burs::sheets

@@ -1,0 +1,152 @@
+#pragma once
+
+// The workbook: an automation object that holds, in memory, the one
+// worksheet that the assignments build, as the spreadsheet application would
+// hold it. Each path is parsed (sheets/property_path.h) and applied; later
+// assignments win, cell by cell and attribute by attribute, whatever the
+// shape of the ranges that made them. A path or value it cannot carry out is
+// an automation error: counted, the first path kept, and the build goes on.
+//
+// It is compact: cell contents go once into a byte stream in the order of
+// assignment; formats are kept as the ranges they were given on and are
+// resolved cell by cell only when the sheet is walked (visit), each distinct
+// combination interned once. Walking is in row order, so a writer can stream.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/status.h"
+#include "sheets/automation.h"
+#include "sheets/property_path.h"
+
+namespace burs::sheets {
+
+enum class HAlign : std::uint8_t { General, Left, Centre, Right, Fill, Justify, CentreAcross, Distributed };
+enum class VAlign : std::uint8_t { Bottom, Top, Centre, Justify, Distributed };
+enum class LineStyle : std::uint8_t { None, Continuous, Dash, Dot, Double, DashDot, DashDotDot, SlantDashDot };
+
+// The look of a cell; the defaults are the sheet's own.
+struct CellFormat {
+  std::string font_name;  // empty: the sheet's default font
+  double font_size = 0;   // points; 0: the default size
+  HAlign horizontal = HAlign::General;
+  VAlign vertical = VAlign::Bottom;
+  bool wrap = false;
+  LineStyle border = LineStyle::None;  // a thin line of this style on every edge
+
+  bool operator==(const CellFormat&) const = default;
+};
+
+// What one cell holds when the sheet is walked. A blank cell holds nothing
+// but carries a format that neither its row nor its column gives it.
+struct CellContent {
+  bool blank = true;
+  ValueKind kind = ValueKind::Text;
+  std::string_view text;  // Text: followed in memory by a NUL
+  std::int64_t whole = 0;
+  double real = 0;
+};
+
+// Columns that share a width and a format.
+struct ColumnSpan {
+  std::uint32_t first = 1, last = 1;
+  double width = -1;  // in characters; negative: the default
+  std::uint32_t format = 0;
+};
+
+// Receives the sheet in the order a streaming writer needs: the column spans
+// first, then row by row each row's own height and format (only for rows
+// that have one) followed by its cells in column order. Format 0 is the
+// default format; every id comes with its format.
+class SheetVisitor {
+ public:
+  virtual ~SheetVisitor() = default;
+  virtual void column(const ColumnSpan& span, const CellFormat& format) = 0;
+  // height negative: the default; format 0: none of its own.
+  virtual void row(std::uint32_t row, double height, std::uint32_t format, const CellFormat& look) = 0;
+  virtual void cell(std::uint32_t row, std::uint32_t column, const CellContent& content, std::uint32_t format,
+                    const CellFormat& look) = 0;
+};
+
+// Automation errors of one build: how many, and the first path refused.
+struct AutomationErrors {
+  std::uint64_t count = 0;
+  std::string first_path;
+};
+
+// Page margins in points; negative: the default.
+struct Margins {
+  double top = -1, bottom = -1, left = -1, right = -1;
+};
+
+class Workbook : public Automation {
+ public:
+  Workbook();
+  ~Workbook() override;
+  Workbook(Workbook&&) noexcept;
+  Workbook& operator=(Workbook&&) noexcept;
+
+  // Starts a new, empty workbook; a class other than kSheetClass counts as an
+  // automation error (the workbook is made all the same, so the build goes on).
+  void create_object(std::string_view class_name) override;
+  // While on, refused assignments are counted (errors()).
+  void report_errors(int on) override;
+  void set(std::string_view path, const Value& value) override;
+  void set_text(std::string_view path, std::string_view text) override;
+
+  // The refused assignments of this build; the window shows one message.
+  const AutomationErrors& errors() const;
+  std::int64_t error_count() const { return static_cast<std::int64_t>(errors().count); }
+  const std::string& first_error() const { return errors().first_path; }
+  // The window's message about them, empty when there were none.
+  std::string errors_message() const;
+  // The highest row past the sheet's last that an assignment named; 0 when
+  // none did. Such assignments are held nowhere; the sheet cannot be written.
+  std::uint64_t rows_beyond_limit() const;
+
+  // The settings of the window, the sheet and its printed page.
+  bool visible() const;
+  const std::string& caption() const;  // the workbook's title
+  bool maximised() const;
+  bool gridlines() const;
+  const Margins& margins() const;
+  bool centred_horizontally() const;
+  bool centred_vertically() const;
+  // Manual page breaks: above these rows, left of these columns; ascending.
+  std::vector<std::uint32_t> row_breaks() const;
+  std::vector<std::uint32_t> column_breaks() const;
+  // Merged rectangles, by top row then left column.
+  std::vector<CellRange> merges() const;
+  // The height of every row that has none of its own; negative: the default.
+  double default_row_height() const;
+
+  // Writes the sheet as an .xlsx file at `path` (sheets/xlsx_file.h,
+  // write_xlsx): nothing is left under that name when it fails.
+  Status save(const std::string& path) const;
+
+  // Walks the sheet in row order (see SheetVisitor).
+  void visit(SheetVisitor& v) const;
+
+  // One cell as a reader of the written sheet sees it (walks the sheet: for
+  // checks, not for building).
+  std::optional<Value> value(std::uint32_t row, std::uint32_t column) const;
+  CellFormat format(std::uint32_t row, std::uint32_t column) const;
+  double row_height(std::uint32_t row) const;       // negative: the default
+  double column_width(std::uint32_t column) const;  // negative: the default
+
+  // Bytes held for the sheet's contents and formats, and the bytes of the
+  // texts assigned to cells among them.
+  std::size_t bytes_held() const;
+  std::size_t text_bytes() const;
+
+  struct Impl;  // the held sheet, known to workbook.cpp only
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace burs::sheets

@@ -1,0 +1,327 @@
+// The one file that speaks to libxlsxwriter. The workbook is walked in row
+// order, so the library's constant-memory mode serves: each row goes to its
+// scratch file as soon as the next one starts.
+
+#include "sheets/xlsx_file.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "store/replacement.h"
+
+namespace burs::sheets {
+
+namespace {
+
+// A workbook larger than this in memory may come to more than 4 GB of XML:
+// the file then needs the ZIP64 extensions.
+constexpr std::size_t kZip64Above = std::size_t(200) << 20;
+
+// "1.048.576"
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string failure_text(lxw_error e, int err) {
+  std::string what;
+  switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      what = "Bellek yetmedi";
+      break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      what = "Dosya yaratılamadı";
+      break;
+    case LXW_ERROR_CREATING_TMPFILE:
+      what = "Geçici dosya yaratılamadı";
+      break;
+    case LXW_ERROR_READING_TMPFILE:
+      what = "Geçici dosya okunamadı";
+      break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      what = "Dosyaya yazılamadı";
+      break;
+    default:
+      what = "Dosya yazılamadı";
+      break;
+  }
+  if (err != 0) what += std::string(": ") + std::strerror(err);
+  return what;
+}
+
+std::uint8_t align_of(HAlign h) {
+  switch (h) {
+    case HAlign::General:
+      return LXW_ALIGN_NONE;
+    case HAlign::Left:
+      return LXW_ALIGN_LEFT;
+    case HAlign::Centre:
+      return LXW_ALIGN_CENTER;
+    case HAlign::Right:
+      return LXW_ALIGN_RIGHT;
+    case HAlign::Fill:
+      return LXW_ALIGN_FILL;
+    case HAlign::Justify:
+      return LXW_ALIGN_JUSTIFY;
+    case HAlign::CentreAcross:
+      return LXW_ALIGN_CENTER_ACROSS;
+    case HAlign::Distributed:
+      return LXW_ALIGN_DISTRIBUTED;
+  }
+  return LXW_ALIGN_NONE;
+}
+
+std::uint8_t align_of(VAlign v) {
+  switch (v) {
+    case VAlign::Bottom:
+      return LXW_ALIGN_VERTICAL_BOTTOM;
+    case VAlign::Top:
+      return LXW_ALIGN_VERTICAL_TOP;
+    case VAlign::Centre:
+      return LXW_ALIGN_VERTICAL_CENTER;
+    case VAlign::Justify:
+      return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case VAlign::Distributed:
+      return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+  }
+  return LXW_ALIGN_VERTICAL_BOTTOM;
+}
+
+std::uint8_t border_of(LineStyle s) {
+  switch (s) {
+    case LineStyle::None:
+      return LXW_BORDER_NONE;
+    case LineStyle::Continuous:
+      return LXW_BORDER_THIN;
+    case LineStyle::Dash:
+      return LXW_BORDER_DASHED;
+    case LineStyle::Dot:
+      return LXW_BORDER_DOTTED;
+    case LineStyle::Double:
+      return LXW_BORDER_DOUBLE;
+    case LineStyle::DashDot:
+      return LXW_BORDER_DASH_DOT;
+    case LineStyle::DashDotDot:
+      return LXW_BORDER_DASH_DOT_DOT;
+    case LineStyle::SlantDashDot:
+      return LXW_BORDER_SLANT_DASH_DOT;
+  }
+  return LXW_BORDER_NONE;
+}
+
+// Hands the walked sheet to the library, one call a cell.
+class SheetWriter : public SheetVisitor {
+ public:
+  SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, double default_height)
+      : wb_(wb), ws_(ws), default_height_(default_height >= 0 ? default_height : LXW_DEF_ROW_HEIGHT) {}
+
+  lxw_error error() const { return error_; }
+
+  void column(const ColumnSpan& s, const CellFormat& look) override {
+    note(worksheet_set_column(ws_, static_cast<lxw_col_t>(s.first - 1), static_cast<lxw_col_t>(s.last - 1),
+                              s.width >= 0 ? s.width : LXW_DEF_COL_WIDTH, s.format ? format(s.format, look) : nullptr));
+  }
+
+  void row(std::uint32_t row, double height, std::uint32_t id, const CellFormat& look) override {
+    note(worksheet_set_row(ws_, row - 1, height >= 0 ? height : default_height_, id ? format(id, look) : nullptr));
+  }
+
+  // Every cell is given its format, the default one too, so that the library
+  // never lends it its row's or column's.
+  void cell(std::uint32_t row, std::uint32_t column, const CellContent& c, std::uint32_t id,
+            const CellFormat& look) override {
+    lxw_format* f = format(id, look);
+    const lxw_row_t r = row - 1;
+    const auto col = static_cast<lxw_col_t>(column - 1);
+    if (c.blank) {
+      note(worksheet_write_blank(ws_, r, col, f));
+      return;
+    }
+    switch (c.kind) {
+      case ValueKind::Text:
+        note(worksheet_write_string(ws_, r, col, c.text.data(), f));
+        break;
+      case ValueKind::Whole:
+        note(worksheet_write_number(ws_, r, col, static_cast<double>(c.whole), f));
+        break;
+      case ValueKind::Real:
+        note(worksheet_write_number(ws_, r, col, c.real, f));
+        break;
+    }
+  }
+
+ private:
+  void note(lxw_error e) {
+    if (e != LXW_NO_ERROR && error_ == LXW_NO_ERROR) error_ = e;
+  }
+
+  lxw_format* format(std::uint32_t id, const CellFormat& look) {
+    if (id < formats_.size() && formats_[id]) return formats_[id];
+    if (id >= formats_.size()) formats_.resize(id + 1, nullptr);
+    lxw_format* f = workbook_add_format(wb_);
+    if (!f) return nullptr;
+    if (!look.font_name.empty()) format_set_font_name(f, look.font_name.c_str());
+    if (look.font_size > 0) format_set_font_size(f, look.font_size);
+    if (look.horizontal != HAlign::General) format_set_align(f, align_of(look.horizontal));
+    if (look.vertical != VAlign::Bottom) format_set_align(f, align_of(look.vertical));
+    if (look.wrap) format_set_text_wrap(f);
+    if (look.border != LineStyle::None) format_set_border(f, border_of(look.border));
+    // The library keeps the index of a format it has met before (the default
+    // one among them) only in that first format, and looks it up again, at a
+    // hash of the whole format, on every cell written with this one: keep it
+    // here, where it would keep it itself.
+    f->xf_index = lxw_format_get_xf_index(f);
+    formats_[id] = f;
+    return f;
+  }
+
+  lxw_workbook* wb_;
+  lxw_worksheet* ws_;
+  double default_height_;
+  std::vector<lxw_format*> formats_;
+  lxw_error error_ = LXW_NO_ERROR;
+};
+
+// Writes the whole file at `path`; failures are told under `shown`. The
+// library's scratch files go beside the file (removed from the directory as
+// soon as they are made), so that they fill the same disk: a disk that fills
+// up fails the writing instead of cutting the sheet short unnoticed.
+Status write_file(const Workbook& book, const std::string& path, const std::string& shown) {
+  std::string scratch = std::filesystem::path(path).parent_path().string();
+  if (scratch.empty()) scratch = ".";
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = scratch.data();
+  options.use_zip64 = book.bytes_held() > kZip64Above ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
+  if (!wb) return Status::error(Code::Io, failure_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0), shown);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+  if (!ws) {
+    const int err = errno;
+    workbook_close(wb);
+    return Status::error(Code::Io, failure_text(LXW_ERROR_CREATING_TMPFILE, err), shown);
+  }
+
+  std::string title = book.caption();
+  lxw_doc_properties properties{};
+  if (!title.empty()) {
+    properties.title = title.data();
+    workbook_set_properties(wb, &properties);
+  }
+
+  SheetWriter sheet(wb, ws, book.default_row_height());
+  // Merges are only noted here (an empty text and no format write no cell);
+  // their cells are written with the rest.
+  for (const CellRange& m : book.merges())
+    worksheet_merge_range(ws, static_cast<lxw_row_t>(m.top - 1), static_cast<lxw_col_t>(m.left - 1),
+                          static_cast<lxw_row_t>(m.bottom - 1), static_cast<lxw_col_t>(m.right - 1), "", nullptr);
+  if (book.default_row_height() >= 0) worksheet_set_default_row(ws, book.default_row_height(), LXW_FALSE);
+  const Margins& m = book.margins();
+  const auto inches = [](double points) { return points >= 0 ? points / 72.0 : -1.0; };
+  worksheet_set_margins(ws, inches(m.left), inches(m.right), inches(m.top), inches(m.bottom));
+  if (book.centred_horizontally()) worksheet_center_horizontally(ws);
+  if (book.centred_vertically()) worksheet_center_vertically(ws);
+  if (!book.gridlines()) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+  // Page breaks go above a row (left of a column): the library counts the
+  // row above, from 0, and ends the list with 0.
+  std::vector<lxw_row_t> row_breaks;
+  for (std::uint32_t r : book.row_breaks()) row_breaks.push_back(r - 1);
+  if (!row_breaks.empty()) {
+    row_breaks.push_back(0);
+    worksheet_set_h_pagebreaks(ws, row_breaks.data());
+  }
+  std::vector<lxw_col_t> column_breaks;
+  for (std::uint32_t c : book.column_breaks()) column_breaks.push_back(static_cast<lxw_col_t>(c - 1));
+  if (!column_breaks.empty()) {
+    column_breaks.push_back(0);
+    worksheet_set_v_pagebreaks(ws, column_breaks.data());
+  }
+
+  book.visit(sheet);
+
+  // The library does not check its writes of the rows to the scratch file:
+  // a failed one shows only there.
+  if (FILE* rows = ws->optimize_tmpfile; rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
+    const int err = errno;
+    workbook_close(wb);
+    return Status::error(Code::Io, failure_text(LXW_ERROR_ZIP_FILE_OPERATION, err), shown);
+  }
+
+  errno = 0;
+  lxw_error e = workbook_close(wb);
+  const int err = errno;
+  if (e == LXW_NO_ERROR) e = sheet.error();
+  if (e != LXW_NO_ERROR) return Status::error(Code::Io, failure_text(e, err), shown);
+  return Status::ok();
+}
+
+Status fits_the_sheet(const Workbook& book, const std::string& name) {
+  if (book.rows_beyond_limit() == 0) return Status::ok();
+  return Status::error(Code::Io,
+                       "Liste bir çalışma sayfasına sığmıyor: sayfa en çok " + grouped(kMaxRows) +
+                           " satır alır, liste " + grouped(book.rows_beyond_limit()) +
+                           ". satıra uzanıyor. Dosya yazılmadı",
+                       name);
+}
+
+std::string in_dir(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : (std::filesystem::path(dir) / name).string();
+}
+
+}  // namespace
+
+Status Workbook::save(const std::string& path) const { return write_xlsx(*this, path); }
+
+Status write_xlsx(const Workbook& book, const std::string& file_name) {
+  if (Status s = fits_the_sheet(book, file_name); !s) return s;
+  store::Replacement file(file_name);
+  if (!file.status()) return file.status();
+  if (Status s = write_file(book, file.temp_name(), file_name); !s) return s;
+  return file.commit();
+}
+
+std::string workbook_file_name(std::string_view listing, const LocalTime& t, int copy) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  std::string name = std::string(listing) + stamp;
+  if (copy > 1) name += " (" + std::to_string(copy) + ")";
+  return name + ".xlsx";
+}
+
+Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
+                      const std::string& dir) {
+  const LocalTime t = clock ? clock() : local_now();
+  const std::string first = in_dir(dir, workbook_file_name(listing, t));
+  if (Status s = fits_the_sheet(book, first); !s) return s;
+  for (int copy = 1; copy <= 9999; ++copy) {
+    const std::string name = in_dir(dir, workbook_file_name(listing, t, copy));
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(name, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) continue;
+    store::Replacement file(name);
+    if (!file.status()) return file.status();
+    if (Status s = write_file(book, file.temp_name(), name); !s) return s;
+    Status s = file.commit_new();
+    if (s.is(Code::DuplicateKey)) continue;  // made by someone else meanwhile
+    if (s) written = name;
+    return s;
+  }
+  return Status::error(Code::Io, "Dosyaya yeni bir ad bulunamadı", first);
+}
+
+}  // namespace burs::sheets

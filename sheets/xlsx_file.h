@@ -1,0 +1,34 @@
+#pragma once
+
+// Writing a finished workbook as an .xlsx file. The file is written under a
+// temporary name beside its final one and moved into place only when
+// complete: a failure (a full disk, an unwritable directory) leaves nothing
+// half-written under the final name, and an earlier file there as it was.
+// Text cells stay texts, numbers numbers; texts keep every space they came
+// with.
+
+#include <string>
+#include <string_view>
+
+#include "records/clock.h"
+#include "records/status.h"
+#include "sheets/workbook.h"
+
+namespace burs::sheets {
+
+// Writes `book` as `file_name`, replacing a file of that name. A workbook
+// whose assignments reached past the sheet's last row is not written.
+Status write_xlsx(const Workbook& book, const std::string& file_name);
+
+// "<listing> 2026-12-18 14-30-05.xlsx"; from the second copy on
+// "<listing> 2026-12-18 14-30-05 (2).xlsx" and so on.
+std::string workbook_file_name(std::string_view listing, const LocalTime& t, int copy = 1);
+
+// Writes `book` into `dir` (the current directory when empty) as a new file
+// named by `listing` and the local time on `clock` (an empty clock reads the
+// computer's), never over an existing file: the first free copy number is
+// taken. `written` receives the name written (with `dir`).
+Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
+                      const std::string& dir = {});
+
+}  // namespace burs::sheets

@@ -1,0 +1,365 @@
+// The written file, read back by an independent reader (openpyxl), and the
+// ways writing it can fail.
+
+#include "sheets/xlsx_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sheets/automation_recorder.h"
+#include "support/temp_dir.h"
+
+namespace burs::sheets {
+namespace {
+
+using test::TempDirTest;
+
+const std::string kWs = "Application.Worksheets(1).";
+const std::string kTitle1 = "T.C. BELVADİ ÜNİVERSİTESİ";
+const std::string kTitle2 = "ÖĞRENCİ SOSYAL DURUM BELİRLEME DEĞERLENDİRME SONUÇLARI";
+const std::string kUnit = "MÜHENDİSLİK FAKÜLTESİ - BİLGİSAYAR   ";
+
+std::string ws(std::string_view rest) { return kWs + std::string(rest); }
+std::string cell(int r, int c) { return ws("Cells(" + std::to_string(r) + "," + std::to_string(c) + ").Value"); }
+
+// A Python that has openpyxl: the one on the path, else the system's own.
+std::string python_with_openpyxl() {
+  for (const char* p : {"python3", "/usr/bin/python3"}) {
+    const std::string probe = std::string(p) + " -c 'import openpyxl' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return p;
+  }
+  return {};
+}
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* f = ::popen(command.c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  ::pclose(f);
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::string f;
+  std::istringstream in(line);
+  while (std::getline(in, f, '\t')) out.push_back(f);
+  if (!line.empty() && line.back() == '\t') out.emplace_back();
+  return out;
+}
+
+// What the reader printed: every line's fields after the first, by the
+// first; cells by their reference.
+struct ReadBack {
+  std::multimap<std::string, std::vector<std::string>> facts;
+  std::map<std::string, std::vector<std::string>> cells;  // kind, value, font, size, h, v, wrap, borders
+
+  std::vector<std::string> all(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (auto [it, end] = facts.equal_range(kind); it != end; ++it) {
+      std::string joined;
+      for (const auto& f : it->second) joined += (joined.empty() ? "" : " ") + f;
+      out.push_back(joined);
+    }
+    return out;
+  }
+};
+
+ReadBack read_back(const std::string& python, const std::string& file, int rows, int columns) {
+  const std::string script = std::string(BURS_TEST_DATA) + "/../sheets/read_xlsx.py";
+  const std::string out =
+      output_of(python + " '" + script + "' '" + file + "' " + std::to_string(rows) + " " + std::to_string(columns));
+  ReadBack rb;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    auto f = fields(line);
+    if (f.empty()) continue;
+    const std::string kind = f[0];
+    f.erase(f.begin());
+    if (kind == "cell" && !f.empty()) {
+      const std::string ref = f[0];
+      f.erase(f.begin());
+      rb.cells[ref] = f;
+    } else {
+      rb.facts.emplace(kind, f);
+    }
+  }
+  return rb;
+}
+
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The reader's fields of a cell as the workbook holds it.
+std::vector<std::string> as_read(const Workbook& b, std::uint32_t row, std::uint32_t column) {
+  std::vector<std::string> f;
+  const auto v = b.value(row, column);
+  if (!v) {
+    f = {"blank", ""};
+  } else if (const auto* s = std::get_if<std::string>(&*v); s && !s->empty()) {
+    f = {"s", escaped(*s)};
+  } else if (const auto* i = std::get_if<std::int64_t>(&*v)) {
+    f = {"n", std::to_string(*i)};
+  } else if (const auto* d = std::get_if<double>(&*v)) {
+    f = {"n", value_text(*d)};
+  } else {
+    f = {"blank", ""};
+  }
+  const CellFormat look = b.format(row, column);
+  std::ostringstream size;
+  size << (look.font_size > 0 ? look.font_size : 11);
+  const char* h[] = {"-", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
+  const char* v_[] = {"-", "top", "center", "justify", "distributed"};
+  const char* edge = look.border == LineStyle::Continuous ? "thin" : look.border == LineStyle::None ? "-" : "other";
+  const std::string e(edge);
+  f.insert(f.end(),
+           {look.font_name.empty() ? "Calibri" : look.font_name, size.str(), h[static_cast<int>(look.horizontal)],
+            v_[static_cast<int>(look.vertical)], look.wrap ? "1" : "0", e + "," + e + "," + e + "," + e});
+  return f;
+}
+
+// The general listing's build for three results, with a page break, a real
+// number and the full listing's two-column width: everything the listings
+// assign, as they assign it.
+Workbook listing_of_three() {
+  Workbook b;
+  b.create_object(kSheetClass);
+  b.report_errors(1);
+  b.set_whole("Application.Visible", 1);
+  b.set_text("Application.Windows(1).Caption", kTitle2);
+  b.set_whole(ws("Range(\"A1:E1\").MergeCells"), 1);
+  b.set_whole(ws("Range(\"A2:E2\").MergeCells"), 1);
+  for (const auto& [range, width] : {std::pair{"A1", 4}, {"B1", 11}, {"C1", 28}, {"d1", 5}, {"E1", 50}, {"s1:t1", 11}})
+    b.set_whole(ws("Range(\"" + std::string(range) + "\").ColumnWidth"), width);
+  b.set_text(cell(1, 1), kTitle1);
+  b.set_text(cell(2, 1), kTitle2);
+  b.set_whole(ws("Range(\"A1\").HorizontalAlignment"), 3);
+  b.set_whole(ws("Range(\"A2\").HorizontalAlignment"), 3);
+  b.set_whole(ws("Range(\"3:3\").RowHeight"), 25);
+  b.set_whole(ws("Range(\"3:3\").HorizontalAlignment"), 3);
+  b.set_whole(ws("Range(\"3:3\").VerticalAlignment"), 2);
+  b.set_whole(ws("Range(\"3:3\").WrapText"), 1);
+  b.set_whole(ws("Range(\"E4:E6\").WrapText"), 1);
+  b.set_whole(ws("Range(\"A4:E6\").VerticalAlignment"), 2);
+  const char* captions[] = {"Sıra No", "Ogr No", "Adı Soyadı", "Puanı", "Birimi/Bölümü"};
+  for (int c = 1; c <= 5; ++c) b.set_text(cell(3, c), captions[c - 1]);
+  b.set_whole(ws("Range(\"B6:E6\").HorizontalAlignment"), 1);
+  b.set_text(ws("Range(\"A1:E6\").Font.Name"), "Tahoma");
+  b.set_whole(ws("Range(\"A1:D6\").Font.Size"), 10);
+  b.set_whole(ws("Range(\"E1:E3\").Font.Size"), 10);
+  b.set_whole(ws("Range(\"E4:E6\").Font.Size"), 8);
+  b.set_whole(ws("Range(\"A4:E6\").Borders().LineStyle"), 1);
+  const char* numbers[] = {"00012345678", "00012345679", "00000000001"};
+  const char* names[] = {"Ayşe Öztürk", "Zeynep Işık", "Ali Çelik"};
+  const char* totals[] = {"0095", "0080", "0080"};
+  for (int i = 0; i < 3; ++i) {
+    b.set_whole(cell(4 + i, 1), i + 1);
+    b.set_text(cell(4 + i, 2), numbers[i]);
+    b.set_text(cell(4 + i, 3), names[i]);
+    b.set_text(cell(4 + i, 4), totals[i]);
+    b.set_text(cell(4 + i, 5), kUnit);
+  }
+  b.set_real(cell(6, 7), 2.5);
+  b.set_whole(ws("Rows(\"6:6\").PageBreak"), 1);
+  b.set_whole("Application.Windows(1).DisplayGridlines", 1);
+  for (const char* m : {"TopMargin", "BottomMargin", "LeftMargin", "RightMargin"})
+    b.set_whole(ws("PageSetup()." + std::string(m)), 0);
+  b.set_whole(ws("PageSetup().CenterHorizontally"), 1);
+  b.set_whole(ws("PageSetup().CenterVertically"), 1);
+  b.set_text("Application.Windows(1).WindowState", "-4137");
+  return b;
+}
+
+using XlsxFileTest = TempDirTest;
+
+TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
+  const std::string python = python_with_openpyxl();
+  if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
+  const Workbook b = listing_of_three();
+  ASSERT_EQ(b.errors().count, 0u) << b.errors().first_path;
+  ASSERT_TRUE(b.save("LISTE.xlsx"));
+  const ReadBack rb = read_back(python, "LISTE.xlsx", 7, 8);
+  ASSERT_FALSE(rb.cells.empty()) << "the reader printed nothing";
+
+  EXPECT_EQ(rb.all("title"), std::vector<std::string>{kTitle2});
+  EXPECT_EQ(rb.all("merge"), (std::vector<std::string>{"A1:E1", "A2:E2"}));
+  EXPECT_EQ(rb.all("height"), std::vector<std::string>{"3 25"});
+  EXPECT_EQ(rb.all("break"), std::vector<std::string>{"6"});
+  EXPECT_EQ(rb.all("margins"), std::vector<std::string>{"0 0 0 0"});
+  EXPECT_EQ(rb.all("centred"), std::vector<std::string>{"1 1"});
+  EXPECT_EQ(rb.all("gridlines"), std::vector<std::string>{"1"});
+  // Widths in characters; the file adds the cell's padding, under one
+  // character.
+  std::map<std::string, double> widths;
+  for (auto [it, end] = rb.facts.equal_range("width"); it != end; ++it)
+    widths[it->second.at(0)] = std::stod(it->second.at(1));
+  const std::map<std::string, double> expected_widths = {{"A", 4},  {"B", 11}, {"C", 28}, {"D", 5},
+                                                         {"E", 50}, {"S", 11}, {"T", 11}};
+  ASSERT_EQ(widths.size(), expected_widths.size());
+  for (const auto& [column, w] : expected_widths) {
+    EXPECT_GE(widths[column], w) << column;
+    EXPECT_LT(widths[column], w + 1) << column;
+  }
+
+  using F = std::vector<std::string>;
+  const std::string thin = "thin,thin,thin,thin", none = "-,-,-,-";
+  const std::map<std::string, F> expected = {
+      {"A1", {"s", kTitle1, "Tahoma", "10", "center", "-", "0", none}},
+      {"A2", {"s", kTitle2, "Tahoma", "10", "center", "-", "0", none}},
+      {"A3", {"s", "Sıra No", "Tahoma", "10", "center", "center", "1", none}},
+      {"E3", {"s", "Birimi/Bölümü", "Tahoma", "10", "center", "center", "1", none}},
+      {"F3", {"blank", "", "Calibri", "11", "center", "center", "1", none}},  // the row's own format
+      {"A4", {"n", "1", "Tahoma", "10", "-", "center", "0", thin}},
+      {"B4", {"s", "00012345678", "Tahoma", "10", "-", "center", "0", thin}},
+      {"C4", {"s", "Ayşe Öztürk", "Tahoma", "10", "-", "center", "0", thin}},
+      {"D4", {"s", "0095", "Tahoma", "10", "-", "center", "0", thin}},
+      {"E4", {"s", kUnit, "Tahoma", "8", "-", "center", "1", thin}},
+      {"B6", {"s", "00000000001", "Tahoma", "10", "-", "center", "0", thin}},
+      {"F6", {"blank", "", "Calibri", "11", "-", "-", "0", none}},
+      {"G6", {"n", "2.5", "Calibri", "11", "-", "-", "0", none}},
+  };
+  for (const auto& [ref, f] : expected) EXPECT_EQ(rb.cells.at(ref), f) << ref;
+  // Every other cell too is what the workbook holds (the reader does not
+  // show the covered cells of a merge).
+  for (std::uint32_t r = 1; r <= 7; ++r) {
+    for (std::uint32_t c = 1; c <= 8; ++c) {
+      if (r <= 2 && c >= 2 && c <= 5) continue;
+      const std::string ref = column_name(c) + std::to_string(r);
+      EXPECT_EQ(rb.cells.at(ref), as_read(b, r, c)) << ref;
+    }
+  }
+}
+
+TEST_F(XlsxFileTest, NamesANewFileByListingAndTimeAndNeverOverwrites) {
+  const Clock at = [] { return LocalTime{{2026, 12, 18}, 14, 30, 5}; };
+  Workbook b = listing_of_three();
+  std::string first, second, third;
+  ASSERT_TRUE(write_new_xlsx(b, "GENEL DOKUM", at, first));
+  EXPECT_EQ(first, "GENEL DOKUM 2026-12-18 14-30-05.xlsx");
+  const std::string bytes = test::read_file(first);
+  b.set_text(cell(1, 1), "ikinci");
+  ASSERT_TRUE(write_new_xlsx(b, "GENEL DOKUM", at, second));
+  EXPECT_EQ(second, "GENEL DOKUM 2026-12-18 14-30-05 (2).xlsx");
+  EXPECT_EQ(test::read_file(first), bytes);
+  std::filesystem::create_directory("sub");
+  ASSERT_TRUE(write_new_xlsx(b, "PUAN DÖKÜM", at, third, "sub"));
+  EXPECT_EQ(third, "sub/PUAN DÖKÜM 2026-12-18 14-30-05.xlsx");
+  EXPECT_TRUE(std::filesystem::is_regular_file(third));
+}
+
+// A sheet can hold the format's last row but none past it: a clear message,
+// and no file, not even a temporary one.
+TEST_F(XlsxFileTest, RowsPastTheLastGiveAMessageAndNoFile) {
+  Workbook b;
+  b.create_object(kSheetClass);
+  b.set_text(cell(1048576, 1), "son");
+  ASSERT_TRUE(write_xlsx(b, "SON.xlsx"));
+  b.set_text(cell(1048577, 1), "fazla");
+  const Status s = write_xlsx(b, "FAZLA.xlsx");
+  EXPECT_FALSE(s);
+  EXPECT_EQ(s.file(), "FAZLA.xlsx");
+  EXPECT_NE(s.text().find("1.048.576"), std::string::npos) << s.text();
+  EXPECT_NE(s.text().find("1.048.577"), std::string::npos) << s.text();
+  std::string name;
+  EXPECT_FALSE(write_new_xlsx(b, "FAZLA", Clock(), name));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"SON.xlsx"});
+}
+
+// Keeps every file this process writes below `bytes` while it lives, as a
+// full disk would: writes past it fail (the signal that would stop the
+// process is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = saved_;
+    l.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+// Letters no compression squeezes much: the file comes to well over 64 KB.
+Workbook a_large_sheet() {
+  Workbook b;
+  b.create_object(kSheetClass);
+  std::uint32_t x = 12345;
+  for (int r = 1; r <= 2000; ++r) {
+    for (int c = 1; c <= 10; ++c) {
+      std::string t(20, ' ');
+      for (char& ch : t) ch = static_cast<char>('a' + ((x = x * 1103515245u + 12345u) >> 16) % 26);
+      b.set_text(cell(r, c), t);
+    }
+  }
+  return b;
+}
+
+TEST_F(XlsxFileTest, AFullDiskLeavesNothingUnderTheFinalName) {
+  test::write_file("LISTE.xlsx", "earlier");
+  const Workbook b = a_large_sheet();
+  Status replaced, created;
+  std::string name;
+  {
+    FileSizeLimit full(64 * 1024);
+    replaced = write_xlsx(b, "LISTE.xlsx");
+    created = write_new_xlsx(b, "GENEL DOKUM", Clock(), name);
+  }
+  for (const Status& s : {replaced, created}) {
+    EXPECT_TRUE(s.is(Code::Io));
+    EXPECT_NE(s.text().find("yazılamadı"), std::string::npos) << s.text();
+  }
+  EXPECT_EQ(replaced.file(), "LISTE.xlsx");
+  EXPECT_NE(created.file().find("GENEL DOKUM"), std::string::npos) << created.file();
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(test::read_file("LISTE.xlsx"), "earlier");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"LISTE.xlsx"});
+}
+
+TEST(XlsxFile, AnUnwritableDirectoryIsReportedWithTheFileName) {
+  const Workbook b = listing_of_three();
+  const Status s = write_xlsx(b, "/proc/no-such-dir/LISTE.xlsx");
+  EXPECT_TRUE(s.is(Code::Io));
+  EXPECT_EQ(s.file(), "/proc/no-such-dir/LISTE.xlsx");
+  std::string name;
+  const Status n = write_new_xlsx(b, "GENEL DOKUM", Clock(), name, "/proc/no-such-dir");
+  EXPECT_TRUE(n.is(Code::Io));
+  EXPECT_NE(n.file().find("/proc/no-such-dir/GENEL DOKUM "), std::string::npos) << n.file();
+}
+
+}  // namespace
+}  // namespace burs::sheets
