@@ -7,6 +7,7 @@
 #include "listings/general_listing.h"
 #include "listings/part_time_listing.h"
 #include "listings/surname_listing.h"
+#include "sheets/workbook.h"
 
 namespace burs::cli {
 
@@ -37,13 +38,8 @@ const std::vector<ListingCommand>& listing_commands() {
 }
 
 std::unique_ptr<listings::BuildTarget> batch_build_target(const std::string& dir, const std::string& out) {
-  // The workbook writer plugs in here:
-  //   return std::make_unique<listings::WorkbookTarget<Workbook>>(
-  //       listings::WorkbookTarget<Workbook>::Options{dir, out, {}, {}});
-  // Until then every build ends with "Tablo yazıcısı yok".
-  (void)dir;
-  (void)out;
-  return std::make_unique<listings::NoWriterTarget>();
+  return std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
+      listings::WorkbookTarget<sheets::Workbook>::Options{dir, out, {}, {}});
 }
 
 int run_listing(Context& c, const ListingCommand& listing, listings::BuildTarget& target) {

@@ -14,6 +14,7 @@
 
 #include "gui/frame_pictures.h"
 #include "gui/qt_frontend.h"
+#include "sheets/workbook.h"
 
 namespace burs::qt {
 
@@ -163,8 +164,9 @@ void ReportDialog::closeEvent(QCloseEvent* e) {
 }
 
 std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
-  // The workbook writer plugs in here.
-  return std::make_unique<listings::NoWriterTarget>();
+  // The working directory is the current one; the window opens the file.
+  return std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
+      listings::WorkbookTarget<sheets::Workbook>::Options{"", "", {}, {}});
 }
 
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,
