@@ -1055,7 +1055,10 @@ std::vector<CellRange> Workbook::merges() const {
 }
 
 double Workbook::default_row_height() const {
-  double h = -1;
+  // A row keeps the height that the sheet's standard 10-point font gives it,
+  // so that a printed page holds the 60 rows and more that the listings count
+  // on (the writer's own default is taller).
+  double h = kStandardRowHeight;
   for (const HeightOp& op : impl_->heights)
     if (op.top == 1 && op.bottom == kMaxRows) h = op.height;
   return h;

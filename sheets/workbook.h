@@ -25,6 +25,9 @@
 
 namespace burs::sheets {
 
+// The height in points of a row in the sheet's standard 10-point font.
+inline constexpr double kStandardRowHeight = 12.75;
+
 enum class HAlign : std::uint8_t { General, Left, Centre, Right, Fill, Justify, CentreAcross, Distributed };
 enum class VAlign : std::uint8_t { Bottom, Top, Centre, Justify, Distributed };
 enum class LineStyle : std::uint8_t { None, Continuous, Dash, Dot, Double, DashDot, DashDotDot, SlantDashDot };
@@ -121,7 +124,8 @@ class Workbook : public Automation {
   std::vector<std::uint32_t> column_breaks() const;
   // Merged rectangles, by top row then left column.
   std::vector<CellRange> merges() const;
-  // The height of every row that has none of its own; negative: the default.
+  // The height of every row that has none of its own (kStandardRowHeight
+  // unless a whole-sheet height was assigned).
   double default_row_height() const;
 
   // Writes the sheet as an .xlsx file at `path` (sheets/xlsx_file.h,

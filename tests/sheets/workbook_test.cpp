@@ -228,7 +228,7 @@ TEST(Workbook, LaterValuesWidthsHeightsAndMergesWin) {
   b.set_whole(ws("Range(\"A3:A4\").RowHeight"), 30);
   EXPECT_EQ(b.row_height(3), 30);
   EXPECT_EQ(b.row_height(4), 30);
-  EXPECT_EQ(b.row_height(5), -1);
+  EXPECT_EQ(b.row_height(5), kStandardRowHeight);
 
   // A merge over an earlier one replaces it; unmerging any of its cells
   // undoes it; a single cell is no merge.

@@ -206,7 +206,8 @@ TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
 
   EXPECT_EQ(rb.all("title"), std::vector<std::string>{kTitle2});
   EXPECT_EQ(rb.all("merge"), (std::vector<std::string>{"A1:E1", "A2:E2"}));
-  EXPECT_EQ(rb.all("height"), std::vector<std::string>{"3 25"});
+  // Rows of their own format carry the standard height written out.
+  EXPECT_EQ(rb.all("height"), (std::vector<std::string>{"1 12.75", "2 12.75", "3 25"}));
   EXPECT_EQ(rb.all("break"), std::vector<std::string>{"6"});
   EXPECT_EQ(rb.all("margins"), std::vector<std::string>{"0 0 0 0"});
   EXPECT_EQ(rb.all("centred"), std::vector<std::string>{"1 1"});
