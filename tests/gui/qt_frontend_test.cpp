@@ -1,5 +1,6 @@
 #include "gui/qt_frontend.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +20,16 @@
 
 namespace burs::qt {
 namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  long long count = 0;
+};
 
 QDialog* progress_dialog() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -99,15 +111,27 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   EXPECT_NE(dialog->findChild<QLabel*>("zone3"), nullptr);
   EXPECT_EQ(dialog->findChild<QLabel*>("zone4"), nullptr);
 
-  // Values land in the widgets at once, however fast the redraws come.
-  for (int i = 1; i <= 50; ++i) {
+  // However fast the values come, the bar repaints only as often as redraws
+  // are due (about 30 a second), and what was set last is shown once the
+  // event loop runs.
+  PaintCounter paints(bar);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 3000; ++i) {
     window->set_zone(1, std::to_string(i));
-    window->set_progress(i);
+    window->set_progress(i % 61);
     window->redraw();
-    ASSERT_EQ(dialog->findChild<QLabel*>("zone1")->text().toStdString(), std::to_string(i));
-    ASSERT_EQ(bar->value(), i);
   }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LE(paints.count, elapsed.count() / 33 + 2) << "in " << elapsed.count() << " ms";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->findChild<QLabel*>("zone1")->text().toStdString(), "3000");
+  EXPECT_EQ(bar->value(), 3000 % 61);
+
+  // A prompt shows over texts that are up to date.
+  fe.scripted = true;
   window->set_zone(3, "Öğrenci 00000000042");
+  window->redraw();
+  fe.message("Dosya zaten açık");
   EXPECT_EQ(dialog->findChild<QLabel*>("zone3")->text().toStdString(), "Öğrenci 00000000042");
   window->set_zone(9, "yok");  // a zone the window does not have is ignored
 
@@ -133,11 +157,12 @@ TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
   window.set_field("entry", "ŞİŞLİ");
   window.set_field("none", "x");
   window.set_progress(5);  // no progress bar: nothing happens
+  window.redraw();
   EXPECT_EQ(count->text().toStdString(), "Kişi Sayısı : 12");
   EXPECT_EQ(entry->text().toStdString(), "ŞİŞLİ");
   delete entry;
   window.set_field("entry", "gone");  // a control that is gone is skipped
-  window.redraw();
+  window.flush();
 }
 
 }  // namespace
