@@ -1,5 +1,6 @@
 #include "gui/qt_frontend.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -202,10 +203,14 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
 
 std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view caption, int progress_min,
                                                              int progress_max, int zones) {
-  auto* dialog = new QDialog(parent_);
+  // The window of the work that opened it is its parent, and it is modal to
+  // that window: a window manager then keeps it above that window, even when
+  // that one is modal itself, and the user cannot start other work in it.
+  QWidget* parent = parent_ ? parent_.data() : QApplication::activeModalWidget();
+  auto* dialog = new QDialog(parent);
   dialog->setObjectName("progress_window");
   dialog->setWindowTitle(to_qstring(caption));
-  dialog->setModal(false);
+  dialog->setWindowModality(Qt::WindowModal);
   dialog->setMinimumWidth(480);
   auto* layout = new QVBoxLayout(dialog);
   auto* progress = new QProgressBar(dialog);

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace burs::qt {
 namespace {
@@ -103,7 +104,8 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   QPointer<QDialog> dialog = progress_dialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle().toStdString(), "SONUÇ AKTARMA");
-  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(dialog->parentWidget(), &parent);
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
   auto* bar = dialog->findChild<QProgressBar*>("progress");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->minimum(), 0);
@@ -139,6 +141,23 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   EXPECT_FALSE(dialog->isVisible());
   window.reset();
   EXPECT_TRUE(dialog.isNull());
+}
+
+// Without a window to open over, the progress window opens over the modal
+// window that is up, not behind it.
+TEST(QtFrontendTest, ProgressWindowWithoutParentOpensOverTheModalWindow) {
+  QDialog modal;
+  modal.setModal(true);
+  modal.show();
+  QtFrontend fe;
+  auto window = fe.open_progress_window("QUEUE DOLDURMA EKRANI", 0, 60, 0);
+  QDialog* dialog = progress_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->parentWidget(), &modal);
+  EXPECT_EQ(dialog->windowHandle()->transientParent(), modal.windowHandle());
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+  window.reset();
+  EXPECT_EQ(QApplication::activeModalWidget(), &modal);
 }
 
 TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
