@@ -130,6 +130,8 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   setup_list_view(list_, model_.get());
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list_->horizontalHeader()->setStretchLastSection(false);
+  // Tab goes on to the next control; the arrow keys move in the list.
+  list_->setTabKeyNavigation(false);
   // Each column is as wide as its dialog units, its header and the widest
   // value of its display form.
   const QFontMetrics fm(list_->font());
