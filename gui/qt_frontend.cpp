@@ -1,6 +1,7 @@
 #include "gui/qt_frontend.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -180,6 +181,19 @@ void QtFrontend::message(std::string_view text) {
   box.exec();
 }
 
+bool QtFrontend::message_offering_silence(std::string_view text) {
+  WidgetWindow::flush_all();
+  seen.emplace_back(text);
+  if (scripted) return false;
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
+  box.setObjectName("message_box");
+  auto* silence = new QCheckBox(to_qstring(ui::kSilenceText));
+  silence->setObjectName("silence");
+  box.setCheckBox(silence);  // the box owns it
+  box.exec();
+  return silence->isChecked();
+}
+
 ui::StopAnswer QtFrontend::stop(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
@@ -192,10 +206,18 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Hata"), to_qstring(text), QMessageBox::NoButton, parent_);
   box.setObjectName("stop_prompt");
   QPushButton* end = box.addButton(QString::fromUtf8("Programı Bitir"), QMessageBox::DestructiveRole);
-  QPushButton* go_on = box.addButton(QString::fromUtf8("Devam Et"), QMessageBox::AcceptRole);
+  // Not in the accept role: a message box makes its first such button the
+  // default when none is.
+  QPushButton* go_on = box.addButton(QString::fromUtf8("Devam Et"), QMessageBox::RejectRole);
   end->setObjectName("end");
   go_on->setObjectName("go_on");
-  box.setDefaultButton(go_on);
+  // Neither answer is the default: Enter, pressed on through a run of
+  // message boxes, must not end the program nor go on with work that failed
+  // (going on after a failed open reads every applicant again).
+  for (QPushButton* b : {end, go_on}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   box.setEscapeButton(go_on);
   box.exec();
   return box.clickedButton() == end ? ui::StopAnswer::End : ui::StopAnswer::GoOn;

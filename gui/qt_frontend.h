@@ -108,7 +108,11 @@ class QtFrontend : public ui::Frontend {
   QWidget* parent() const { return parent_; }
 
   void message(std::string_view text) override;
-  // Offers "Programı Bitir" and "Devam Et".
+  // The message box with the check box ui::kSilenceText (object name
+  // "silence"); true when the user ticked it.
+  bool message_offering_silence(std::string_view text) override;
+  // Offers "Programı Bitir" and "Devam Et"; neither is the default, so
+  // Enter alone answers nothing. Escape goes on.
   ui::StopAnswer stop(std::string_view text) override;
   std::unique_ptr<ui::Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                    int zones) override;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -77,6 +79,53 @@ TEST(QtFrontendTest, StopPromptButtons) {
     EXPECT_EQ(texts, std::vector<std::string>{"Dosya açılamadı : Sonuc.tps"});
     std::sort(buttons.begin(), buttons.end());
     EXPECT_EQ(buttons, (std::vector<std::string>{"Devam Et", "Programı Bitir"}));
+  }
+}
+
+// Enter, pressed on through a run of message boxes, answers nothing at the
+// stop prompt; Escape goes on.
+TEST(QtFrontendTest, EnterAloneDoesNotAnswerTheStopPrompt) {
+  QtFrontend fe;
+  bool open_after_enter = false;
+  QAbstractButton* default_button = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    default_button = box->defaultButton();
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Enter);
+    open_after_enter = box->isVisible() && box->clickedButton() == nullptr;
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(fe.stop("BURS DOSYASI ACILAMADI...: Başvuru tablosu zaten açık"), ui::StopAnswer::GoOn);
+  EXPECT_TRUE(open_after_enter);
+  EXPECT_EQ(default_button, nullptr);
+}
+
+// The warning that may come many times: one button and the check box that
+// silences the rest; the answer is whether it was ticked.
+TEST(QtFrontendTest, MessageOfferingSilenceAnswersTheCheckBox) {
+  for (bool tick : {true, false}) {
+    SCOPED_TRACE(tick);
+    QtFrontend fe;
+    std::string box_text, check_text;
+    int buttons = -1;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      box_text = box->text().toStdString();
+      buttons = static_cast<int>(box->buttons().size());
+      auto* silence = box->findChild<QCheckBox*>("silence");
+      ASSERT_NE(silence, nullptr);
+      check_text = silence->text().toStdString();
+      if (tick) QTest::mouseClick(silence, Qt::LeftButton);
+      box->buttons().front()->click();
+    });
+    EXPECT_EQ(fe.message_offering_silence("00000000011 20"), tick);
+    EXPECT_EQ(box_text, "00000000011 20");
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(check_text, "Bu uyarıları bu değerlendirmede bir daha gösterme");
+    EXPECT_EQ(fe.seen, std::vector<std::string>{"00000000011 20"});
   }
 }
 
