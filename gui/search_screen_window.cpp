@@ -156,7 +156,17 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   resize(760, 520);
 }
 
-SearchScreenWindow::~SearchScreenWindow() { screen_.closed(); }
+SearchScreenWindow::~SearchScreenWindow() {
+  // The list's widgets go only after this class (QWidget deletes its children
+  // last), and resizing as they go they still signal: nothing of this class
+  // may run on them then.
+  list_->removeEventFilter(this);
+  for (QObject* sender : {static_cast<QObject*>(list_), static_cast<QObject*>(list_->horizontalHeader()),
+                          static_cast<QObject*>(list_->horizontalScrollBar())}) {
+    disconnect(sender, nullptr, this, nullptr);
+  }
+  screen_.closed();
+}
 
 bool SearchScreenWindow::start() {
   show();
