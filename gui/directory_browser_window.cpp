@@ -208,7 +208,7 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   window_->flush();
 }
 
-DirectoryBrowserWindow::~DirectoryBrowserWindow() = default;
+DirectoryBrowserWindow::~DirectoryBrowserWindow() { disconnect_children(this); }
 
 void DirectoryBrowserWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

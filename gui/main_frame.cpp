@@ -129,7 +129,7 @@ MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedur
   timer_->start();
 }
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame() { disconnect_children(this); }
 
 void MainFrame::build_menus() {
   QMenuBar* bar = menuBar();

@@ -143,6 +143,10 @@ void WidgetWindow::close() {
   if (window_) window_->close();
 }
 
+void disconnect_children(QObject* window) {
+  for (QObject* child : window->findChildren<QObject*>()) QObject::disconnect(child, nullptr, window, nullptr);
+}
+
 QWidget* make_status_bar(QWidget* parent, int zones, std::vector<QLabel*>& out) {
   auto* bar = new QFrame(parent);
   bar->setObjectName("status_bar");

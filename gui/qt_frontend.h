@@ -96,6 +96,12 @@ auto shown_after(WidgetWindow& window, F handler) {
   };
 }
 
+// For a window's destructor: no signal of the window's widgets reaches the
+// window any more. QWidget deletes a window's children only after the
+// window's own class is gone, and as they go (hidden, resized, losing focus)
+// they still signal; a handler of the window would then run on half of it.
+void disconnect_children(QObject* window);
+
 // A status bar of `zones` zones (QLabels with objectName "zone1", ...), for
 // dialogs to put at their bottom.
 QWidget* make_status_bar(QWidget* parent, int zones, std::vector<QLabel*>& out);

@@ -157,14 +157,10 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
 }
 
 SearchScreenWindow::~SearchScreenWindow() {
-  // The list's widgets go only after this class (QWidget deletes its children
-  // last), and resizing as they go they still signal: nothing of this class
-  // may run on them then.
+  // The list's header places the sort buttons when its geometry changes,
+  // which it still does as the dialog's widgets go.
   list_->removeEventFilter(this);
-  for (QObject* sender : {static_cast<QObject*>(list_), static_cast<QObject*>(list_->horizontalHeader()),
-                          static_cast<QObject*>(list_->horizontalScrollBar())}) {
-    disconnect(sender, nullptr, this, nullptr);
-  }
+  disconnect_children(this);
   screen_.closed();
 }
 

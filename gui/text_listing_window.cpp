@@ -84,7 +84,9 @@ TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* 
   connect(yeni_, &QPushButton::clicked, this, shown_after(w, [this] { logic_->yeni(); }));
 }
 
-TextListingWindow::~TextListingWindow() = default;
+// The name's entry signals the end of its editing when it loses the focus,
+// which it does when the dialog is hidden as it goes.
+TextListingWindow::~TextListingWindow() { disconnect_children(this); }
 
 void TextListingWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
