@@ -195,7 +195,10 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   model_->set_logic(logic_.get());
 
   // What a handler set shows as soon as it returns.
-  connect(drives_, &QButtonGroup::idClicked, this, shown_after(*window_, [this](int id) { choose_drive(id); }));
+  connect(drives_, &QButtonGroup::idClicked, this, [this](int id) {
+    choose_drive(id);
+    window_->flush();
+  });
   connect(up, &QPushButton::clicked, this, shown_after(*window_, [this] { logic_->up(); }));
   connect(exit, &QPushButton::clicked, this, shown_after(*window_, [this] { logic_->finish(); }));
 

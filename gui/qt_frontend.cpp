@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace burs::qt {
 
@@ -141,6 +140,13 @@ void WidgetWindow::redraw() {
 
 void WidgetWindow::close() {
   if (window_) window_->close();
+}
+
+std::function<void()> shown_after(WidgetWindow& window, std::function<void()> handler) {
+  return [&window, handler = std::move(handler)] {
+    handler();
+    window.flush();
+  };
 }
 
 void disconnect_children(QObject* window) {

@@ -7,13 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
-#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "gui/qt_text.h"
@@ -87,14 +85,8 @@ class WidgetWindow : public ui::Window {
   std::unique_ptr<QTimer> late_flush_;
 };
 
-// Runs a handler of a window and then shows at once what it set.
-template <class F>
-auto shown_after(WidgetWindow& window, F handler) {
-  return [&window, handler ](auto&&... args) requires std::invocable<const F&, decltype(args)...> {
-    handler(std::forward<decltype(args)>(args)...);
-    window.flush();
-  };
-}
+// A handler of a window that shows at once what it set, when it returns.
+std::function<void()> shown_after(WidgetWindow& window, std::function<void()> handler);
 
 // For a window's destructor: no signal of the window's widgets reaches the
 // window any more. QWidget deletes a window's children only after the
