@@ -130,6 +130,8 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   setup_list_view(list_, model_.get());
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list_->horizontalHeader()->setStretchLastSection(false);
+  // Tab goes on to the next control; the arrow keys move in the list.
+  list_->setTabKeyNavigation(false);
   // Each column is as wide as its dialog units, its header and the widest
   // value of its display form.
   const QFontMetrics fm(list_->font());
@@ -148,6 +150,7 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   // Double-click (and Enter) on a row.
   connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
     if (index.isValid()) logic_->double_click(static_cast<std::size_t>(index.row()) + 1);
+    window_->flush();  // what the handler set shows as soon as it returns
   });
 
   // The path.
@@ -191,23 +194,29 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   logic_ = std::make_unique<DirectoryBrowser>(p, *window_, frontend_, this, std::move(roots));
   model_->set_logic(logic_.get());
 
-  connect(drives_, &QButtonGroup::idClicked, this, &DirectoryBrowserWindow::choose_drive);
-  connect(up, &QPushButton::clicked, this, [this] { logic_->up(); });
-  connect(exit, &QPushButton::clicked, this, [this] { logic_->finish(); });
+  // What a handler set shows as soon as it returns.
+  connect(drives_, &QButtonGroup::idClicked, this, [this](int id) {
+    choose_drive(id);
+    window_->flush();
+  });
+  connect(up, &QPushButton::clicked, this, shown_after(*window_, [this] { logic_->up(); }));
+  connect(exit, &QPushButton::clicked, this, shown_after(*window_, [this] { logic_->finish(); }));
 
   timer_ = new QTimer(this);
   timer_->setObjectName("clock");
   timer_->setInterval(1000);
-  connect(timer_, &QTimer::timeout, this, [this] { logic_->tick(); });
+  connect(timer_, &QTimer::timeout, this, shown_after(*window_, [this] { logic_->tick(); }));
 
   logic_->opened();
+  window_->flush();
 }
 
-DirectoryBrowserWindow::~DirectoryBrowserWindow() = default;
+DirectoryBrowserWindow::~DirectoryBrowserWindow() { disconnect_children(this); }
 
 void DirectoryBrowserWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   logic_->tick();
+  window_->flush();
   timer_->start();
   list_->setFocus();
 }

@@ -59,34 +59,14 @@ class ListHeader : public QHeaderView {
   }
 };
 
-// The window as the run sees it. The run sets about eighty texts per
-// applicant; setting a label's text costs far more than keeping a string, so
-// the texts are kept here and handed to the widgets only when their window
-// is due to repaint (about 30 times a second), and the list is brought up to
-// date a few times a second.
+// The window as the run sees it: the widgets' window, and the list brought up
+// to date a few times a second when a repaint is due.
 class RunWindow : public ui::Window {
  public:
   RunWindow(WidgetWindow& inner, KonQueModel& model) : inner_(inner), model_(model) {}
-  void set_zone(int zone, std::string_view text) override {
-    if (zone < 1 || zone > kZones) return;
-    Slot& z = zones_[zone - 1];
-    z.text.assign(text);
-    z.dirty = true;
-  }
-  void set_progress(int value) override {
-    progress_ = value;
-    progress_dirty_ = true;
-  }
-  void set_field(std::string_view control, std::string_view text) override {
-    for (auto& [name, slot] : fields_) {
-      if (name == control) {
-        slot.text.assign(text);
-        slot.dirty = true;
-        return;
-      }
-    }
-    fields_.push_back({std::string(control), Slot{std::string(text), true}});
-  }
+  void set_zone(int zone, std::string_view text) override { inner_.set_zone(zone, text); }
+  void set_progress(int value) override { inner_.set_progress(value); }
+  void set_field(std::string_view control, std::string_view text) override { inner_.set_field(control, text); }
   void redraw() override {
     if (!inner_.redraw_due()) return;
     const auto now = std::chrono::steady_clock::now();
@@ -94,56 +74,14 @@ class RunWindow : public ui::Window {
       last_sync_ = now;
       model_.sync();
     }
-    flush();
     inner_.redraw();
   }
   void close() override { inner_.close(); }
 
-  // Hands every text not yet shown to the widgets.
-  void flush() {
-    for (int i = 0; i < kZones; ++i) {
-      if (zones_[i].dirty) inner_.set_zone(i + 1, zones_[i].text);
-      zones_[i].dirty = false;
-    }
-    if (progress_dirty_) inner_.set_progress(progress_);
-    progress_dirty_ = false;
-    for (auto& [name, slot] : fields_) {
-      if (slot.dirty) inner_.set_field(name, slot.text);
-      slot.dirty = false;
-    }
-  }
-
  private:
-  static constexpr int kZones = 3;
-  struct Slot {
-    std::string text;
-    bool dirty = false;
-  };
   WidgetWindow& inner_;
   KonQueModel& model_;
-  Slot zones_[kZones];
-  int progress_ = 0;
-  bool progress_dirty_ = false;
-  std::vector<std::pair<std::string, Slot>> fields_;
   std::chrono::steady_clock::time_point last_sync_{};
-};
-
-// The prompts, shown over a window whose texts are up to date.
-class RunPrompts : public ui::Prompts {
- public:
-  RunPrompts(RunWindow& window, ui::Prompts& inner) : window_(window), inner_(inner) {}
-  void message(std::string_view text) override {
-    window_.flush();
-    inner_.message(text);
-  }
-  ui::StopAnswer stop(std::string_view text) override {
-    window_.flush();
-    return inner_.stop(text);
-  }
-
- private:
-  RunWindow& window_;
-  ui::Prompts& inner_;
 };
 
 }  // namespace
@@ -202,10 +140,8 @@ EvaluationWindow::~EvaluationWindow() = default;
 void EvaluationWindow::opened() {
   {
     RunWindow throttled(window(), *model_);
-    RunPrompts prompts(throttled, frontend());
-    evaluation::EvaluationRun evaluation(p_, throttled, prompts, connection_);
+    evaluation::EvaluationRun evaluation(p_, throttled, frontend(), connection_);
     evaluation.opened();
-    throttled.flush();
   }
   model_->refresh();
 }

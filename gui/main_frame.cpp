@@ -91,7 +91,10 @@ class FrameZones : public ui::Window {
   }
   void set_progress(int) override {}
   void set_field(std::string_view, std::string_view) override {}
+  // Texts reach the labels at once (they paint from the event loop); the
+  // repaint here is throttled like every window's.
   void redraw() override {
+    if (!clock_.take()) return;
     for (QLabel* l : labels_) l->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
@@ -104,6 +107,7 @@ class FrameZones : public ui::Window {
   QWidget* frame_;
   std::array<QLabel*, 4> labels_;
   QString own_;
+  RedrawClock clock_;
 };
 
 MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedures, Clock clock, QWidget* parent)
@@ -125,7 +129,7 @@ MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedur
   timer_->start();
 }
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame() { disconnect_children(this); }
 
 void MainFrame::build_menus() {
   QMenuBar* bar = menuBar();

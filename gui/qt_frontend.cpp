@@ -1,5 +1,7 @@
 #include "gui/qt_frontend.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace burs::qt {
@@ -30,47 +33,104 @@ class ProgressWindow : public WidgetWindow {
   QPointer<QDialog> dialog_;
 };
 
-}  // namespace
-
-WidgetWindow::WidgetWindow(QWidget* window, std::vector<QLabel*> zones, QProgressBar* progress)
-    : window_(window), progress_(progress) {
-  for (QLabel* z : zones) zones_.emplace_back(z);
+// The windows alive now, for flush_all(); windows live on the GUI thread only.
+std::vector<WidgetWindow*>& live_windows() {
+  static std::vector<WidgetWindow*> windows;
+  return windows;
 }
 
-void WidgetWindow::add_field(std::string name, QWidget* control) { fields_[std::move(name)] = control; }
+}  // namespace
+
+bool RedrawClock::due() const {
+  return last_ == std::chrono::steady_clock::time_point{} ||
+         std::chrono::steady_clock::now() - last_ >= kRedrawInterval;
+}
+
+bool RedrawClock::take() {
+  if (!due()) return false;
+  last_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+WidgetWindow::WidgetWindow(QWidget* window, std::vector<QLabel*> zones, QProgressBar* progress)
+    : window_(window), progress_(progress), late_flush_(std::make_unique<QTimer>()) {
+  for (QLabel* z : zones) zones_.emplace_back(z);
+  zone_texts_.resize(zones_.size());
+  if (progress_) progress_value_ = progress_->value();
+  late_flush_->setSingleShot(true);
+  late_flush_->setInterval(0);
+  QObject::connect(late_flush_.get(), &QTimer::timeout, [this] { flush(); });
+  live_windows().push_back(this);
+}
+
+WidgetWindow::~WidgetWindow() { std::erase(live_windows(), this); }
+
+void WidgetWindow::add_field(std::string name, QWidget* control) { fields_[std::move(name)].widget = control; }
+
+void WidgetWindow::changed() {
+  dirty_ = true;
+  if (!late_flush_->isActive()) late_flush_->start();
+}
 
 void WidgetWindow::set_zone(int zone, std::string_view text) {
   if (zone < 1 || zone > static_cast<int>(zones_.size())) return;
-  if (QLabel* label = zones_[static_cast<std::size_t>(zone - 1)]) label->setText(to_qstring(text));
+  Text& t = zone_texts_[static_cast<std::size_t>(zone - 1)];
+  t.text.assign(text);
+  t.dirty = true;
+  changed();
 }
 
 void WidgetWindow::set_progress(int value) {
-  if (progress_) progress_->setValue(value);
+  if (!progress_) return;
+  progress_value_ = value;
+  progress_dirty_ = true;
+  changed();
 }
 
 void WidgetWindow::set_field(std::string_view control, std::string_view text) {
   auto it = fields_.find(control);
-  if (it == fields_.end() || !it->second) return;
-  if (auto* label = qobject_cast<QLabel*>(it->second.data())) {
-    label->setText(to_qstring(text));
-  } else if (auto* edit = qobject_cast<QLineEdit*>(it->second.data())) {
-    edit->setText(to_qstring(text));
+  if (it == fields_.end()) return;
+  it->second.value.text.assign(text);
+  it->second.value.dirty = true;
+  changed();
+}
+
+void WidgetWindow::flush() {
+  if (!dirty_) return;
+  dirty_ = false;
+  late_flush_->stop();
+  for (std::size_t i = 0; i < zones_.size(); ++i) {
+    Text& t = zone_texts_[i];
+    if (t.dirty && zones_[i]) zones_[i]->setText(to_qstring(t.text));
+    t.dirty = false;
+  }
+  // A progress bar repaints itself at once when its value changes: it is
+  // handed the value only here.
+  if (progress_dirty_ && progress_) progress_->setValue(progress_value_);
+  progress_dirty_ = false;
+  for (auto& [name, control] : fields_) {
+    if (!control.value.dirty) continue;
+    control.value.dirty = false;
+    if (auto* label = qobject_cast<QLabel*>(control.widget.data())) {
+      label->setText(to_qstring(control.value.text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control.widget.data())) {
+      edit->setText(to_qstring(control.value.text));
+    }
   }
 }
 
-bool WidgetWindow::redraw_due() const {
-  return last_redraw_ == std::chrono::steady_clock::time_point{} ||
-         std::chrono::steady_clock::now() - last_redraw_ >= kRedrawInterval;
+void WidgetWindow::flush_all() {
+  for (WidgetWindow* w : live_windows()) w->flush();
 }
 
 void WidgetWindow::redraw() {
-  if (!redraw_due()) return;
-  last_redraw_ = std::chrono::steady_clock::now();
+  if (!clock_.take()) return;
+  flush();
   for (const auto& z : zones_) {
     if (z) z->repaint();
   }
   for (const auto& [name, control] : fields_) {
-    if (control) control->repaint();
+    if (control.widget) control.widget->repaint();
   }
   if (progress_) progress_->repaint();
   // Lets the window system show the window; user input waits until the work
@@ -80,6 +140,17 @@ void WidgetWindow::redraw() {
 
 void WidgetWindow::close() {
   if (window_) window_->close();
+}
+
+std::function<void()> shown_after(WidgetWindow& window, std::function<void()> handler) {
+  return [&window, handler = std::move(handler)] {
+    handler();
+    window.flush();
+  };
+}
+
+void disconnect_children(QObject* window) {
+  for (QObject* child : window->findChildren<QObject*>()) QObject::disconnect(child, nullptr, window, nullptr);
 }
 
 QWidget* make_status_bar(QWidget* parent, int zones, std::vector<QLabel*>& out) {
@@ -112,6 +183,7 @@ PromptParent::PromptParent(QtFrontend& frontend, QWidget* window) : frontend_(fr
 PromptParent::~PromptParent() { frontend_.set_parent(previous_); }
 
 void QtFrontend::message(std::string_view text) {
+  WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) return;
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
@@ -119,7 +191,21 @@ void QtFrontend::message(std::string_view text) {
   box.exec();
 }
 
+bool QtFrontend::message_offering_silence(std::string_view text) {
+  WidgetWindow::flush_all();
+  seen.emplace_back(text);
+  if (scripted) return false;
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
+  box.setObjectName("message_box");
+  auto* silence = new QCheckBox(to_qstring(ui::kSilenceText));
+  silence->setObjectName("silence");
+  box.setCheckBox(silence);  // the box owns it
+  box.exec();
+  return silence->isChecked();
+}
+
 ui::StopAnswer QtFrontend::stop(std::string_view text) {
+  WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) {
     if (scripted_stops.empty()) return ui::StopAnswer::GoOn;
@@ -130,10 +216,18 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Hata"), to_qstring(text), QMessageBox::NoButton, parent_);
   box.setObjectName("stop_prompt");
   QPushButton* end = box.addButton(QString::fromUtf8("Programı Bitir"), QMessageBox::DestructiveRole);
-  QPushButton* go_on = box.addButton(QString::fromUtf8("Devam Et"), QMessageBox::AcceptRole);
+  // Not in the accept role: a message box makes its first such button the
+  // default when none is.
+  QPushButton* go_on = box.addButton(QString::fromUtf8("Devam Et"), QMessageBox::RejectRole);
   end->setObjectName("end");
   go_on->setObjectName("go_on");
-  box.setDefaultButton(go_on);
+  // Neither answer is the default: Enter, pressed on through a run of
+  // message boxes, must not end the program nor go on with work that failed
+  // (going on after a failed open reads every applicant again).
+  for (QPushButton* b : {end, go_on}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   box.setEscapeButton(go_on);
   box.exec();
   return box.clickedButton() == end ? ui::StopAnswer::End : ui::StopAnswer::GoOn;
@@ -141,10 +235,14 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
 
 std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view caption, int progress_min,
                                                              int progress_max, int zones) {
-  auto* dialog = new QDialog(parent_);
+  // The window of the work that opened it is its parent, and it is modal to
+  // that window: a window manager then keeps it above that window, even when
+  // that one is modal itself, and the user cannot start other work in it.
+  QWidget* parent = parent_ ? parent_.data() : QApplication::activeModalWidget();
+  auto* dialog = new QDialog(parent);
   dialog->setObjectName("progress_window");
   dialog->setWindowTitle(to_qstring(caption));
-  dialog->setModal(false);
+  dialog->setWindowModality(Qt::WindowModal);
   dialog->setMinimumWidth(480);
   auto* layout = new QVBoxLayout(dialog);
   auto* progress = new QProgressBar(dialog);

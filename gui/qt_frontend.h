@@ -20,15 +20,34 @@
 class QLabel;
 class QProgressBar;
 class QDialog;
+class QTimer;
 
 namespace burs::qt {
 
+// Repaints no more often than a screen shows them (about 30 a second).
+class RedrawClock {
+ public:
+  // True when a repaint is due now; the next is then due an interval later.
+  bool take();
+  bool due() const;
+
+ private:
+  std::chrono::steady_clock::time_point last_{};
+};
+
 // ui::Window over widgets that a dialog owns: status zones (labels, zone 1
 // first), a progress bar (may be null) and named controls (QLabel or
-// QLineEdit). redraw() repaints zones and bar at most about 30 times a second.
+// QLineEdit). What is set is kept and handed to the widgets only when they
+// are repainted: by redraw() when it is due (at most about 30 times a
+// second), and otherwise as soon as the event loop runs again or a prompt
+// opens, so that what was set last is always shown.
 class WidgetWindow : public ui::Window {
  public:
   WidgetWindow(QWidget* window, std::vector<QLabel*> zones, QProgressBar* progress);
+  ~WidgetWindow() override;
+  WidgetWindow(const WidgetWindow&) = delete;
+  WidgetWindow& operator=(const WidgetWindow&) = delete;
+
   void add_field(std::string name, QWidget* control);
   void set_zone(int zone, std::string_view text) override;
   void set_progress(int value) override;
@@ -36,15 +55,44 @@ class WidgetWindow : public ui::Window {
   void redraw() override;
   void close() override;
   // Whether redraw() would repaint now rather than skip.
-  bool redraw_due() const;
+  bool redraw_due() const { return clock_.due(); }
+  // Hands what was set to the widgets now (they repaint from the event loop).
+  void flush();
+  // flush() of every WidgetWindow: before a prompt covers them.
+  static void flush_all();
 
  private:
+  struct Text {
+    std::string text;
+    bool dirty = false;
+  };
+  struct Control {
+    QPointer<QWidget> widget;
+    Text value;
+  };
+  void changed();
+
   QPointer<QWidget> window_;
   std::vector<QPointer<QLabel>> zones_;
+  std::vector<Text> zone_texts_;
   QPointer<QProgressBar> progress_;
-  std::map<std::string, QPointer<QWidget>, std::less<>> fields_;
-  std::chrono::steady_clock::time_point last_redraw_{};
+  int progress_value_ = 0;
+  bool progress_dirty_ = false;
+  std::map<std::string, Control, std::less<>> fields_;
+  bool dirty_ = false;
+  RedrawClock clock_;
+  // Hands what is still unshown to the widgets when the event loop runs.
+  std::unique_ptr<QTimer> late_flush_;
 };
+
+// A handler of a window that shows at once what it set, when it returns.
+std::function<void()> shown_after(WidgetWindow& window, std::function<void()> handler);
+
+// For a window's destructor: no signal of the window's widgets reaches the
+// window any more. QWidget deletes a window's children only after the
+// window's own class is gone, and as they go (hidden, resized, losing focus)
+// they still signal; a handler of the window would then run on half of it.
+void disconnect_children(QObject* window);
 
 // A status bar of `zones` zones (QLabels with objectName "zone1", ...), for
 // dialogs to put at their bottom.
@@ -58,7 +106,11 @@ class QtFrontend : public ui::Frontend {
   QWidget* parent() const { return parent_; }
 
   void message(std::string_view text) override;
-  // Offers "Programı Bitir" and "Devam Et".
+  // The message box with the check box ui::kSilenceText (object name
+  // "silence"); true when the user ticked it.
+  bool message_offering_silence(std::string_view text) override;
+  // Offers "Programı Bitir" and "Devam Et"; neither is the default, so
+  // Enter alone answers nothing. Escape goes on.
   ui::StopAnswer stop(std::string_view text) override;
   std::unique_ptr<ui::Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                    int zones) override;

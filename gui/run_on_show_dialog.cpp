@@ -46,6 +46,8 @@ bool RunOnShowDialog::run(const std::function<void()>& work) {
     PromptParent prompts(frontend_, this);
     work();
   }
+  // What the work set last shows now, not only when the event loop runs.
+  window_->flush();
   running_ = false;
   return true;
 }

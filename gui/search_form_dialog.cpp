@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/qt_frontend.h"
+
 namespace burs::qt {
 
 namespace {
@@ -105,6 +107,8 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
     number_->setFocus();
   }
 }
+
+SearchFormDialog::~SearchFormDialog() { disconnect_children(this); }
 
 lookup::FormEntries SearchFormDialog::entries() const {
   lookup::FormEntries e;

@@ -16,6 +16,7 @@ class SearchFormDialog : public QDialog {
 
  public:
   SearchFormDialog(lookup::FormAction action, const lookup::FormEntries& entries, QWidget* parent = nullptr);
+  ~SearchFormDialog() override;
 
   // The entries as they stand, number and score with leading zeros.
   lookup::FormEntries entries() const;

@@ -156,7 +156,13 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   resize(760, 520);
 }
 
-SearchScreenWindow::~SearchScreenWindow() { screen_.closed(); }
+SearchScreenWindow::~SearchScreenWindow() {
+  // The list's header places the sort buttons when its geometry changes,
+  // which it still does as the dialog's widgets go.
+  list_->removeEventFilter(this);
+  disconnect_children(this);
+  screen_.closed();
+}
 
 bool SearchScreenWindow::start() {
   show();

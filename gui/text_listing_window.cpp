@@ -74,19 +74,24 @@ TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* 
   window_ = std::make_unique<WidgetWindow>(this, zones_, nullptr);
   logic_ = std::make_unique<outputs::TextListing>(p_, *window_, frontend_, this);
 
-  connect(file_name_, &FileNameBox::about_to_drop_down, this, [this] { fill_list(); });
-  connect(file_name_, &QComboBox::activated, this, [this](int) { accept_name(); });
-  connect(file_name_->lineEdit(), &QLineEdit::editingFinished, this, [this] { accept_name(); });
-  connect(ok_, &QPushButton::clicked, this, [this] { ok(); });
-  connect(iptal_, &QPushButton::clicked, this, [this] { logic_->iptal(); });
-  connect(yeni_, &QPushButton::clicked, this, [this] { logic_->yeni(); });
+  // What a handler set shows as soon as it returns.
+  WidgetWindow& w = *window_;
+  connect(file_name_, &FileNameBox::about_to_drop_down, this, shown_after(w, [this] { fill_list(); }));
+  connect(file_name_, &QComboBox::activated, this, shown_after(w, [this] { accept_name(); }));
+  connect(file_name_->lineEdit(), &QLineEdit::editingFinished, this, shown_after(w, [this] { accept_name(); }));
+  connect(ok_, &QPushButton::clicked, this, shown_after(w, [this] { ok(); }));
+  connect(iptal_, &QPushButton::clicked, this, shown_after(w, [this] { logic_->iptal(); }));
+  connect(yeni_, &QPushButton::clicked, this, shown_after(w, [this] { logic_->yeni(); }));
 }
 
-TextListingWindow::~TextListingWindow() = default;
+// The name's entry signals the end of its editing when it loses the focus,
+// which it does when the dialog is hidden as it goes.
+TextListingWindow::~TextListingWindow() { disconnect_children(this); }
 
 void TextListingWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   fill_list();
+  window_->flush();
   file_name_->setFocus();
 }
 

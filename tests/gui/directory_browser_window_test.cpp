@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -143,6 +144,32 @@ TEST_F(DirectoryBrowserWindowTest, DriveEnterUpFileAndCikis) {
   EXPECT_EQ(child<QLabel>(w, "zone1")->text().toStdString(), "İşlem Tamamlandı... " + root_ + "B/");
   EXPECT_EQ(p_.workdir, root_ + "B/");
   EXPECT_EQ(fs::current_path().string() + "/", root_ + "B/");
+}
+
+// Tab leaves the list and goes round the controls: the drive buttons, the
+// list, "Üst Dizin" and "Cikis"; Shift+Tab goes round the other way.
+TEST_F(DirectoryBrowserWindowTest, TabMovesBetweenTheControls) {
+  DirectoryBrowserWindow w(p_, frontend_, {root_, root_, root_});
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* list = child<QTableView>(w, "list");
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  const auto round = [&](Qt::KeyboardModifiers modifiers) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+      names.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+    return names;
+  };
+  EXPECT_EQ(round(Qt::NoModifier), (std::vector<std::string>{"ust_dizin", "cikis", "drive_c", "list", "ust_dizin"}));
+  EXPECT_EQ(round(Qt::ShiftModifier), (std::vector<std::string>{"list", "drive_c", "cikis", "ust_dizin", "list"}));
+
+  // With a drive chosen, Tab reaches that drive's button.
+  QTest::mouseClick(child<QRadioButton>(w, "drive_d"), Qt::LeftButton);
+  list->setFocus();
+  EXPECT_EQ(round(Qt::NoModifier), (std::vector<std::string>{"ust_dizin", "cikis", "drive_d", "list", "ust_dizin"}));
 }
 
 TEST_F(DirectoryBrowserWindowTest, ReopensInTheDirectoryChosenLast) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -125,6 +129,49 @@ TEST_F(EvaluationWindowTest, EndingAtTheStopPromptClosesTheWindow) {
   EXPECT_TRUE(program->end_requested);
   EXPECT_EQ(frontend.seen, std::vector<std::string>{"BURS DOSYASI ACILAMADI...: Sunucuya bağlanılamadı"});
   EXPECT_FALSE(w.isVisible());
+}
+
+// A second evaluation of stored applicants, through the real message boxes:
+// ticking the check box on the first warning silences the rest of the run,
+// which ends with one summary.
+TEST_F(EvaluationWindowTest, TickingTheCheckBoxSilencesTheWarningsOfTheRun) {
+  for (const char* number : {"1", "2", "3", "4"}) {
+    table->rows.push_back(applicant(number));
+    SON stored;
+    stored.OGRNO = number;
+    stored.OGRNO.set_number(stored.OGRNO.number());
+    stored.TOPLAM = 40;
+    ASSERT_TRUE(program->SONUC.add(stored));
+  }
+  table->rows.push_back(applicant("5"));
+  frontend.scripted = false;
+  std::vector<std::string> boxes;
+  bool offered = false;
+  QObject context;
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, &context, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    boxes.push_back(box->text().toStdString());
+    if (boxes.size() == 1) {
+      auto* silence = box->findChild<QCheckBox*>("silence");
+      offered = silence != nullptr;
+      if (silence) QTest::mouseClick(silence, Qt::LeftButton);
+    }
+    box->buttons().front()->click();
+  });
+  answer.start();
+  EvaluationWindow w(*program, frontend, "DSN=x");
+  QSignalSpy done(&w, &EvaluationWindow::run_finished);
+  w.show();
+  ASSERT_TRUE(done.wait(10000));
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("Sonuc.tps"), std::string::npos) << boxes[0];  // the store's refusal of the first
+  EXPECT_EQ(boxes[1],
+            "Önceden kaydedilmiş 4 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
+  EXPECT_EQ(stored_count(), 5);
 }
 
 }  // namespace

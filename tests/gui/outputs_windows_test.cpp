@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 
 #include "gui/qt_frontend.h"
 #include "gui/text_listing_window.h"
@@ -112,6 +113,20 @@ TEST_F(OutputsWindowsTest, TextListingWindowOffersTheFilesAndWritesTheListing) {
   QSignalSpy finished(&w, &QDialog::finished);
   QTest::mouseClick(iptal, Qt::LeftButton);
   EXPECT_EQ(finished.count(), 1);
+  EXPECT_TRUE(frontend.seen.empty());
+}
+
+// A window that goes while a name is being typed: the entry loses the focus
+// and ends its editing as the dialog goes, and nothing of the window may run
+// then.
+TEST_F(OutputsWindowsTest, TextListingWindowGoesWhileANameIsTyped) {
+  auto w = std::make_unique<TextListingWindow>(*p, frontend);
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  w->file_name()->setFocus();
+  QTest::keyClicks(w->file_name()->lineEdit(), "SSONUC");
+  w.reset();
   EXPECT_TRUE(frontend.seen.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "gui/qt_frontend.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,17 +8,31 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace burs::qt {
 namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  long long count = 0;
+};
 
 QDialog* progress_dialog() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -67,6 +82,53 @@ TEST(QtFrontendTest, StopPromptButtons) {
   }
 }
 
+// Enter, pressed on through a run of message boxes, answers nothing at the
+// stop prompt; Escape goes on.
+TEST(QtFrontendTest, EnterAloneDoesNotAnswerTheStopPrompt) {
+  QtFrontend fe;
+  bool open_after_enter = false;
+  QAbstractButton* default_button = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    default_button = box->defaultButton();
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Enter);
+    open_after_enter = box->isVisible() && box->clickedButton() == nullptr;
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(fe.stop("BURS DOSYASI ACILAMADI...: Başvuru tablosu zaten açık"), ui::StopAnswer::GoOn);
+  EXPECT_TRUE(open_after_enter);
+  EXPECT_EQ(default_button, nullptr);
+}
+
+// The warning that may come many times: one button and the check box that
+// silences the rest; the answer is whether it was ticked.
+TEST(QtFrontendTest, MessageOfferingSilenceAnswersTheCheckBox) {
+  for (bool tick : {true, false}) {
+    SCOPED_TRACE(tick);
+    QtFrontend fe;
+    std::string box_text, check_text;
+    int buttons = -1;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      box_text = box->text().toStdString();
+      buttons = static_cast<int>(box->buttons().size());
+      auto* silence = box->findChild<QCheckBox*>("silence");
+      ASSERT_NE(silence, nullptr);
+      check_text = silence->text().toStdString();
+      if (tick) QTest::mouseClick(silence, Qt::LeftButton);
+      box->buttons().front()->click();
+    });
+    EXPECT_EQ(fe.message_offering_silence("00000000011 20"), tick);
+    EXPECT_EQ(box_text, "00000000011 20");
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(check_text, "Bu uyarıları bu değerlendirmede bir daha gösterme");
+    EXPECT_EQ(fe.seen, std::vector<std::string>{"00000000011 20"});
+  }
+}
+
 TEST(QtFrontendTest, MessageBoxHasOneButton) {
   QtFrontend fe;
   int buttons = -1;
@@ -91,7 +153,8 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   QPointer<QDialog> dialog = progress_dialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle().toStdString(), "SONUÇ AKTARMA");
-  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(dialog->parentWidget(), &parent);
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
   auto* bar = dialog->findChild<QProgressBar*>("progress");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->minimum(), 0);
@@ -99,15 +162,27 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   EXPECT_NE(dialog->findChild<QLabel*>("zone3"), nullptr);
   EXPECT_EQ(dialog->findChild<QLabel*>("zone4"), nullptr);
 
-  // Values land in the widgets at once, however fast the redraws come.
-  for (int i = 1; i <= 50; ++i) {
+  // However fast the values come, the bar repaints only as often as redraws
+  // are due (about 30 a second), and what was set last is shown once the
+  // event loop runs.
+  PaintCounter paints(bar);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 3000; ++i) {
     window->set_zone(1, std::to_string(i));
-    window->set_progress(i);
+    window->set_progress(i % 61);
     window->redraw();
-    ASSERT_EQ(dialog->findChild<QLabel*>("zone1")->text().toStdString(), std::to_string(i));
-    ASSERT_EQ(bar->value(), i);
   }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LE(paints.count, elapsed.count() / 33 + 2) << "in " << elapsed.count() << " ms";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->findChild<QLabel*>("zone1")->text().toStdString(), "3000");
+  EXPECT_EQ(bar->value(), 3000 % 61);
+
+  // A prompt shows over texts that are up to date.
+  fe.scripted = true;
   window->set_zone(3, "Öğrenci 00000000042");
+  window->redraw();
+  fe.message("Dosya zaten açık");
   EXPECT_EQ(dialog->findChild<QLabel*>("zone3")->text().toStdString(), "Öğrenci 00000000042");
   window->set_zone(9, "yok");  // a zone the window does not have is ignored
 
@@ -115,6 +190,23 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   EXPECT_FALSE(dialog->isVisible());
   window.reset();
   EXPECT_TRUE(dialog.isNull());
+}
+
+// Without a window to open over, the progress window opens over the modal
+// window that is up, not behind it.
+TEST(QtFrontendTest, ProgressWindowWithoutParentOpensOverTheModalWindow) {
+  QDialog modal;
+  modal.setModal(true);
+  modal.show();
+  QtFrontend fe;
+  auto window = fe.open_progress_window("QUEUE DOLDURMA EKRANI", 0, 60, 0);
+  QDialog* dialog = progress_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->parentWidget(), &modal);
+  EXPECT_EQ(dialog->windowHandle()->transientParent(), modal.windowHandle());
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+  window.reset();
+  EXPECT_EQ(QApplication::activeModalWidget(), &modal);
 }
 
 TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
@@ -133,11 +225,12 @@ TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
   window.set_field("entry", "ŞİŞLİ");
   window.set_field("none", "x");
   window.set_progress(5);  // no progress bar: nothing happens
+  window.redraw();
   EXPECT_EQ(count->text().toStdString(), "Kişi Sayısı : 12");
   EXPECT_EQ(entry->text().toStdString(), "ŞİŞLİ");
   delete entry;
   window.set_field("entry", "gone");  // a control that is gone is skipped
-  window.redraw();
+  window.flush();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "gui/qt_frontend.h"
@@ -28,6 +29,19 @@ class SearchScreenWindowTest : public burs::testing::ResultFileTest {
     add(20, "Zeynep", "Işık", 95, "EĞİTİM FAKÜLTESİ", "TARİH");
     ui.scripted = true;
     window = std::make_unique<SearchScreenWindow>(p, ui);
+    // The loader's window shows while the list loads; its first redraw lets
+    // this look at it.
+    QTimer::singleShot(0, &context, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != "progress_window" || !w->isVisible()) continue;
+        loader.seen = true;
+        loader.caption = w->windowTitle();
+        loader.parent = w->parentWidget();
+        loader.modality = w->windowModality();
+        loader.transient_parent = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+        loader.active_modal = QApplication::activeModalWidget() == w;
+      }
+    });
     ASSERT_TRUE(window->start());
     list = window->list();
   }
@@ -85,6 +99,14 @@ class SearchScreenWindowTest : public burs::testing::ResultFileTest {
   QTableView* list = nullptr;
   QObject context;  // pending form actions die with the test
   int forms_seen = 0;
+  struct {
+    bool seen = false;
+    QString caption;
+    QWidget* parent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWindow* transient_parent = nullptr;
+    bool active_modal = false;
+  } loader;
 };
 
 TEST_F(SearchScreenWindowTest, OpensOnTheListInNumberOrder) {
@@ -114,6 +136,18 @@ TEST_F(SearchScreenWindowTest, OpensOnTheListInNumberOrder) {
       EXPECT_EQ(b->width(), header->sectionSize(c)) << sorts[c];
     }
   }
+}
+
+// Under a window manager the loader's window must not go behind the modal
+// search screen: it is the search screen's child, transient for it and modal
+// to it, as a dialog over its caller is.
+TEST_F(SearchScreenWindowTest, LoaderWindowStandsOverTheSearchScreen) {
+  ASSERT_TRUE(loader.seen);
+  EXPECT_EQ(loader.caption, "QUEUE DOLDURMA EKRANI");
+  EXPECT_EQ(loader.parent, window.get());
+  EXPECT_EQ(loader.transient_parent, window->windowHandle());
+  EXPECT_EQ(loader.modality, Qt::WindowModal);
+  EXPECT_TRUE(loader.active_modal);
 }
 
 TEST_F(SearchScreenWindowTest, SortsByScoreFromTheButtonAndTheHeader) {
