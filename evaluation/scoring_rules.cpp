@@ -98,39 +98,30 @@ constexpr Criterion kCriteria[] = {
     C("PARA10", "BRS:PARA10", kOne2),
     C("AYLIK", "BRS:AYLIK", kAylik),
 };
-constexpr std::size_t kCriterionCount = std::size(kCriteria);
-static_assert(kCriterionCount == 37);
+static_assert(std::size(kCriteria) == kCriterionCount);
 
-// Each criterion's field, resolved by name once.
-const std::array<const Field*, kCriterionCount>& criterion_fields() {
-  static const std::array<const Field*, kCriterionCount> fields = [] {
-    std::array<const Field*, kCriterionCount> f{};
-    for (std::size_t i = 0; i < kCriterionCount; ++i) f[i] = &BRS::layout().field(kCriteria[i].field);
-    return f;
-  }();
-  return fields;
+template <class R>
+std::array<const Field*, kCriterionCount> resolve_fields() {
+  std::array<const Field*, kCriterionCount> f{};
+  for (std::size_t i = 0; i < kCriterionCount; ++i) f[i] = &R::layout().field(kCriteria[i].field);
+  return f;
 }
 
 template <bool kShow>
 RunningTotal score_impl(const BRS& brs, Globals* glo, ui::Window* window) {
-  RunningTotal total;
   if constexpr (kShow) ++glo->I;
-  const auto& fields = criterion_fields();
-  for (std::size_t i = 0; i < kCriterionCount; ++i) {
-    const Criterion& c = kCriteria[i];
-    const std::int16_t points = points_for(c, field_text(&brs, *fields[i]));
-    total.add(points);
+  const RunningTotal total = walk_criteria(brs, [&](const ScoredCriterion& s) {
     if constexpr (kShow) {
       char buf[40];
-      char* end = std::to_chars(buf, std::end(buf), points).ptr;
+      char* end = std::to_chars(buf, std::end(buf), s.points).ptr;
       *end++ = '/';
-      const std::string_view t = total.text();
+      const std::string_view t = s.total.text();
       end = std::copy(t.begin(), t.end(), end);
-      window->set_zone(1, c.label);
+      window->set_zone(1, s.criterion.label);
       window->set_zone(2, std::string_view(buf, static_cast<std::size_t>(end - buf)));
       window->redraw();
     }
-  }
+  });
   if constexpr (kShow) {
     char buf[24];
     char* end = std::to_chars(buf, std::end(buf), glo->I).ptr;
@@ -145,6 +136,14 @@ RunningTotal score_impl(const BRS& brs, Globals* glo, ui::Window* window) {
 }  // namespace
 
 std::span<const Criterion> criteria() { return kCriteria; }
+
+template <class R>
+const std::array<const Field*, kCriterionCount>& criterion_fields() {
+  static const std::array<const Field*, kCriterionCount> fields = resolve_fields<R>();
+  return fields;
+}
+template const std::array<const Field*, kCriterionCount>& criterion_fields<BRS>();
+template const std::array<const Field*, kCriterionCount>& criterion_fields<SON>();
 std::span<const CodePoints> father_occupation_points() { return kFatherOccupation; }
 std::span<const CodePoints> mother_occupation_points() { return kMotherOccupation; }
 

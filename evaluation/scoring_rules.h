@@ -2,13 +2,16 @@
 
 // The scoring of one applicant: 37 criteria in a fixed order, each reading one
 // field of the applicant record and giving fixed points for each answer code
-// it knows (0 for any other value). The total is the sum of the points.
+// it knows (0 for any other value). The total is the sum of the points. The
+// result record carries the same answers, so a stored result is scored again
+// by the same walk of the same table (the score receipt).
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "records/layout.h"
 #include "records/result_records.h"
 
 namespace burs {
@@ -35,6 +38,8 @@ struct Criterion {
   Lookup lookup;
   std::span<const CodePoints> codes;  // for Lookup::Codes
 };
+
+inline constexpr std::size_t kCriterionCount = 37;
 
 // The 37 criteria in the order in which they are scored.
 std::span<const Criterion> criteria();
@@ -65,6 +70,40 @@ class RunningTotal {
   std::int32_t value_ = 0;
   std::array<char, 8> text_{};
 };
+
+// The criteria's fields in the layout of R, in the order of criteria(),
+// resolved by name once. Defined for the applicant record BRS and the result
+// record SON, which both carry every field scored.
+template <class R>
+const std::array<const Field*, kCriterionCount>& criterion_fields();
+
+// One criterion as the walk scores it.
+struct ScoredCriterion {
+  std::size_t index;  // 0 to 36, the place in criteria()
+  const Criterion& criterion;
+  const Field& field;         // the field read, in the record's layout
+  std::string_view answer;    // as read: trailing spaces removed, up to the NUL
+  std::int16_t points;        // of this criterion
+  const RunningTotal& total;  // with this criterion's points added
+};
+
+// The one walk of the criteria: scores the answers of `record` (a BRS or a
+// SON) criterion by criterion, in order, calls `each` with every criterion
+// scored, and returns the total. The evaluation's score and the receipt of a
+// stored result both go through it.
+template <class R, class Each>
+RunningTotal walk_criteria(const R& record, Each&& each) {
+  RunningTotal total;
+  const auto& fields = criterion_fields<R>();
+  const std::span<const Criterion> list = criteria();
+  for (std::size_t i = 0; i < kCriterionCount; ++i) {
+    const std::string_view answer = field_text(&record, *fields[i]);
+    const std::int16_t points = points_for(list[i], answer);
+    total.add(points);
+    each(ScoredCriterion{i, list[i], *fields[i], answer, points, total});
+  }
+  return total;
+}
 
 // Scores one applicant without showing anything.
 RunningTotal score(const BRS& brs);
