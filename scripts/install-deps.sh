@@ -18,8 +18,8 @@ packages=(
   # the demo database over ODBC
   libsqliteodbc
   # tests: a real database server with its ODBC driver, a display, an
-  # independent reader of the written workbooks
-  postgresql odbc-postgresql xvfb xauth python3-openpyxl
+  # independent reader of the written workbooks, one of the printed pages
+  postgresql odbc-postgresql xvfb xauth python3-openpyxl poppler-utils
   # benchmarks: the workbook's yardstick in Python
   python3-xlsxwriter
   # the Debian package: building it and checking it
@@ -28,7 +28,7 @@ packages=(
 
 if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then
   # for looking at listings by hand; drawing the icon's PNGs anew
-  packages+=(libreoffice-calc poppler-utils librsvg2-bin)
+  packages+=(libreoffice-calc librsvg2-bin)
 fi
 
 missing=()
