@@ -15,6 +15,7 @@ const std::vector<Command>& commands() {
       {"encode-connection", "", cmd_encode_connection},
       {"demo", "[--applicants N]", cmd_demo},
       {"results", "[--sort number|name|surname|score|unit]", cmd_results},
+      {"explain", "NUMARA [--pdf DOSYA]", cmd_explain},
       {"transfer", "", cmd_transfer},
       {"text", "[NAME]", cmd_text},
       {"ascii", "", cmd_ascii},

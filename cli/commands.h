@@ -50,6 +50,7 @@ int cmd_transfer(Context& c, const std::vector<std::string>& args);
 int cmd_text(Context& c, const std::vector<std::string>& args);
 int cmd_ascii(Context& c, const std::vector<std::string>& args);
 int cmd_listing(Context& c, const std::vector<std::string>& args);
+int cmd_explain(Context& c, const std::vector<std::string>& args);
 
 struct Command {
   const char* name;

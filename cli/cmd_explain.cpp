@@ -1,0 +1,95 @@
+#include <filesystem>
+#include <string>
+
+#include "cli/commands.h"
+#include "evaluation/score_receipt.h"
+#include "printouts/receipt_pdf.h"
+#include "records/fields.h"
+
+namespace burs::cli {
+
+namespace {
+
+int usage_error(Context& c, const std::string& what) {
+  std::fprintf(c.err, "%s\n", what.c_str());
+  return c.usage();
+}
+
+// One field of a line: control characters (which would break the line's
+// columns) as spaces, trailing spaces removed.
+std::string column(std::string s) {
+  for (char& ch : s) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  }
+  return std::string(rtrim(s));
+}
+
+bool is_student_number(const std::string& s) {
+  if (s.empty() || s.size() > 11) return false;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Prints the score receipt of one stored result, criterion by criterion, and
+// with --pdf writes it as a PDF page.
+int cmd_explain(Context& c, const std::vector<std::string>& args) {
+  std::string number;
+  std::string pdf;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--pdf") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error(c, "--pdf bir dosya adı ister");
+      pdf = args[++i];
+    } else if (a.rfind("--pdf=", 0) == 0) {
+      pdf = a.substr(6);
+      if (pdf.empty()) return usage_error(c, "--pdf bir dosya adı ister");
+    } else if (!a.empty() && a[0] == '-') {
+      return usage_error(c, "Bilinmeyen argüman: " + a);
+    } else if (!number.empty()) {
+      return usage_error(c, "Bilinmeyen argüman: " + a);
+    } else if (!is_student_number(a)) {
+      return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + a);
+    } else {
+      number = a;
+    }
+  }
+  if (number.empty()) return usage_error(c, "Hangi öğrenci: numarasını verin");
+  // A relative file is named from where the tool was started, like the
+  // registry file.
+  if (!pdf.empty() && !c.started_in.empty()) {
+    pdf = (std::filesystem::path(c.started_in) / pdf).lexically_normal().string();
+  }
+  // The opener has already said why the result file is not open.
+  if (!c.open_result_file_for_reading()) return kExitStopped;
+
+  Pic<11> student;
+  student.set_number(std::stoll(number));
+  evaluation::Receipt r;
+  if (const Status s = evaluation::look_up_receipt(c.program, student.view(), r); !s) {
+    std::fprintf(c.err, "%s\n", with_file(s).c_str());
+    return kExitStopped;
+  }
+  std::string out;
+  for (const evaluation::ReceiptLine& l : r.lines) {
+    out += std::to_string(l.number) + '\t' + column(l.name) + '\t' + column(l.answer) + '\t' + column(l.text) + '\t' +
+           std::to_string(l.points) + '\t' + std::to_string(l.total) + '\n';
+  }
+  out += "TOPLAM\t" + std::to_string(r.total) + '\t' + std::to_string(r.stored_total) + '\n';
+  std::fwrite(out.data(), 1, out.size(), c.out);
+  std::fflush(c.out);
+  if (std::ferror(c.out)) return kExitStopped;
+
+  if (!pdf.empty()) {
+    if (const Status s = printouts::write_receipt_pdf(r, local_now(), pdf); !s) {
+      std::fprintf(c.err, "%s\n", with_file(s).c_str());
+      return kExitStopped;
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace burs::cli
