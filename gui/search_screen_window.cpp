@@ -1,7 +1,9 @@
 #include "gui/search_screen_window.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,11 +13,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "evaluation/score_receipt.h"
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
+#include "gui/receipt_window.h"
 #include "gui/result_queue_model.h"
 #include "gui/search_form_dialog.h"
 
@@ -122,10 +128,14 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   QPushButton* ekle = make_button(this, "EKLE", "ekle");
   QPushButton* sil = make_button(this, "SİL", "sil");
   QPushButton* duzelt = make_button(this, "DÜZELT", "duzelt");
+  QPushButton* ayrinti = make_button(this, "AYRINTI", "ayrinti");
+  ayrinti->setToolTip(QString::fromUtf8("Seçili öğrencinin puan ayrıntısı (F3)"));
   QPushButton* cikis = make_button(this, "ÇIKIŞ", "cikis");
   connect(ekle, &QPushButton::clicked, this, [this] { handle(screen_.insert()); });
   connect(sil, &QPushButton::clicked, this, [this] { handle(screen_.remove()); });
   connect(duzelt, &QPushButton::clicked, this, [this] { handle(screen_.correct()); });
+  connect(ayrinti, &QPushButton::clicked, this, [this] { show_receipt(); });
+  connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { show_receipt(); });
   connect(cikis, &QPushButton::clicked, this, &QDialog::accept);
 
   connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -143,7 +153,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   bottom->addWidget(count_label);
   bottom->addWidget(count_);
   bottom->addStretch();
-  for (QPushButton* b : {ekle, sil, duzelt, cikis}) bottom->addWidget(b);
+  for (QPushButton* b : {ekle, sil, duzelt, ayrinti, cikis}) bottom->addWidget(b);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(2);
@@ -174,6 +184,20 @@ bool SearchScreenWindow::start() {
 
 void SearchScreenWindow::handle(bool go_on) {
   if (!go_on) done(QDialog::Rejected);
+}
+
+void SearchScreenWindow::show_receipt() {
+  const std::size_t row = selected();
+  if (row < 1 || row > p_.SONUCQUE.count()) return;
+  evaluation::Receipt receipt;
+  const Status s = evaluation::look_up_receipt(p_, p_.SONUCQUE.items()[row - 1].OGRNO.view(), receipt);
+  if (!s) {
+    ui_.message(with_file(s));
+    return;
+  }
+  ReceiptWindow window(std::move(receipt), ui_, p_.workdir, this);
+  window.open_file = open_file;
+  window.exec();
 }
 
 void SearchScreenWindow::refresh() { model_->reload(); }
@@ -243,6 +267,9 @@ void SearchScreenWindow::place_sort_buttons() {
 
 void run_search_screen(Program& p, QtFrontend& ui, QWidget* parent) {
   SearchScreenWindow window(p, ui, parent);
+  window.open_file = [](const std::string& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  };
   if (window.start()) window.exec();
 }
 

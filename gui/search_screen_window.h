@@ -1,11 +1,14 @@
 #pragma once
 
 // The result search screen's list window: the sort buttons over the list of
-// SONUCQUE, the count, "EKLE", "SİL", "DÜZELT" and "ÇIKIŞ". Its logic is
-// lookup::SearchScreen; the form opens as a SearchFormDialog.
+// SONUCQUE, the count, "EKLE", "SİL", "DÜZELT", "AYRINTI" and "ÇIKIŞ". Its
+// logic is lookup::SearchScreen; the form opens as a SearchFormDialog, the
+// score receipt of the highlighted result ("AYRINTI", F3) as a ReceiptWindow.
 
 #include <QDialog>
 #include <array>
+#include <functional>
+#include <string>
 
 #include "gui/qt_frontend.h"
 #include "lookup/result_list_view.h"
@@ -33,6 +36,10 @@ class SearchScreenWindow : public QDialog, public lookup::ResultListView {
 
   QTableView* list() const { return list_; }
 
+  // Opens a receipt's saved PDF (the desktop's viewer in the real window;
+  // tests watch it or leave it empty).
+  std::function<void(const std::string&)> open_file;
+
   // ResultListView
   void refresh() override;
   std::size_t selected() const override;
@@ -48,6 +55,8 @@ class SearchScreenWindow : public QDialog, public lookup::ResultListView {
  private:
   // Runs a handler; one that reports the end of the program closes the window.
   void handle(bool go_on);
+  // "AYRINTI", F3: the score receipt of the highlighted result.
+  void show_receipt();
   void place_sort_buttons();
 
   Program& p_;

@@ -119,7 +119,8 @@ TEST_F(SearchScreenWindowTest, OpensOnTheListInNumberOrder) {
   EXPECT_EQ(child<QLabel>("count_label")->text(), QString::fromUtf8("Kişi Sayısı :"));
   EXPECT_EQ(child<QLabel>("count")->text(), "4");
   EXPECT_EQ(list->currentIndex().row(), 0);
-  for (const char* b : {"ekle", "sil", "duzelt", "cikis"}) EXPECT_TRUE(child<QPushButton>(b)->isVisible()) << b;
+  for (const char* b : {"ekle", "sil", "duzelt", "ayrinti", "cikis"})
+    EXPECT_TRUE(child<QPushButton>(b)->isVisible()) << b;
   EXPECT_EQ(child<QPushButton>("sil")->text(), QString::fromUtf8("SİL"));
   EXPECT_EQ(child<QPushButton>("cikis")->text(), QString::fromUtf8("ÇIKIŞ"));
 
@@ -257,6 +258,57 @@ TEST_F(SearchScreenWindowTest, EkleTakesOnlyDigitsInTheNumberAndScore) {
   EXPECT_EQ(cell(4, 1), QString::fromUtf8("Abdurrahmanşere"));
   EXPECT_EQ(child<QLabel>("count")->text(), "5");
   EXPECT_EQ(list->currentIndex().row(), 4);
+}
+
+// "AYRINTI" and F3 open the score receipt of the highlighted row; a total
+// changed by hand with "DÜZELT" shows beside the one the answers give.
+TEST_F(SearchScreenWindowTest, AyrintiAndF3ShowTheHighlightedResultsReceipt) {
+  list->setCurrentIndex(list->model()->index(1, 0));  // 20
+  when_form_opens([](QWidget* form) {
+    set_entry(form, "score", "0230");
+    press(form, "kabul");
+  });
+  QTest::mouseClick(child<QPushButton>("duzelt"), Qt::LeftButton);
+  ASSERT_EQ(forms_seen, 1);
+
+  struct Seen {
+    QString number, stored, recomputed, first_row;
+    int rows = 0;
+  };
+  std::vector<Seen> seen;
+  std::function<void()> when_receipt_opens = [&] {
+    QTimer::singleShot(10, &context, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != "receipt_window") return when_receipt_opens();
+      Seen s;
+      s.number = modal->findChild<QLabel*>("number")->text();
+      if (auto* l = modal->findChild<QLabel*>("stored_total")) s.stored = l->text();
+      if (auto* l = modal->findChild<QLabel*>("recomputed_total")) s.recomputed = l->text();
+      auto* table = modal->findChild<QTableView*>("criteria");
+      s.rows = table->model()->rowCount();
+      s.first_row = table->model()->index(8, 1).data().toString() + '=' + table->model()->index(8, 4).data().toString();
+      seen.push_back(s);
+      QTest::mouseClick(modal->findChild<QPushButton*>("cikis"), Qt::LeftButton);
+    });
+  };
+  when_receipt_opens();
+  QTest::mouseClick(child<QPushButton>("ayrinti"), Qt::LeftButton);
+  list->setCurrentIndex(list->model()->index(3, 0));  // 40
+  window->activateWindow();  // a shortcut of the window's own
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  when_receipt_opens();
+  QTest::keyClick(list, Qt::Key_F3);
+
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].number, "00000000020");
+  EXPECT_EQ(seen[0].stored, "230");
+  EXPECT_EQ(seen[0].recomputed, "15");  // the father's education "03"
+  EXPECT_EQ(seen[0].rows, 37);
+  EXPECT_EQ(seen[0].first_row, QString::fromUtf8("Baba Eğitim=15"));
+  EXPECT_EQ(seen[1].number, "00000000040");
+  EXPECT_EQ(seen[1].stored, "95");
+  EXPECT_TRUE(ui.seen.empty());
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(SearchScreenWindowTest, CikisClosesAndEmptiesTheList) {
