@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -114,9 +116,15 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   layout->addWidget(table_, 1);
   layout->addLayout(bottom);
 
-  int width = table_->verticalHeader()->width() + 4 * table_->frameWidth();
+  // Wide enough for every column, and tall enough for all 37 rows where the
+  // screen has room for them.
+  int width = 4 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
-  resize(std::max(width + 40, 640), 680);
+  const int rows = table_->verticalHeader()->length() + table_->horizontalHeader()->height() + 4 * table_->frameWidth();
+  const QSize around = sizeHint() - table_->sizeHint();
+  int height = around.height() + rows;
+  if (const QScreen* s = screen()) height = std::min(height, s->availableGeometry().height() * 9 / 10);
+  resize(std::max(width + around.width(), 640), std::max(height, 400));
 }
 
 ReceiptWindow::~ReceiptWindow() { disconnect_children(this); }
