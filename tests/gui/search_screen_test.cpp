@@ -294,7 +294,7 @@ TEST_F(SearchScreenWindowTest, AyrintiAndF3ShowTheHighlightedResultsReceipt) {
   when_receipt_opens();
   QTest::mouseClick(child<QPushButton>("ayrinti"), Qt::LeftButton);
   list->setCurrentIndex(list->model()->index(3, 0));  // 40
-  window->activateWindow();  // a shortcut of the window's own
+  window->activateWindow();                           // a shortcut of the window's own
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   when_receipt_opens();
   QTest::keyClick(list, Qt::Key_F3);
