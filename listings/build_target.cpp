@@ -1,8 +1,9 @@
 #include "listings/build_target.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "sheets/xlsx_file.h"
 
 namespace burs::listings {
 
@@ -19,22 +20,17 @@ class Sink : public sheets::Automation {
 }  // namespace
 
 std::string listing_file_name(std::string_view file_stem, const LocalTime& t) {
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return std::string(file_stem) + stamp + ".xlsx";
+  return sheets::workbook_file_name(file_stem, t);
 }
 
 std::string new_listing_file(const std::string& dir, std::string_view file_stem, const LocalTime& t) {
-  std::string base = listing_file_name(file_stem, t);
-  base.resize(base.size() - 5);  // without ".xlsx"
   std::string prefix = dir;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  std::string name = prefix + base + ".xlsx";
   std::error_code ec;
   // Two builds within one second get the same time: the later one a number.
+  std::string name = prefix + sheets::workbook_file_name(file_stem, t);
   for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
-    name = prefix + base + " (" + std::to_string(n) + ").xlsx";
+    name = prefix + sheets::workbook_file_name(file_stem, t, n);
   return name;
 }
 

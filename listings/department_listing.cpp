@@ -93,48 +93,20 @@ void DepartmentListing::build_sheet(sheets::Automation& a) {
   a.set_whole(range_path(rect("B", 6, "E", n + 3), "HorizontalAlignment"), 1);
   heading_block(a, r, kCaptions);
 
-  // p counts the rows of the current page, its heading included. The first
+  // The page's counter counts its rows, the heading's included; the first
   // row of a new block is not counted, so a block's first page after the
   // first block holds one data row more than the other pages.
-  std::int64_t p = 3;
-  bool first = true;
-  std::string_view previous;
   CellPathBuffer path;
-  std::string name;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    const SONUCQUE_ENTRY& e = p_.SONUCQUE[static_cast<std::size_t>(i - 1)];
-    const std::string_view unit = rtrim(e.RPTKOD.view());
-    if (first) {
-      previous = unit;
-      first = false;
-    }
-    if (unit != previous) {
-      previous = unit;
-      page_break_with_heading(a, r, kCaptions);
-      p = 3;
-      ++r;
-    } else {
-      ++r;
-      ++p;
-    }
-    a.set_whole(path.value(r, 1), sequence_[static_cast<std::size_t>(i - 1)]);
-    a.set_text(path.value(r, 2), to_utf8(e.OGRNO.view()));
-    name = to_utf8(e.OGRADI.value());
-    name += ' ';
-    name += to_utf8(e.OGRSOY.value());
-    a.set_text(path.value(r, 3), name);
-    a.set_text(path.value(r, 4), to_utf8(e.TOPLAM.view()));
-    a.set_text(path.value(r, 5), to_utf8(e.RPTKOD.view()));
-    a.set_whole(cell_font_size_path(r, 5), 8);
-    // A full page breaks before the next entry, unless that entry starts a
-    // new block, which breaks anyway: never a page with a heading alone.
-    if (p == kPageRows && i < n && rtrim(p_.SONUCQUE[static_cast<std::size_t>(i)].RPTKOD.view()) == unit) {
-      page_break_with_heading(a, r, kCaptions);
-      p = 3;
-    }
-  }
-
-  const std::int64_t last = r;
+  const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, kCaptions, {3, 3, 3, kPageRows},
+                                              [&](std::size_t i, std::int64_t row, std::int64_t) {
+                                                const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
+                                                a.set_whole(path.value(row, 1), sequence_[i]);
+                                                a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
+                                                a.set_text(path.value(row, 3), display_name(e));
+                                                a.set_text(path.value(row, 4), to_utf8(e.TOPLAM.view()));
+                                                a.set_text(path.value(row, 5), to_utf8(e.RPTKOD.view()));
+                                                a.set_whole(cell_font_size_path(row, 5), 8);
+                                              });
   a.set_text(range_path(rect("A", 1, "E", last), "Font.Name"), "Tahoma");
   a.set_whole(range_path(rect("E", 4, "E", last), "WrapText"), 1);
   a.set_whole(range_path(rect("A", 4, "E", last), "VerticalAlignment"), 2);

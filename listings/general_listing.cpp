@@ -68,16 +68,12 @@ void GeneralListing::build_sheet(sheets::Automation& a) {
   a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle"), 1);
 
   CellPathBuffer path;
-  std::string name;
   for (std::int64_t i = 0; i < n; ++i) {
     const SONUCQUE_ENTRY& e = p_.SONUCQUE[static_cast<std::size_t>(i)];
     const std::int64_t r = i + 4;
     a.set_whole(path.value(r, 1), i + 1);
     a.set_text(path.value(r, 2), to_utf8(e.OGRNO.view()));
-    name = to_utf8(e.OGRADI.value());
-    name += ' ';
-    name += to_utf8(e.OGRSOY.value());
-    a.set_text(path.value(r, 3), name);
+    a.set_text(path.value(r, 3), display_name(e));
     a.set_text(path.value(r, 4), to_utf8(e.TOPLAM.view()));
     // The unit text as the queue holds it, trailing spaces and all.
     a.set_text(path.value(r, 5), to_utf8(e.RPTKOD.view()));

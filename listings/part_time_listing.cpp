@@ -81,46 +81,19 @@ void PartTimeListing::build_sheet(sheets::Automation& a) {
   a.set_whole(range_path(rect("B", 1, "E", n + 3), "HorizontalAlignment"), 1);
   heading_block(a, r, kCaptions);
 
-  // p is two more than the data rows written on the current page of the
-  // current block; column 1 shows p - 2, as the real number p holds.
-  std::int64_t p = 2;
-  bool first = true;
-  std::string_view previous;
+  // The page's counter is two more than the data rows written on the
+  // current page of the current block; column 1 shows it less 2, as the real
+  // number it is.
   CellPathBuffer path;
-  std::string name;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    const SONUCQUE_ENTRY& e = p_.SONUCQUE[static_cast<std::size_t>(i - 1)];
-    const std::string_view unit = rtrim(e.RPTKOD.view());
-    if (first) {
-      previous = unit;
-      first = false;
-    }
-    if (unit != previous) {
-      previous = unit;
-      page_break_with_heading(a, r, kCaptions);
-      p = 3;
-      ++r;
-    } else {
-      ++r;
-      ++p;
-    }
-    a.set_real(path.value(r, 1), static_cast<double>(p - 2));
-    a.set_text(path.value(r, 2), to_utf8(e.OGRNO.view()));
-    name = to_utf8(e.OGRADI.value());
-    name += ' ';
-    name += to_utf8(e.OGRSOY.value());
-    a.set_text(path.value(r, 3), name);
-    a.set_text(path.value(r, 4), to_utf8(e.RPTKOD.view()));
-    a.set_text(path.value(r, 5), to_utf8(e.TOPLAM.view()));
-    // A full page breaks before the next entry, unless that entry starts a
-    // new block, which breaks anyway: never a page with a heading alone.
-    if (p == kPageFull && i < n && rtrim(p_.SONUCQUE[static_cast<std::size_t>(i)].RPTKOD.view()) == unit) {
-      page_break_with_heading(a, r, kCaptions);
-      p = 2;
-    }
-  }
-
-  const std::int64_t last = r;
+  const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, kCaptions, {2, 3, 2, kPageFull},
+                                              [&](std::size_t i, std::int64_t row, std::int64_t p) {
+                                                const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
+                                                a.set_real(path.value(row, 1), static_cast<double>(p - 2));
+                                                a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
+                                                a.set_text(path.value(row, 3), display_name(e));
+                                                a.set_text(path.value(row, 4), to_utf8(e.RPTKOD.view()));
+                                                a.set_text(path.value(row, 5), to_utf8(e.TOPLAM.view()));
+                                              });
   a.set_text(range_path(rect("A", 1, "E", last), "Font.Name"), "Tahoma");
   a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size"), 10);
   a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle"), 1);

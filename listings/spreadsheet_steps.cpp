@@ -1,5 +1,7 @@
 #include "listings/spreadsheet_steps.h"
 
+#include "records/cp1254.h"
+
 #include <charconv>
 
 namespace burs::listings {
@@ -90,6 +92,38 @@ void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std
 void page_break_with_heading(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {
   a.set_whole(std::string(kSheet) + "Rows(\"" + row_range(row + 1) + "\").PageBreak", 1);
   heading_block(a, row, captions);
+}
+
+std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const SonucQueue& entries,
+                               std::span<const std::string_view, 5> captions, const PageCount& pages,
+                               const std::function<void(std::size_t i, std::int64_t r, std::int64_t p)>& write) {
+  const std::size_t n = entries.count();
+  std::int64_t p = pages.first;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view unit = rtrim(entries[i].RPTKOD.view());
+    if (i > 0 && unit != rtrim(entries[i - 1].RPTKOD.view())) {
+      page_break_with_heading(a, row, captions);
+      p = pages.block;
+    } else {
+      ++p;
+    }
+    ++row;
+    write(i, row, p);
+    // A full page breaks before the next entry, unless that entry starts a
+    // new block, which breaks anyway: never a page with a heading alone.
+    if (p == pages.full && i + 1 < n && rtrim(entries[i + 1].RPTKOD.view()) == unit) {
+      page_break_with_heading(a, row, captions);
+      p = pages.after_break;
+    }
+  }
+  return row;
+}
+
+std::string display_name(const SONUCQUE_ENTRY& e) {
+  std::string name = to_utf8(e.OGRADI.value());
+  name += ' ';
+  name += to_utf8(e.OGRSOY.value());
+  return name;
 }
 
 void finish_sheet(sheets::Automation& a) {

@@ -5,11 +5,13 @@
 // finishing sequence. Row numbers are 64-bit: no listing wraps a counter.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "records/list_records.h"
 #include "sheets/automation.h"
 
 namespace burs::listings {
@@ -68,6 +70,28 @@ void format_caption_row(sheets::Automation& a, std::int64_t row, int horizontal_
 void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions);
 // A manual page break above the next row, then the heading block.
 void page_break_with_heading(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions);
+
+// How a listing of blocks counts the rows of a page: the counter after the
+// first heading, at the first row of a new block (which the heading before
+// it does not count), after a full page's break, and when the page is full.
+struct PageCount {
+  std::int64_t first;
+  std::int64_t block;
+  std::int64_t after_break;
+  std::int64_t full;
+};
+// Writes the rows of `entries` (ordered by unit text) in blocks of one unit
+// text each, from the row after `row`: a page break and the heading before
+// every block but the first, and before the next row of a full page (never
+// after the last row, nor when a new block breaks anyway). `write` fills
+// entry i at sheet row r, with the page's counter p. Returns the last row.
+std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const SonucQueue& entries,
+                               std::span<const std::string_view, 5> captions, const PageCount& pages,
+                               const std::function<void(std::size_t i, std::int64_t r, std::int64_t p)>& write);
+
+// The first name and the surname as the five-column listings show them:
+// each without its trailing spaces, one space between, UTF-8.
+std::string display_name(const SONUCQUE_ENTRY& e);
 
 // The finishing sequence: grid lines, four margins of 0, centring on the
 // page, the window maximised (the state sent as the text "-4137").

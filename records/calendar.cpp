@@ -34,7 +34,8 @@ const long long kEpoch = days_from_civil(1800, 12, 28);
 }  // namespace
 
 DayNumber day_number(int year, int month, int day) {
-  return static_cast<DayNumber>(days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch);
+  return static_cast<DayNumber>(days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                                kEpoch);
 }
 
 CivilDate civil_date(DayNumber n) { return civil_from_days(static_cast<long long>(n) + kEpoch); }

@@ -23,22 +23,38 @@ std::array<std::uint8_t, 256> make_weights() {
   }
   for (int d = '0'; d <= '9'; ++d) w[d] = next++;
   // Letters: upper case, lower case and their variants share one weight.
-  const char* order[] = {
-      "Aa\xC2\xE2",  // a â
-      "Bb", "Cc",
-      "\xC7\xE7",  // ç
-      "Dd", "Ee", "Ff", "Gg",
-      "\xD0\xF0",  // ğ
-      "Hh",
-      "I\xFD",     // ı (dotless) pairs with I
-      "\xDDi\xCE\xEE",  // İ i î
-      "Jj", "Kk", "Ll", "Mm", "Nn", "Oo",
-      "\xD6\xF6",  // ö
-      "Pp", "Qq", "Rr", "Ss",
-      "\xDE\xFE",  // ş
-      "Tt", "Uu\xDB\xFB",  // u û
-      "\xDC\xFC",          // ü
-      "Vv", "Ww", "Xx", "Yy", "Zz"};
+  const char* order[] = {"Aa\xC2\xE2",  // a â
+                         "Bb",
+                         "Cc",
+                         "\xC7\xE7",  // ç
+                         "Dd",
+                         "Ee",
+                         "Ff",
+                         "Gg",
+                         "\xD0\xF0",  // ğ
+                         "Hh",
+                         "I\xFD",          // ı (dotless) pairs with I
+                         "\xDDi\xCE\xEE",  // İ i î
+                         "Jj",
+                         "Kk",
+                         "Ll",
+                         "Mm",
+                         "Nn",
+                         "Oo",
+                         "\xD6\xF6",  // ö
+                         "Pp",
+                         "Qq",
+                         "Rr",
+                         "Ss",
+                         "\xDE\xFE",  // ş
+                         "Tt",
+                         "Uu\xDB\xFB",  // u û
+                         "\xDC\xFC",    // ü
+                         "Vv",
+                         "Ww",
+                         "Xx",
+                         "Yy",
+                         "Zz"};
   for (const char* group : order) {
     for (const char* p = group; *p; ++p) w[static_cast<unsigned char>(*p)] = next;
     ++next;

@@ -26,16 +26,26 @@ std::string with_file(const Status& s) {
 
 const char* default_text(Code c) {
   switch (c) {
-    case Code::Ok: return "";
-    case Code::FileNotFound: return "Dosya bulunamadı";
-    case Code::NoRecord: return "Kayıt yok";
-    case Code::RecordNotFound: return "Kayıt bulunamadı";
-    case Code::DuplicateKey: return "Bu anahtarla kayıt zaten var";
-    case Code::AlreadyOpen: return "Dosya zaten açık";
-    case Code::NotOpen: return "Dosya açık değil";
-    case Code::NotOurs: return "Dosya bu programın dosyası değil";
-    case Code::InUse: return "Dosya başka bir program tarafından kullanılıyor";
-    case Code::Io: return "Giriş/çıkış hatası";
+    case Code::Ok:
+      return "";
+    case Code::FileNotFound:
+      return "Dosya bulunamadı";
+    case Code::NoRecord:
+      return "Kayıt yok";
+    case Code::RecordNotFound:
+      return "Kayıt bulunamadı";
+    case Code::DuplicateKey:
+      return "Bu anahtarla kayıt zaten var";
+    case Code::AlreadyOpen:
+      return "Dosya zaten açık";
+    case Code::NotOpen:
+      return "Dosya açık değil";
+    case Code::NotOurs:
+      return "Dosya bu programın dosyası değil";
+    case Code::InUse:
+      return "Dosya başka bir program tarafından kullanılıyor";
+    case Code::Io:
+      return "Giriş/çıkış hatası";
   }
   return "";
 }

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "listings/general_listing.h"
 #include "listings/recording_target.h"
 #include "outputs/outputs_fixture.h"
+#include "records/clock.h"
+#include "sheets/workbook.h"
 
 namespace burs::qt {
 namespace {
@@ -51,30 +54,34 @@ class ReportDialogTest : public burs::testing::OutputsTest {
   std::vector<std::string> opened;
 };
 
-// Through the real window: it loads on opening, every Excel press builds one
-// workbook and names it in OLEX, the exit button closes the window.
-TEST_F(ReportDialogTest, TwoPressesBuildTwoWorkbooksThenExitCloses) {
-  ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), target);
+// Through the real window and the real workbook: it loads on opening, every
+// Excel press writes one new workbook file and names it in OLEX, the exit
+// button closes the window. The test only notes what would be opened.
+TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
+  const Clock at_half_past_two = [] {
+    LocalTime t;
+    t.year = 2026, t.month = 12, t.day = 18, t.hour = 14, t.minute = 30, t.second = 5;
+    return t;
+  };
+  listings::WorkbookTarget<sheets::Workbook> workbooks({dir_, "", at_half_past_two, {}});
+  ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), workbooks);
   w.open_file = [&](const std::string& f) { opened.push_back(f); };
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("PUANA GÖRE GENEL DÖKÜM"));
   EXPECT_EQ(w.findChild<QProgressBar*>("PB"), nullptr) << "the general listing has no progress bar";
-  int files = 0;
+  const std::vector<std::string> files = {dir_ + "/GENEL DOKUM 2026-12-18 14-30-05.xlsx",
+                                          dir_ + "/GENEL DOKUM 2026-12-18 14-30-05 (2).xlsx"};
   run(w, [&] {
     EXPECT_EQ(w.findChild<QLabel*>("zone1")->text(), "3");
-    for (const char* name : {"GENEL DOKUM 1.xlsx", "GENEL DOKUM 2.xlsx"}) {
-      target.answer.file = dir_ + "/" + name;
+    for (const std::string& file : files) {
       QTest::mouseClick(w.findChild<QPushButton*>("BEXCEL"), Qt::LeftButton);
-      ++files;
-      EXPECT_NE(w.findChild<QLabel*>("OLEX")->text().indexOf(name), -1)
-          << w.findChild<QLabel*>("OLEX")->text().toStdString();
+      EXPECT_TRUE(std::filesystem::exists(file)) << file;
+      const QString olex = w.findChild<QLabel*>("OLEX")->text();
+      EXPECT_NE(olex.indexOf(QString::fromStdString(std::filesystem::path(file).filename().string())), -1)
+          << olex.toStdString();
     }
     QTest::mouseClick(w.findChild<QPushButton*>("EXITREPORT"), Qt::LeftButton);
   });
-  EXPECT_EQ(files, 2);
-  ASSERT_EQ(target.builds.size(), 2u);
-  EXPECT_EQ(target.builds[0].log, target.builds[1].log);
-  EXPECT_EQ(target.finished, (std::vector<std::string>{"GENEL DOKUM", "GENEL DOKUM"}));
-  EXPECT_EQ(opened, (std::vector<std::string>{dir_ + "/GENEL DOKUM 1.xlsx", dir_ + "/GENEL DOKUM 2.xlsx"}));
+  EXPECT_EQ(opened, files);
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(p->SONUCQUE.count(), 0u) << "the close empties the list";
   EXPECT_TRUE(frontend.seen.empty());

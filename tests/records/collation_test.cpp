@@ -12,9 +12,9 @@ namespace {
 
 TEST(Collation, TurkishAlphabeticalOrder) {
   std::vector<std::string> names;
-  for (const char* n : {"Zeynep", "ışık", "İpek", "ceren", "Çağla", "Ömer", "oya", "Şule", "selin", "Ümit", "Uğur",
-                        "ılgın", "Irmak", "Gül", "Ğ", "hakan", "Quentin", "Wagner", "Xenia", "âlim", "Ali", " Ali", "10",
-                        "2"}) {
+  for (const char* n :
+       {"Zeynep", "ışık", "İpek", "ceren", "Çağla",   "Ömer",   "oya",   "Şule", "selin", "Ümit", "Uğur", "ılgın",
+        "Irmak",  "Gül",  "Ğ",    "hakan", "Quentin", "Wagner", "Xenia", "âlim", "Ali",   " Ali", "10",   "2"}) {
     names.push_back(from_utf8(n));
   }
   std::sort(names.begin(), names.end(), collate_less);

@@ -28,10 +28,10 @@ TEST(Fields, FixedWidthComparison) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"E", "E ", true},    // trailing spaces never matter
-      {"E", " E", false},   // leading ones do
-      {"e", "E", false},    // case does
-      {"", "  ", true},     // blank equals empty
+      {"E", "E ", true},   // trailing spaces never matter
+      {"E", " E", false},  // leading ones do
+      {"e", "E", false},   // case does
+      {"", "  ", true},    // blank equals empty
       {"01", "1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(equal_fixed(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
@@ -63,7 +63,9 @@ TEST(Cp1254, TurkishLettersAreSingleBytes) {
   EXPECT_EQ(tr, "\xC7\xD0\xDD\xD6\xDE\xDC\xE7\xF0\xFD\xF6\xFE\xFC");
   EXPECT_EQ(to_utf8(tr), "ÇĞİÖŞÜçğıöşü");
   // No Windows-1254 code, or not UTF-8 at all: '?'.
-  EXPECT_EQ(from_utf8("a€b"), "a\x80" "b");
+  EXPECT_EQ(from_utf8("a€b"),
+            "a\x80"
+            "b");
   EXPECT_EQ(from_utf8("日本"), "??");
   EXPECT_EQ(from_utf8("x\xFFy"), "x?y");
   EXPECT_EQ(from_utf8("\xC0\x80"), "??");  // overlong NUL
