@@ -23,6 +23,16 @@ void form_queue_entry(const SON& son, SONUCQUE_ENTRY& entry) {
   entry.RPTKOD = unit_text(son.BIRADI.view(), son.BOLADI.view());
 }
 
+namespace {
+
+// What a list entry is formed from: the rest of each result is not read.
+const store::FieldSet& list_fields() {
+  static const store::FieldSet fields(SON::layout(), {"OGRNO", "OGRADI", "OGRSOY", "TOPLAM", "BIRADI", "BOLADI"});
+  return fields;
+}
+
+}  // namespace
+
 bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
   auto window = ui.open_progress_window("QUEUE DOLDURMA EKRANI", 0, ui::ProgressStep::kCycle, 0);
   ui::ProgressStep progress(*window);
@@ -35,7 +45,7 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
   // A failure to position or to read ends the load; what was read stays.
   Status s = p.SONUC.set(store::NOKEY, p.son);
   while (s) {
-    s = p.SONUC.next(p.son);
+    s = p.SONUC.next(p.son, list_fields());
     if (!s) break;
     form_queue_entry(p.son, p.SONUCQUE.buf);
     bool appended = true;

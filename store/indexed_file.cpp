@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -89,6 +90,13 @@ struct Stmt {
   }
 };
 
+bool ascii(std::string_view s) {
+  for (unsigned char b : s) {
+    if (b >= 0x80) return false;
+  }
+  return true;
+}
+
 bool has_sqlite_header(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -106,9 +114,15 @@ struct IndexedFile::Impl {
   sqlite3* db = nullptr;
   int lock_fd = -1;
   bool read_only = false;
+  // A staged file: written in one transaction, without syncs, that its
+  // publication ends (the file is synced before it takes its name).
+  bool whole = false;
+  bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
   std::vector<std::vector<ResolvedKeyPart>> keys;
-  Stmt insert, update, erase, by_seq;
-  std::vector<std::unique_ptr<Stmt>> first_ge, next_after, equal;  // per key, then record order last
+  Stmt insert, update, erase;
+  // Per key, then record order last: the walks from a start key and from
+  // just after a record, and the look-up of a key.
+  std::vector<std::unique_ptr<Stmt>> walk_from, walk_after, equal;
   // Position: key in use, whether the next read is the first after set(),
   // the start key, and the last record read.
   int pos_key = -2;
@@ -117,19 +131,34 @@ struct IndexedFile::Impl {
   std::string last_key;
   long long last_seq = 0;
   long long fetched_seq = 0;  // record last fetched by get or next, for put/remove
+  // The walk that next() steps on from the record last read; none once the
+  // file has been used otherwise (next() then searches again from there).
+  sqlite3_stmt* walk = nullptr;
+  // Texts converted for a write or a read, and the keys of a write: each
+  // keeps its storage from one record to the next.
+  std::vector<std::string> texts;
+  std::vector<std::string> key_bytes;
+  std::string text;
 
   explicit Impl(const FileKind& k) : kind(k) {
     for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
+    texts.resize(k.layout->fields.size());
+    key_bytes.resize(keys.size());
   }
   ~Impl() { shut(); }
 
+  void stop_walk() {
+    if (walk) sqlite3_reset(walk);
+    walk = nullptr;
+  }
+
   void shut() {
+    stop_walk();
     insert.reset();
     update.reset();
     erase.reset();
-    by_seq.reset();
-    first_ge.clear();
-    next_after.clear();
+    walk_from.clear();
+    walk_after.clear();
     equal.clear();
     if (db) {
       // A reader's snapshot ends here; a writer's last close copies the
@@ -255,63 +284,86 @@ struct IndexedFile::Impl {
     if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
     std::string all = "seq";
     for (const Field& f : fields) all += "," + quote_ident(f.name);
-    if (auto s = prepare(by_seq, "SELECT " + all + " FROM " + table + " WHERE seq=?"); !s) return s;
     for (std::size_t k = 0; k <= kind.layout->keys.size(); ++k) {
       const bool rec_order = k == kind.layout->keys.size();
       const std::string kc = rec_order ? "seq" : key_col(k);
       const std::string sel = "SELECT " + all + (rec_order ? "" : "," + kc) + " FROM " + table;
       auto a = std::make_unique<Stmt>(), b = std::make_unique<Stmt>(), c = std::make_unique<Stmt>();
       if (rec_order) {
-        if (auto s = prepare(*a, sel + " ORDER BY seq LIMIT 1"); !s) return s;
-        if (auto s = prepare(*b, sel + " WHERE seq>?1 ORDER BY seq LIMIT 1"); !s) return s;
+        if (auto s = prepare(*a, sel + " ORDER BY seq"); !s) return s;
+        if (auto s = prepare(*b, sel + " WHERE seq>?1 ORDER BY seq"); !s) return s;
       } else {
-        if (auto s = prepare(*a, sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq LIMIT 1"); !s) return s;
-        if (auto s = prepare(*b, sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq LIMIT 1"); !s) return s;
+        if (auto s = prepare(*a, sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq"); !s) return s;
+        if (auto s = prepare(*b, sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq"); !s) return s;
         if (auto s = prepare(*c, sel + " WHERE " + kc + "=?1 ORDER BY seq LIMIT 1"); !s) return s;
       }
-      first_ge.push_back(std::move(a));
-      next_after.push_back(std::move(b));
+      walk_from.push_back(std::move(a));
+      walk_after.push_back(std::move(b));
       equal.push_back(std::move(c));
     }
     return Status::ok();
   }
 
+  // Binds every field of `rec` and its keys. A text of plain ASCII is the
+  // same in UTF-8 and is bound where it lies in the record; the others, and
+  // the keys, in buffers of the file's own. Both stay as they are until the
+  // statement has run (the caller's record included).
   void bind_record(sqlite3_stmt* st, const void* rec) {
     const auto& fields = kind.layout->fields;
-    int i = 1;
-    for (const Field& f : fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const Field& f = fields[i];
+      const int col = static_cast<int>(i) + 1;
       if (is_text(f.kind)) {
-        const std::string u = to_utf8(field_text(rec, f));
-        sqlite3_bind_text(st, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        std::string_view t = field_text(rec, f);
+        if (!ascii(t)) {
+          to_utf8(t, texts[i]);
+          t = texts[i];
+        }
+        sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
       } else {
-        sqlite3_bind_int64(st, i, field_int(rec, f));
+        sqlite3_bind_int64(st, col, field_int(rec, f));
       }
-      ++i;
     }
-    for (const auto& key : keys) {
-      const std::string k = encode_key(key, rec);
-      sqlite3_bind_blob(st, i++, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+    int col = static_cast<int>(fields.size()) + 1;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      encode_key(keys[k], rec, key_bytes[k]);
+      sqlite3_bind_blob(st, col++, key_bytes[k].data(), static_cast<int>(key_bytes[k].size()), SQLITE_STATIC);
     }
   }
 
-  // Fills rec from a row of `SELECT seq, fields...[, key]`.
-  void read_row(sqlite3_stmt* st, void* rec) {
-    const auto& fields = kind.layout->fields;
-    last_seq = sqlite3_column_int64(st, 0);
-    int i = 1;
-    for (const Field& f : fields) {
-      if (is_text(f.kind)) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const int n = sqlite3_column_bytes(st, i);
-        set_field_text(rec, f, t ? from_utf8(std::string_view(t, static_cast<std::size_t>(n))) : std::string());
-      } else {
-        set_field_int(rec, f, sqlite3_column_int64(st, i));
-      }
-      ++i;
+  // Field `i` of rec from column i + 1 of a row.
+  void read_field(sqlite3_stmt* st, void* rec, std::size_t i) {
+    const Field& f = kind.layout->fields[i];
+    const int col = static_cast<int>(i) + 1;
+    if (!is_text(f.kind)) {
+      set_field_int(rec, f, sqlite3_column_int64(st, col));
+      return;
     }
-    if (sqlite3_column_count(st) > i) {
-      const void* b = sqlite3_column_blob(st, i);
-      last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string_view u;
+    if (t) u = std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+    if (ascii(u)) {
+      set_field_text(rec, f, u);
+    } else {
+      from_utf8(u, text);
+      set_field_text(rec, f, text);
+    }
+  }
+
+  // Fills rec (every field, or those of `only`) from a row of
+  // `SELECT seq, fields...[, key]`.
+  void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr) {
+    const std::size_t n = kind.layout->fields.size();
+    last_seq = sqlite3_column_int64(st, 0);
+    if (only) {
+      for (const int i : only->indexes()) read_field(st, rec, static_cast<std::size_t>(i));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) read_field(st, rec, i);
+    }
+    const int key = static_cast<int>(n) + 1;
+    if (sqlite3_column_count(st) > key) {
+      const void* b = sqlite3_column_blob(st, key);
+      last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, key)));
     }
     fetched_seq = last_seq;
   }
@@ -344,9 +396,30 @@ struct IndexedFile::Impl {
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    // An error that rolled the staged file's one transaction back has taken
+    // every earlier write with it.
+    if (whole && sqlite3_get_autocommit(db)) whole_lost = true;
     return out;
   }
+
+  // A write can be made: the file is open for writing and, for a staged
+  // file, nothing written to it has been lost.
+  Status can_write() {
+    if (read_only) return read_only_err();
+    if (whole_lost) return err(Code::Io, "Dosyaya yazılamadı: yeni dosyaya yazılanlar geri alındı");
+    stop_walk();
+    return Status::ok();
+  }
 };
+
+FieldSet::FieldSet(const Layout& layout, std::initializer_list<std::string_view> names) : layout_(&layout) {
+  for (std::string_view name : names) {
+    const Field& f = layout.field(name);
+    indexes_.push_back(static_cast<int>(&f - layout.fields.data()));
+  }
+  std::sort(indexes_.begin(), indexes_.end());
+  indexes_.erase(std::unique(indexes_.begin(), indexes_.end()), indexes_.end());
+}
 
 IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) {}
 IndexedFile::~IndexedFile() {
@@ -372,7 +445,7 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
                     ";BEGIN;"
                     "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
                     "CREATE TABLE " +
-                    std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY AUTOINCREMENT";
+                    std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY";
   for (const Field& f : kind.layout->fields)
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
@@ -384,6 +457,17 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
            (def.duplicates ? ",seq" : "") + ");";
   }
   return ddl;
+}
+
+// Forces a file to disk; a failure is said under `shown`.
+Status sync_file(const std::string& path, const std::string& shown) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::error(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(errno), shown);
+  const int rc = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  if (rc != 0) return Status::error(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(e), shown);
+  return Status::ok();
 }
 
 void remove_side_files(const std::string& path) {
@@ -428,6 +512,9 @@ Status IndexedFile::create() {
   std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
   ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) +
          ");COMMIT;PRAGMA journal_mode=WAL;";
+  // The new file takes its name only once it has been synced as a whole
+  // (Replacement): SQLite's own syncs would add nothing.
+  ddl = "PRAGMA synchronous=OFF;" + ddl;
   if (auto s = fresh.exec(ddl, "Dosya yaratılamadı"); !s) return s;
   // The last close copies the journal into the file and removes it.
   if (sqlite3_close_v2(fresh.db) != SQLITE_OK) return fresh.err(Code::Io, "Dosya yaratılamadı");
@@ -472,6 +559,13 @@ Status IndexedFile::open() {
   if (auto s = impl->exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL", "Dosya açılamadı"); !s) return s;
   if (auto s = impl->writable(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
+  if (staged()) {
+    // Nobody else sees a staged file before it is published, and a run
+    // killed half-way discards it: it is written as one transaction, synced
+    // once when published.
+    if (auto s = impl->exec("PRAGMA synchronous=OFF;BEGIN IMMEDIATE", "Dosya açılamadı"); !s) return s;
+    impl->whole = true;
+  }
   impl_ = std::move(impl);
   return Status::ok();
 }
@@ -517,6 +611,17 @@ Status IndexedFile::publish() {
   close();
   const std::string temp = name_;
   const std::string final_name = staged_final_;
+  // The file is complete only when none of its writes was lost and its
+  // journal has gone into it at the close.
+  std::error_code ec;
+  if (staged_lost_ || std::filesystem::exists(temp + "-wal", ec)) {
+    discard_staged();
+    return Status::error(Code::Io, "Dosyaya yazılamadı: yeni dosyaya yazılanlar geri alındı", final_name);
+  }
+  if (Status s = sync_file(temp, final_name); !s) {
+    discard_staged();
+    return s;
+  }
   if (Status s = replaceable(kind_, final_name); !s) {
     discard_staged();
     return s;
@@ -536,6 +641,7 @@ Status IndexedFile::publish() {
 void IndexedFile::discard_staged() {
   if (!staged()) return;
   close();
+  staged_lost_ = false;
   std::error_code ec;
   std::filesystem::remove(name_, ec);
   remove_side_files(name_);
@@ -567,6 +673,8 @@ Status IndexedFile::open_for_reading() {
 
 void IndexedFile::close() {
   if (!impl_) return;
+  // A staged file keeps what was written to it: its transaction ends here.
+  if (impl_->whole && (impl_->whole_lost || !impl_->exec("COMMIT", "Dosyaya yazılamadı"))) staged_lost_ = true;
   impl_->shut();
   impl_.reset();
 }
@@ -577,7 +685,7 @@ Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "
 
 Status IndexedFile::add(const void* rec) {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return impl_->read_only_err();
+  if (Status s = impl_->can_write(); !s) return s;
   impl_->bind_record(impl_->insert.s, rec);
   return impl_->write_step(impl_->insert.s, "Kayıt eklenemedi");
 }
@@ -585,6 +693,8 @@ Status IndexedFile::add(const void* rec) {
 Status IndexedFile::get(int key, void* rec) {
   if (!is_open()) return not_open(file_name());
   if (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
+  // A get moves the position: next() goes on after the record got.
+  impl_->stop_walk();
   const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
   sqlite3_stmt* st = impl_->equal[static_cast<std::size_t>(key)]->s;
   sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
@@ -595,40 +705,58 @@ Status IndexedFile::set(int key, const void* rec) {
   if (!is_open()) return not_open(file_name());
   if (key != kRecordOrder && (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())))
     return impl_->err(Code::Io, "Geçersiz anahtar");
+  impl_->stop_walk();
   impl_->pos_key = key;
   impl_->pos_first = true;
   impl_->pos_start = key == kRecordOrder ? std::string() : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
   return Status::ok();
 }
 
-Status IndexedFile::next(void* rec) {
+Status IndexedFile::next(void* rec) { return next_impl(rec, nullptr); }
+
+Status IndexedFile::next(void* rec, const FieldSet& only) {
+  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", file_name());
+  return next_impl(rec, &only);
+}
+
+Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
   if (!is_open()) return not_open(file_name());
   Impl& m = *impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
   const std::size_t slot = m.pos_key == kRecordOrder ? kind_.layout->keys.size() : static_cast<std::size_t>(m.pos_key);
-  sqlite3_stmt* st = nullptr;
-  if (m.pos_first) {
-    st = m.first_ge[slot]->s;
-    if (m.pos_key != kRecordOrder)
-      sqlite3_bind_blob(st, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
-  } else {
-    st = m.next_after[slot]->s;
-    if (m.pos_key == kRecordOrder) {
-      sqlite3_bind_int64(st, 1, m.last_seq);
+  if (!m.walk) {
+    // A walk from the start key, or on from the record last read.
+    sqlite3_stmt* st = nullptr;
+    if (m.pos_first) {
+      st = m.walk_from[slot]->s;
+      if (m.pos_key != kRecordOrder)
+        sqlite3_bind_blob(st, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
     } else {
-      sqlite3_bind_blob(st, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(st, 2, m.last_seq);
+      st = m.walk_after[slot]->s;
+      if (m.pos_key == kRecordOrder) {
+        sqlite3_bind_int64(st, 1, m.last_seq);
+      } else {
+        sqlite3_bind_blob(st, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, m.last_seq);
+      }
     }
+    m.walk = st;
   }
-  // The position moves on only when a record was read.
-  Status s = m.step_one(st, rec, Code::NoRecord);
-  if (s) m.pos_first = false;
-  return s;
+  const int rc = sqlite3_step(m.walk);
+  if (rc == SQLITE_ROW) {
+    // The position moves on only when a record was read.
+    m.read_row(m.walk, rec, only);
+    m.pos_first = false;
+    return Status::ok();
+  }
+  const Status out = rc == SQLITE_DONE ? m.err(Code::NoRecord, "Kayıt yok") : m.db_err("Kayıt okunamadı");
+  m.stop_walk();
+  return out;
 }
 
 Status IndexedFile::put(const void* rec) {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return impl_->read_only_err();
+  if (Status s = impl_->can_write(); !s) return s;
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
   impl_->bind_record(st, rec);
@@ -641,7 +769,7 @@ Status IndexedFile::put(const void* rec) {
 
 Status IndexedFile::remove() {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return impl_->read_only_err();
+  if (Status s = impl_->can_write(); !s) return s;
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Silinecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->erase.s;
   sqlite3_bind_int64(st, 1, impl_->fetched_seq);
@@ -653,7 +781,7 @@ Status IndexedFile::remove() {
 
 Status IndexedFile::commit() {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return Status::ok();
+  if (impl_->read_only || impl_->whole) return Status::ok();
   // Every completed add is in the journal; syncing the journal makes them
   // survive a power loss. Copying it into the file is left to SQLite's own
   // checkpoints, which never wait for readers.

@@ -28,10 +28,10 @@ TEST(Fields, FixedWidthComparison) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"E", "E ", true},    // trailing spaces never matter
-      {"E", " E", false},   // leading ones do
-      {"e", "E", false},    // case does
-      {"", "  ", true},     // blank equals empty
+      {"E", "E ", true},   // trailing spaces never matter
+      {"E", " E", false},  // leading ones do
+      {"e", "E", false},   // case does
+      {"", "  ", true},    // blank equals empty
       {"01", "1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(equal_fixed(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
@@ -63,10 +63,37 @@ TEST(Cp1254, TurkishLettersAreSingleBytes) {
   EXPECT_EQ(tr, "\xC7\xD0\xDD\xD6\xDE\xDC\xE7\xF0\xFD\xF6\xFE\xFC");
   EXPECT_EQ(to_utf8(tr), "ÇĞİÖŞÜçğıöşü");
   // No Windows-1254 code, or not UTF-8 at all: '?'.
-  EXPECT_EQ(from_utf8("a€b"), "a\x80" "b");
+  EXPECT_EQ(from_utf8("a€b"),
+            "a\x80"
+            "b");
   EXPECT_EQ(from_utf8("日本"), "??");
   EXPECT_EQ(from_utf8("x\xFFy"), "x?y");
   EXPECT_EQ(from_utf8("\xC0\x80"), "??");  // overlong NUL
+}
+
+// Every character with a code in the page maps to that code and back; every
+// other one, up to beyond the page's highest (U+2122), becomes '?'.
+TEST(Cp1254, EveryCodeAndNoOtherCharacterMapsBothWays) {
+  int mapped = 0;
+  for (char32_t c = 0; c < 0x3000; ++c) {
+    const char b = unicode_to_cp1254(c);
+    if (b == '?' && c != U'?') continue;
+    ++mapped;
+    EXPECT_EQ(cp1254_to_unicode(static_cast<unsigned char>(b)), c) << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(mapped, 256 - 7);  // the page leaves seven bytes without a character
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const bool none = cp1254_to_unicode(static_cast<unsigned char>(b)) == 0xFFFD;
+    EXPECT_EQ(from_utf8(to_utf8(byte)), none ? "?" : byte) << b;
+  }
+  // The forms that fill a given string agree with those that return one.
+  std::string out = "left over";
+  from_utf8("Şu ağaç", out);
+  EXPECT_EQ(out, from_utf8("Şu ağaç"));
+  std::string back = "left over";
+  to_utf8(out, back);
+  EXPECT_EQ(back, "Şu ağaç");
 }
 
 TEST(Queue, FetchRewriteRemoveAndStableSort) {
