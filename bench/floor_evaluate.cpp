@@ -1,11 +1,16 @@
 // The floor of the evaluation: every active applicant fetched through the
-// ODBC driver (columns bound once, as text) and inserted into a new SQLite
-// file of the result file's shape (one column per field, three indexed key
-// columns), with the evaluation's durability: WAL, synchronous=NORMAL, one
-// transaction per insert, and every 20 inserts the WAL synced (no
-// checkpoint). No scoring: a stand-in total spreads the score key.
+// ODBC driver (columns bound once, as wide text: the one form whose encoding
+// ODBC fixes for every driver, as the program needs it) and inserted into a
+// new SQLite file of the result file's shape (one column per field, three
+// indexed key columns, pages of 2 KiB), with the evaluation's durability:
+// WAL, synchronous=NORMAL, one transaction per insert, and every 20 inserts
+// the WAL synced (no checkpoint but past the result file's bound of 10,000
+// pages). No scoring: a stand-in total spreads the score key.
 //
-//   floor_evaluate CONNECTION OUTPUT
+//   floor_evaluate [--narrow] CONNECTION OUTPUT
+//
+// --narrow fetches the driver's narrow text instead, which only a program
+// that knows the driver's encoding (UTF-8 for SQLite's) can take.
 
 #include <cstring>
 #include <string>
@@ -15,17 +20,20 @@
 using namespace floor_support;
 
 int main(int argc, char** argv) {
-  if (argc != 3) die("usage: floor_evaluate CONNECTION OUTPUT");
-  const std::string out = argv[2];
-  Odbc odbc(argv[1]);
+  const bool narrow = argc == 4 && std::string(argv[1]) == "--narrow";
+  if (argc != 3 && !narrow) die("usage: floor_evaluate [--narrow] CONNECTION OUTPUT");
+  const std::string out = argv[argc - 1];
+  Odbc odbc(argv[argc - 2]);
   odbc.exec("SELECT * FROM BURS WHERE HDUR = 1");
-  BoundRow row(odbc.st);
+  BoundRow row(odbc.st, !narrow);
   const int number = row.index_of("OGRNO"), unit = row.index_of("BIRADI"), dept = row.index_of("BOLADI");
   if (number < 0 || unit < 0 || dept < 0) die("the table lacks OGRNO, BIRADI or BOLADI");
 
   sqlite3* db = nullptr;
   if (sqlite3_open(out.c_str(), &db) != SQLITE_OK) die("open " + out);
-  sql(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL");
+  // The result file's page size, and its journal copied into it past the
+  // same bound.
+  sql(db, "PRAGMA page_size=2048;PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA wal_autocheckpoint=10000");
   std::string ddl = "CREATE TABLE records(seq INTEGER PRIMARY KEY";
   std::string ins = "INSERT INTO records(";
   std::string params;
@@ -47,14 +55,7 @@ int main(int argc, char** argv) {
     const SQLRETURN rc = SQLFetch(odbc.st);
     if (rc == SQL_NO_DATA) break;
     if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
-    for (int i = 0; i < n; ++i) {
-      if (row.null(static_cast<std::size_t>(i))) {
-        sqlite3_bind_null(insert, i + 1);
-      } else {
-        sqlite3_bind_text(insert, i + 1, row.text(static_cast<std::size_t>(i)), row.length(static_cast<std::size_t>(i)),
-                          SQLITE_STATIC);
-      }
-    }
+    for (int i = 0; i < n; ++i) row.bind(insert, i + 1, static_cast<std::size_t>(i));
     const int total = static_cast<int>(count * 7919 % 861);
     const unsigned char k2[2] = {static_cast<unsigned char>(~(total >> 8)), static_cast<unsigned char>(~total)};
     k3.assign(row.text(static_cast<std::size_t>(unit)),

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   // One ordered pass over the table.
   Odbc odbc(argv[1]);
   odbc.exec("SELECT * FROM BURS ORDER BY OGRNO");
-  BoundRow row(odbc.st);
+  BoundRow row(odbc.st, false);
   std::vector<const Field*> fields;
   for (const std::string& name : row.names) {
     const int i = BRS::layout().index_of(name);

@@ -61,13 +61,16 @@ struct Odbc {
   }
 };
 
-// The result columns of a statement bound once as UTF-8 text.
+// The result columns of a statement bound once as text: UTF-16 (`wide`, as
+// ODBC defines it for every driver) or the driver's narrow text (UTF-8 for
+// SQLite's driver). Lengths are in bytes.
 struct BoundRow {
+  bool wide;
   std::vector<std::string> names;
   std::vector<std::vector<char>> buffers;
   std::vector<SQLLEN> lengths;
 
-  explicit BoundRow(SQLHSTMT st) {
+  BoundRow(SQLHSTMT st, bool wide_text) : wide(wide_text) {
     SQLSMALLINT n = 0;
     SQLNumResultCols(st, &n);
     names.resize(static_cast<std::size_t>(n));
@@ -79,8 +82,9 @@ struct BoundRow {
       SQLULEN size = 0;
       SQLDescribeCol(st, i + 1, name, sizeof name, &name_len, &type, &size, &digits, &nullable);
       names[i] = reinterpret_cast<char*>(name);
-      buffers[i].resize(4 * std::max<SQLULEN>(size, 32) + 1);
-      SQLBindCol(st, i + 1, SQL_C_CHAR, buffers[i].data(), static_cast<SQLLEN>(buffers[i].size()), &lengths[i]);
+      buffers[i].resize(4 * std::max<SQLULEN>(size, 32) + 2);
+      SQLBindCol(st, i + 1, wide ? SQL_C_WCHAR : SQL_C_CHAR, buffers[i].data(), static_cast<SQLLEN>(buffers[i].size()),
+                 &lengths[i]);
     }
   }
   std::size_t size() const { return names.size(); }
@@ -88,13 +92,23 @@ struct BoundRow {
   const char* text(std::size_t i) const { return buffers[i].data(); }
   int length(std::size_t i) const {
     if (null(i)) return 0;
-    return static_cast<int>(std::min<SQLLEN>(lengths[i], static_cast<SQLLEN>(buffers[i].size() - 1)));
+    return static_cast<int>(std::min<SQLLEN>(lengths[i], static_cast<SQLLEN>(buffers[i].size() - 2)));
   }
   int index_of(const std::string& name) const {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (names[i] == name) return static_cast<int>(i);
     }
     return -1;
+  }
+  // Binds column i's text to parameter p of an SQLite statement.
+  void bind(sqlite3_stmt* st, int p, std::size_t i) const {
+    if (null(i)) {
+      sqlite3_bind_null(st, p);
+    } else if (wide) {
+      sqlite3_bind_text16(st, p, text(i), length(i), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_text(st, p, text(i), length(i), SQLITE_STATIC);
+    }
   }
 };
 

@@ -263,9 +263,13 @@ def evaluation_job(s, d, reg, conn, key="evaluate", title=None, peer=True):
     peer_out = os.path.join(d, "peer_evaluate.tps")
     programs = [
         Program("product", "burs-batch evaluate", s.tool(d, reg, "evaluate"), d, prepare=lambda: remove(result)),
-        Program("floor", "floor_evaluate", [s.floor("floor_evaluate"), conn, floor_out], d,
+        Program("floor", "floor_evaluate (wide text)", [s.floor("floor_evaluate"), conn, floor_out], d,
                 prepare=lambda: remove(floor_out)),
     ]
+    if peer:
+        programs.append(Program("narrow floor", "floor_evaluate --narrow (the driver's UTF-8)",
+                                [s.floor("floor_evaluate"), "--narrow", conn, floor_out], d,
+                                prepare=lambda: remove(floor_out)))
     if peer:
         programs.append(Program("peer", "peer_evaluate.py (Python sqlite3)",
                                 [sys.executable, os.path.join(ROOT, "bench", "peer_evaluate.py"),
@@ -283,7 +287,7 @@ def evaluation_job(s, d, reg, conn, key="evaluate", title=None, peer=True):
                                  % (theirs, mine))
         remove(floor_out, peer_out)
 
-    goals = [("floor", "<=", 1.15)] + ([("peer", ">=", 2.0)] if peer else [])
+    goals = [("floor", "<=", 1.15)] + ([("narrow floor", "<=", None), ("peer", ">=", 2.0)] if peer else [])
     return Job(key, title or "Evaluation, batch", programs, goals, after)
 
 
@@ -419,6 +423,10 @@ def cell(p, what):
 
 def ratio_text(job, role, op, goal):
     prod, other = job.product(), job.find(role)
+    if goal is None:
+        wall = prod.median("wall") / other.median("wall")
+        cpu = prod.median("cpu") / max(other.median("cpu"), 1e-9)
+        return "product / %s: wall %.2f×, CPU %.2f× (for comparison)" % (role, wall, cpu), wall, cpu, None
     if op == "<=":
         wall = prod.median("wall") / other.median("wall")
         cpu = prod.median("cpu") / max(other.median("cpu"), 1e-9)
@@ -443,8 +451,9 @@ def report_job(job, summary):
     for role, op, goal in job.goals:
         text, wall, cpu, met = ratio_text(job, role, op, goal)
         print("- " + text)
-        summary.append((job.title, role, "%.2f×" % wall, "%.2f×" % cpu, "%s %.2f×" % ("≤" if op == "<=" else "≥", goal),
-                        "met" if met else "missed"))
+        summary.append((job.title, role, "%.2f×" % wall, "%.2f×" % cpu,
+                        "—" if goal is None else "%s %.2f×" % ("≤" if op == "<=" else "≥", goal),
+                        "" if met is None else ("met" if met else "missed")))
     for n in job.notes:
         print("- " + n)
 

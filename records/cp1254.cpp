@@ -134,8 +134,23 @@ void to_utf8(std::string_view in, std::string& out) {
     out.assign(in);
     return;
   }
-  out.clear();
-  for (unsigned char b : in) append_utf8(out, cp1254_to_unicode(b));
+  // At most three bytes a character (U+20AC and the others above U+07FF).
+  out.resize(3 * in.size());
+  std::size_t n = 0;
+  for (unsigned char b : in) {
+    const char32_t c = cp1254_to_unicode(b);
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      out[n++] = static_cast<char>(0xC0 | (c >> 6));
+      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out[n++] = static_cast<char>(0xE0 | (c >> 12));
+      out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(n);
 }
 
 void from_utf8(std::string_view in, std::string& out) {
@@ -143,24 +158,27 @@ void from_utf8(std::string_view in, std::string& out) {
     out.assign(in);
     return;
   }
-  out.clear();
+  // Never more bytes than the UTF-8 text has.
+  out.resize(in.size());
+  std::size_t n = 0;
   for (std::size_t i = 0; i < in.size();) {
     const auto b = static_cast<unsigned char>(in[i]);
     if (b < 0x80) {
-      out += static_cast<char>(b);
+      out[n++] = static_cast<char>(b);
       ++i;
       continue;
     }
     const Utf8Char ch = decode_utf8(in.substr(i));
     if (!ch.valid) {
       // Each byte of a broken form counts as one unknown character.
-      out += '?';
+      out[n++] = '?';
       ++i;
       continue;
     }
-    out += unicode_to_cp1254(ch.code);
+    out[n++] = unicode_to_cp1254(ch.code);
     i += ch.length;
   }
+  out.resize(n);
 }
 
 std::string to_utf8(std::string_view in) {

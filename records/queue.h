@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 namespace burs {
@@ -45,8 +44,10 @@ class Queue {
   std::size_t count() const { return items_.size(); }
   std::size_t fetched() const { return fetched_; }
 
-  // Stable sort: entries equal under `less` keep their order.
-  void sort(const std::function<bool(const Entry&, const Entry&)>& less) {
+  // Stable sort: entries equal under `less` (a bool(const Entry&, const
+  // Entry&)) keep their order.
+  template <class Less>
+  void sort(Less less) {
     std::stable_sort(items_.begin(), items_.end(), less);
     fetched_ = 0;
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "records/cp1254.h"
 #include "store/key_codec.h"
@@ -37,6 +38,16 @@ namespace {
 
 constexpr int kApplicationId = 0x42525331;  // "BRS1": marks the program's files
 constexpr const char* kRecordsTable = "records";
+// The journal is copied into the file when it has grown past this many pages
+// (40 MiB of 4 KiB pages) and when the file closes. Each copy syncs the
+// journal and the file: SQLite's default of 1000 pages would do so every
+// 150 or so adds of a result, several times as often as the commits do.
+// Pages of new files. Every add is a transaction of its own that writes each
+// page it changes (the records' and each key's) whole into the journal, and
+// a commit syncs all of it: smaller pages write and sync half as much. A
+// result record still fits a page.
+constexpr const char* kPageSize = "PRAGMA page_size=2048;";
+constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=10000;";
 
 std::string layout_signature(const FileKind& kind) {
   std::string s;
@@ -120,9 +131,15 @@ struct IndexedFile::Impl {
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
-  // Per key, then record order last: the walks from a start key and from
-  // just after a record, and the look-up of a key.
-  std::vector<std::unique_ptr<Stmt>> walk_from, walk_after, equal;
+  // The look-up of each key.
+  std::vector<std::unique_ptr<Stmt>> equal;
+  // The walks of one set of columns: per key, then record order last, from
+  // a start key and from just after a record.
+  struct Walks {
+    std::vector<std::unique_ptr<Stmt>> from, after;
+  };
+  Walks every_field;
+  std::map<std::vector<int>, Walks> some_fields;
   // Position: key in use, whether the next read is the first after set(),
   // the start key, and the last record read.
   int pos_key = -2;
@@ -131,9 +148,11 @@ struct IndexedFile::Impl {
   std::string last_key;
   long long last_seq = 0;
   long long fetched_seq = 0;  // record last fetched by get or next, for put/remove
-  // The walk that next() steps on from the record last read; none once the
-  // file has been used otherwise (next() then searches again from there).
+  // The walk that next() steps on from the record last read, and the fields
+  // it reads; none once the file has been used otherwise (next() then
+  // searches again from there).
   sqlite3_stmt* walk = nullptr;
+  const void* walk_of = nullptr;  // the Walks of its fields, or none for every field
   // Texts converted for a write or a read, and the keys of a write: each
   // keeps its storage from one record to the next.
   std::vector<std::string> texts;
@@ -150,6 +169,7 @@ struct IndexedFile::Impl {
   void stop_walk() {
     if (walk) sqlite3_reset(walk);
     walk = nullptr;
+    walk_of = nullptr;
   }
 
   void shut() {
@@ -157,8 +177,8 @@ struct IndexedFile::Impl {
     insert.reset();
     update.reset();
     erase.reset();
-    walk_from.clear();
-    walk_after.clear();
+    every_field = Walks{};
+    some_fields.clear();
     equal.clear();
     if (db) {
       // A reader's snapshot ends here; a writer's last close copies the
@@ -265,42 +285,95 @@ struct IndexedFile::Impl {
 
   std::string key_col(std::size_t i) const { return quote_ident(std::string("k_") + kind.layout->keys[i].name); }
 
+  // The statements of the writes, for a file open for writing, and one that
+  // names every field's column: a file whose columns are not the layout's
+  // fails here, at the open. The others are prepared when first used.
   Status prepare_all() {
-    const auto& fields = kind.layout->fields;
-    std::string cols, params, sets;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      cols += (i ? "," : "") + quote_ident(fields[i].name);
-      params += (i ? ",?" : "?");
-      sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
-    }
-    for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
-      cols += "," + key_col(k);
-      params += ",?";
-      sets += "," + key_col(k) + "=?";
-    }
-    const std::string table = kRecordsTable;
-    if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
-    if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
-    if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
-    std::string all = "seq";
-    for (const Field& f : fields) all += "," + quote_ident(f.name);
-    for (std::size_t k = 0; k <= kind.layout->keys.size(); ++k) {
-      const bool rec_order = k == kind.layout->keys.size();
-      const std::string kc = rec_order ? "seq" : key_col(k);
-      const std::string sel = "SELECT " + all + (rec_order ? "" : "," + kc) + " FROM " + table;
-      auto a = std::make_unique<Stmt>(), b = std::make_unique<Stmt>(), c = std::make_unique<Stmt>();
-      if (rec_order) {
-        if (auto s = prepare(*a, sel + " ORDER BY seq"); !s) return s;
-        if (auto s = prepare(*b, sel + " WHERE seq>?1 ORDER BY seq"); !s) return s;
-      } else {
-        if (auto s = prepare(*a, sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq"); !s) return s;
-        if (auto s = prepare(*b, sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq"); !s) return s;
-        if (auto s = prepare(*c, sel + " WHERE " + kc + "=?1 ORDER BY seq LIMIT 1"); !s) return s;
+    if (!read_only) {
+      const auto& fields = kind.layout->fields;
+      std::string cols, params, sets;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        cols += (i ? "," : "") + quote_ident(fields[i].name);
+        params += (i ? ",?" : "?");
+        sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
       }
-      walk_from.push_back(std::move(a));
-      walk_after.push_back(std::move(b));
-      equal.push_back(std::move(c));
+      for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
+        cols += "," + key_col(k);
+        params += ",?";
+        sets += "," + key_col(k) + "=?";
+      }
+      const std::string table = kRecordsTable;
+      if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
+      if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
+      if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
     }
+    equal.resize(kind.layout->keys.size());
+    sqlite3_stmt* st = nullptr;
+    return walk_statement(nullptr, true, kind.layout->keys.size(), st);
+  }
+
+  // `SELECT seq, fields...` of every field, or those of `only` (field
+  // indexes in field order).
+  std::string select_of(const std::vector<int>* only) const {
+    const auto& fields = kind.layout->fields;
+    std::string sql = "SELECT seq";
+    if (only) {
+      for (const int i : *only) sql += "," + quote_ident(fields[static_cast<std::size_t>(i)].name);
+    } else {
+      for (const Field& f : fields) sql += "," + quote_ident(f.name);
+    }
+    return sql;
+  }
+
+  // The look-up of key k: `SELECT seq, fields..., key ... = ?1`.
+  Status equal_statement(std::size_t k, sqlite3_stmt*& out) {
+    if (!equal[k]) {
+      auto st = std::make_unique<Stmt>();
+      const std::string kc = key_col(k);
+      if (auto s = prepare(*st, select_of(nullptr) + "," + kc + " FROM " + kRecordsTable + " WHERE " + kc +
+                                    "=?1 ORDER BY seq LIMIT 1");
+          !s)
+        return s;
+      equal[k] = std::move(st);
+    }
+    out = equal[k]->s;
+    return Status::ok();
+  }
+
+  // The walks of a set of fields (every field, or those of `only`).
+  Walks& walks_of(const FieldSet* only) {
+    Walks& w = only ? some_fields[only->indexes()] : every_field;
+    const std::size_t slots = kind.layout->keys.size() + 1;
+    if (w.from.size() != slots) {
+      w.from.resize(slots);
+      w.after.resize(slots);
+    }
+    return w;
+  }
+
+  // The walk on key `slot` (record order last) from a start key (`first`)
+  // or from just after a record: `SELECT seq, fields...[, key]`.
+  Status walk_statement(const FieldSet* only, bool first, std::size_t slot, sqlite3_stmt*& out) {
+    Walks& w = walks_of(only);
+    std::unique_ptr<Stmt>& st = first ? w.from[slot] : w.after[slot];
+    if (!st) {
+      const bool rec_order = slot == kind.layout->keys.size();
+      const std::string kc = rec_order ? "seq" : key_col(slot);
+      const std::string sel =
+          select_of(only ? &only->indexes() : nullptr) + (rec_order ? "" : "," + kc) + " FROM " + kRecordsTable;
+      std::string sql;
+      if (rec_order) {
+        sql = sel + (first ? " ORDER BY seq" : " WHERE seq>?1 ORDER BY seq");
+      } else if (first) {
+        sql = sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq";
+      } else {
+        sql = sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq";
+      }
+      auto made = std::make_unique<Stmt>();
+      if (auto s = prepare(*made, sql); !s) return s;
+      st = std::move(made);
+    }
+    out = st->s;
     return Status::ok();
   }
 
@@ -331,10 +404,9 @@ struct IndexedFile::Impl {
     }
   }
 
-  // Field `i` of rec from column i + 1 of a row.
-  void read_field(sqlite3_stmt* st, void* rec, std::size_t i) {
+  // Field `i` of rec from column `col` of a row.
+  void read_field(sqlite3_stmt* st, void* rec, std::size_t i, int col) {
     const Field& f = kind.layout->fields[i];
-    const int col = static_cast<int>(i) + 1;
     if (!is_text(f.kind)) {
       set_field_int(rec, f, sqlite3_column_int64(st, col));
       return;
@@ -350,17 +422,17 @@ struct IndexedFile::Impl {
     }
   }
 
-  // Fills rec (every field, or those of `only`) from a row of
-  // `SELECT seq, fields...[, key]`.
+  // Fills rec from a row of `SELECT seq, fields...[, key]` (every field, or
+  // those of `only`).
   void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr) {
-    const std::size_t n = kind.layout->fields.size();
     last_seq = sqlite3_column_int64(st, 0);
+    int col = 1;
     if (only) {
-      for (const int i : only->indexes()) read_field(st, rec, static_cast<std::size_t>(i));
+      for (const int i : only->indexes()) read_field(st, rec, static_cast<std::size_t>(i), col++);
     } else {
-      for (std::size_t i = 0; i < n; ++i) read_field(st, rec, i);
+      for (std::size_t i = 0; i < kind.layout->fields.size(); ++i) read_field(st, rec, i, col++);
     }
-    const int key = static_cast<int>(n) + 1;
+    const int key = col;
     if (sqlite3_column_count(st) > key) {
       const void* b = sqlite3_column_blob(st, key);
       last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, key)));
@@ -514,7 +586,7 @@ Status IndexedFile::create() {
          ");COMMIT;PRAGMA journal_mode=WAL;";
   // The new file takes its name only once it has been synced as a whole
   // (Replacement): SQLite's own syncs would add nothing.
-  ddl = "PRAGMA synchronous=OFF;" + ddl;
+  ddl = std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl;
   if (auto s = fresh.exec(ddl, "Dosya yaratılamadı"); !s) return s;
   // The last close copies the journal into the file and removes it.
   if (sqlite3_close_v2(fresh.db) != SQLITE_OK) return fresh.err(Code::Io, "Dosya yaratılamadı");
@@ -556,7 +628,10 @@ Status IndexedFile::open() {
   if (sqlite3_db_readonly(impl->db, "main") == 1)
     return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
-  if (auto s = impl->exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL", "Dosya açılamadı"); !s) return s;
+  if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
+                          "Dosya açılamadı");
+      !s)
+    return s;
   if (auto s = impl->writable(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {
@@ -695,8 +770,9 @@ Status IndexedFile::get(int key, void* rec) {
   if (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
   // A get moves the position: next() goes on after the record got.
   impl_->stop_walk();
+  sqlite3_stmt* st = nullptr;
+  if (Status s = impl_->equal_statement(static_cast<std::size_t>(key), st); !s) return s;
   const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
-  sqlite3_stmt* st = impl_->equal[static_cast<std::size_t>(key)]->s;
   sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
   return impl_->step_one(st, rec, Code::RecordNotFound);
 }
@@ -724,23 +800,24 @@ Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
   Impl& m = *impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
   const std::size_t slot = m.pos_key == kRecordOrder ? kind_.layout->keys.size() : static_cast<std::size_t>(m.pos_key);
+  // A walk that reads other fields ends: the new one goes on from its record.
+  const void* fields = only ? static_cast<const void*>(&m.walks_of(only)) : nullptr;
+  if (m.walk && m.walk_of != fields) m.stop_walk();
   if (!m.walk) {
     // A walk from the start key, or on from the record last read.
     sqlite3_stmt* st = nullptr;
+    if (Status s = m.walk_statement(only, m.pos_first, slot, st); !s) return s;
     if (m.pos_first) {
-      st = m.walk_from[slot]->s;
       if (m.pos_key != kRecordOrder)
         sqlite3_bind_blob(st, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
+    } else if (m.pos_key == kRecordOrder) {
+      sqlite3_bind_int64(st, 1, m.last_seq);
     } else {
-      st = m.walk_after[slot]->s;
-      if (m.pos_key == kRecordOrder) {
-        sqlite3_bind_int64(st, 1, m.last_seq);
-      } else {
-        sqlite3_bind_blob(st, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, m.last_seq);
-      }
+      sqlite3_bind_blob(st, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, m.last_seq);
     }
     m.walk = st;
+    m.walk_of = fields;
   }
   const int rc = sqlite3_step(m.walk);
   if (rc == SQLITE_ROW) {

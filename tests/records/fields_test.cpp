@@ -58,6 +58,20 @@ TEST(Fields, NumericPictures) {
   EXPECT_LT(compare_fixed(a.view(), b.view()), 0);
 }
 
+// Trailing spaces go, however many, and nothing before them: texts of every
+// length around the eight bytes looked at a time.
+TEST(Rtrim, RemovesTrailingSpacesOnly) {
+  for (std::size_t head = 0; head <= 10; ++head) {
+    for (std::size_t blanks = 0; blanks <= 20; ++blanks) {
+      const std::string text = std::string(head, 'x') + (head ? " y" : "") + std::string(blanks, ' ');
+      const std::string want = std::string(head, 'x') + (head ? " y" : "");
+      EXPECT_EQ(rtrim(text), want) << head << " " << blanks;
+    }
+  }
+  EXPECT_EQ(rtrim("a\t  "), "a\t");
+  EXPECT_EQ(rtrim(std::string_view("a \0       ", 10)), std::string_view("a \0", 3));
+}
+
 TEST(Cp1254, TurkishLettersAreSingleBytes) {
   const std::string tr = from_utf8("ÇĞİÖŞÜçğıöşü");
   EXPECT_EQ(tr, "\xC7\xD0\xDD\xD6\xDE\xDC\xE7\xF0\xFD\xF6\xFE\xFC");

@@ -182,8 +182,15 @@ TEST_F(ResultFileTest, AReadOfSomeFieldsFillsThoseAndLeavesTheOthers) {
   EXPECT_EQ(to_utf8(r.BIRADI.value()), "FEN FAKÜLTESİ");
   EXPECT_EQ(r.OGRADI.value(), "LEFT");
   EXPECT_EQ(r.ISAD.value(), "as it was");
+  // A whole read goes on from there, then one of some fields again.
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.OGRADI.value(), "AHMET");
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  ASSERT_TRUE(f.next(r));
   ASSERT_TRUE(f.next(r, some));
+  EXPECT_EQ(r.OGRNO.number(), 2);
   EXPECT_EQ(to_utf8(r.BIRADI.value()), "EĞİTİM FAKÜLTESİ");
+  EXPECT_EQ(r.ISAD.value(), "stored");
   // The record read so is the one put and remove act on.
   ASSERT_TRUE(f.remove());
   long long n = 0;
