@@ -1,8 +1,8 @@
 // The floor of the full export: the results read from the result file in
 // score order, one ordered pass over the whole applicant table through the
-// ODBC driver (columns bound once, as text) whose rows are joined in memory
-// to the results by number, then the same fixed-width lines written and
-// synced. The records library gives the lines' layout and the copies by
+// ODBC driver (columns bound once, as wide text) whose rows are joined in
+// memory to the results by number, then the same fixed-width lines written
+// and synced. The records library gives the lines' layout and the copies by
 // field name.
 //
 //   floor_export CONNECTION RESULT_FILE OUTPUT
@@ -26,6 +26,22 @@ namespace {
 std::string_view column(sqlite3_stmt* st, int i) {
   return {reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
           static_cast<std::size_t>(sqlite3_column_bytes(st, i))};
+}
+
+// Wide text (UTF-16 bytes) to Windows-1254.
+std::string narrow(const BoundRow& row, std::size_t i) {
+  std::u16string_view w(reinterpret_cast<const char16_t*>(row.text(i)), static_cast<std::size_t>(row.length(i)) / 2);
+  std::string out;
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    const char16_t c = w[k];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && k + 1 < w.size() && w[k + 1] >= 0xDC00 && w[k + 1] <= 0xDFFF) ++k;
+      out += '?';
+    } else {
+      out += unicode_to_cp1254(c);
+    }
+  }
+  return out;
 }
 
 // The digits of a student number, blanks around them allowed; -1 otherwise.
@@ -79,7 +95,7 @@ int main(int argc, char** argv) {
   // One ordered pass over the table.
   Odbc odbc(argv[1]);
   odbc.exec("SELECT * FROM BURS ORDER BY OGRNO");
-  BoundRow row(odbc.st, false);
+  BoundRow row(odbc.st, true);
   std::vector<const Field*> fields;
   for (const std::string& name : row.names) {
     const int i = BRS::layout().index_of(name);
@@ -93,21 +109,19 @@ int main(int argc, char** argv) {
     const SQLRETURN rc = SQLFetch(odbc.st);
     if (rc == SQL_NO_DATA) break;
     if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
-    const auto at = by_number.find(
-        number_of(std::string_view(row.text(static_cast<std::size_t>(number)),
-                                   static_cast<std::size_t>(row.length(static_cast<std::size_t>(number))))));
+    const auto at = by_number.find(number_of(narrow(row, static_cast<std::size_t>(number))));
     if (at == by_number.end()) continue;
     brs.clear();
     for (std::size_t i = 0; i < row.size(); ++i) {
       const Field* f = fields[i];
       if (!f || row.null(i)) continue;
-      const std::string_view text(row.text(i), static_cast<std::size_t>(row.length(i)));
+      const std::string text = narrow(row, i);
       if (f->kind == Kind::Date) {
-        set_field_int(&brs, *f, parse_iso_date(text.substr(0, 10)));
+        set_field_int(&brs, *f, parse_iso_date(std::string_view(text).substr(0, 10)));
       } else if (f->kind == Kind::Pic && number_of(text) >= 0) {
         set_field_int(&brs, *f, number_of(text));
       } else {
-        set_field_from_text(&brs, *f, from_utf8(text));
+        set_field_from_text(&brs, *f, text);
       }
     }
     applicant_to_line.copy(&brs, &lines[at->second]);

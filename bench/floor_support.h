@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,7 +82,9 @@ struct BoundRow {
       SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
       SQLDescribeCol(st, i + 1, name, sizeof name, &name_len, &type, &size, &digits, &nullable);
+      // Names as the record has them, whatever case the database gives.
       names[i] = reinterpret_cast<char*>(name);
+      for (char& c : names[i]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       buffers[i].resize(4 * std::max<SQLULEN>(size, 32) + 2);
       SQLBindCol(st, i + 1, wide ? SQL_C_WCHAR : SQL_C_CHAR, buffers[i].data(), static_cast<SQLLEN>(buffers[i].size()),
                  &lengths[i]);

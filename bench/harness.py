@@ -16,6 +16,7 @@ import datetime
 import glob
 import os
 import platform
+import re
 import shutil
 import sqlite3
 import statistics
@@ -76,7 +77,8 @@ def measure(cmd, cwd, stdout_path=None, env=None):
     out.close()
     if proc.returncode != 0 or len(fields) != 3:
         err.seek(0)
-        raise HarnessError("%s failed (exit %d):\n%s" % (" ".join(cmd), proc.returncode,
+        shown = " ".join(re.sub(r"(?i)(pwd|password)=[^;]*", r"\1=***", c) for c in cmd)
+        raise HarnessError("%s failed (exit %d):\n%s" % (shown, proc.returncode,
                                                          err.read().decode("utf-8", "replace")[-2000:]))
     err.close()
     return Sample(float(fields[0]), float(fields[1]), int(fields[2])), text
@@ -193,7 +195,8 @@ def machine(build_dir):
     if os.path.exists(cache):
         for line in open(cache):
             if line.startswith("CMAKE_BUILD_TYPE:"):
-                build_type = line.split("=", 1)[1].strip()
+                # Empty: the project's default.
+                build_type = line.split("=", 1)[1].strip() or "RelWithDebInfo"
     try:
         commit = sh(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]).strip()
     except (OSError, subprocess.CalledProcessError):

@@ -19,6 +19,8 @@ packages=(
   libsqliteodbc
   # tests: a real database server with its ODBC driver, a display
   postgresql odbc-postgresql xvfb xauth
+  # benchmarks: the harness and the plain peer
+  python3
 )
 
 if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then
