@@ -464,16 +464,23 @@ def report_job(job, summary):
 def report_scaling(rows):
     print("\n### Scaling: evaluation cost per applicant\n")
     print("| Applicants | Active | Product wall µs/applicant | Product CPU µs/applicant | "
-          "Floor wall µs/applicant | Product / floor |")
-    print("|---:|---:|---:|---:|---:|---:|")
+          "Product wall µs per added applicant | Floor wall µs/applicant | Product / floor |")
+    print("|---:|---:|---:|---:|---:|---:|---:|")
     per = []
+    previous = None
     for size, job in rows:
         prod, floor = job.product(), job.find("floor")
-        w = prod.median("wall") / job.count * 1e6
-        per.append(w)
-        print("| %d | %d | %.0f | %.0f | %.0f | %.2f× |" % (
-            size, job.count, w, prod.median("cpu") / job.count * 1e6, floor.median("wall") / job.count * 1e6,
-            prod.median("wall") / floor.median("wall")))
+        wall = prod.median("wall")
+        per.append(wall / job.count * 1e6)
+        # The cost of the applicants added since the size before: what a run
+        # costs beyond what it costs whatever its size.
+        added = "—"
+        if previous and job.count > previous[0]:
+            added = "%.0f" % ((wall - previous[1]) / (job.count - previous[0]) * 1e6)
+        previous = (job.count, wall)
+        print("| %d | %d | %.0f | %.0f | %s | %.0f | %.2f× |" % (
+            size, job.count, per[-1], prod.median("cpu") / job.count * 1e6, added,
+            floor.median("wall") / job.count * 1e6, wall / floor.median("wall")))
     if per:
         print("\n- largest / smallest cost per applicant: %.2f× (goal: flat within 20 %%: %s)"
               % (max(per) / min(per), "met" if max(per) / min(per) <= 1.2 else "missed"))

@@ -42,6 +42,8 @@ class Queue {
     return true;
   }
   std::size_t count() const { return items_.size(); }
+  // Makes room for n entries at once (std::bad_alloc when there is none).
+  void reserve(std::size_t n) { items_.reserve(n); }
   std::size_t fetched() const { return fetched_; }
 
   // Stable sort: entries equal under `less` (a bool(const Entry&, const

@@ -7,6 +7,7 @@
 // Every operation returns a Status; none throws. Reads fill the record given,
 // adds and replaces take the record given (the caller's record buffer).
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -108,6 +109,15 @@ class IndexedFile {
   Status next(void* rec);
   // The same, filling only the fields of `only` (a set of this file's layout).
   Status next(void* rec, const FieldSet& only);
+  // Reads on to the last record as next(rec, only) would, handing each record
+  // read to `each`, which returns false to stop there; the position is then
+  // after the record last handed on. The records are those the file held
+  // when the reading began: `each` must not write to the file. Ends in
+  // NoRecord after the last record, or in the failure that ended it (every
+  // record before the failure handed on, in key order). Faster than next()
+  // one by one when most of the file is read: the records are gathered in
+  // the file's own order and put in key order in memory.
+  Status next_all(void* rec, const FieldSet& only, const std::function<bool()>& each);
   // Rewrites or deletes the record last fetched by get or next.
   Status put(const void* rec);
   Status remove();
@@ -140,6 +150,9 @@ class File : public IndexedFile {
   Status set(int key, const R& r) { return IndexedFile::set(key, &r); }
   Status next(R& r) { return IndexedFile::next(&r); }
   Status next(R& r, const FieldSet& only) { return IndexedFile::next(&r, only); }
+  Status next_all(R& r, const FieldSet& only, const std::function<bool()>& each) {
+    return IndexedFile::next_all(&r, only, each);
+  }
   Status put(const R& r) { return IndexedFile::put(&r); }
   using IndexedFile::count;
   using IndexedFile::remove;

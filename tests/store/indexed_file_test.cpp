@@ -202,6 +202,55 @@ TEST_F(ResultFileTest, AReadOfSomeFieldsFillsThoseAndLeavesTheOthers) {
   EXPECT_TRUE(f.next(r, other).is(Code::Io));
 }
 
+// Reading on to the end at once hands on the records next() would read one
+// by one, in the same order, from wherever the position is; stopped early,
+// next() goes on after the record last handed on.
+TEST_F(ResultFileTest, ReadingToTheEndAtOnceGivesWhatNextGivesOneByOne) {
+  const char* units[] = {"FEN FAKÜLTESİ", "EĞİTİM FAKÜLTESİ", "İKTİSAT FAKÜLTESİ"};
+  for (int i = 1; i <= 40; ++i) ASSERT_TRUE(f.add(result((i * 37) % 101, (i * 7) % 5 * 10, units[i % 3])));
+  SON r;
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  ASSERT_TRUE(f.next(r));
+  ASSERT_TRUE(f.remove());  // not handed on
+  const FieldSet some(SON::layout(), {"OGRNO", "TOPLAM"});
+  SON at2000, blank, at20;
+  at2000.TOPLAM = 2000;
+  at20.TOPLAM = 20;
+  at20.OGRNO.set_number(50);
+  const struct {
+    int key;
+    const SON* at;
+  } cases[] = {{NOKEY, &blank}, {NOTKEY, &at2000}, {NOTKEY, &at20}, {KODKEY, &at2000}, {kRecordOrder, &blank}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::vector<std::pair<long long, int>> one, all;
+    ASSERT_TRUE(f.set(c.key, *c.at));
+    while (f.next(r, some)) one.emplace_back(r.OGRNO.number(), r.TOPLAM);
+    ASSERT_TRUE(f.set(c.key, *c.at));
+    const Status s = f.next_all(r, some, [&] {
+      all.emplace_back(r.OGRNO.number(), r.TOPLAM);
+      return true;
+    });
+    EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+    EXPECT_EQ(all, one);
+    EXPECT_GT(one.size(), 10u);
+
+    // Stopped after the tenth: next() reads the eleventh, and reading on at
+    // once from there gives the rest.
+    ASSERT_TRUE(f.set(c.key, *c.at));
+    std::size_t n = 0;
+    ASSERT_TRUE(f.next_all(r, some, [&] { return ++n < 10; }));
+    ASSERT_TRUE(f.next(r, some));
+    EXPECT_EQ(r.OGRNO.number(), one[10].first);
+    std::vector<std::pair<long long, int>> rest;
+    (void)f.next_all(r, some, [&] {
+      rest.emplace_back(r.OGRNO.number(), r.TOPLAM);
+      return true;
+    });
+    EXPECT_EQ(rest, (std::vector<std::pair<long long, int>>(one.begin() + 11, one.end())));
+  }
+}
+
 // The sequence that keeps the order of addition: new files take the next
 // number after the highest; files of earlier builds count on in the table
 // SQLite keeps for that. Either way a record added after the last one went
