@@ -220,19 +220,21 @@ class OdbcApplicantTable : public Applicants {
     }
     rec.clear();
     number_as_read_.clear();
-    for (const Column& c : columns_) {
-      Status st = fetch_column(c, rec);
-      if (!st) return st;
-    }
+    for (const Column& c : columns_) fill_field(c, rec);
     return Status::ok();
   }
 
  private:
-  // One result column bound to one field of the record.
+  // One result column bound to one field of the record, and where the
+  // driver puts its value: a date, or text read wide in `units` code units
+  // from `at` in buffer_. Twice the field's width in code units holds the
+  // width in characters even when every one needs two.
   struct Column {
     SQLUSMALLINT number;
     const Field* field;
     bool as_date;  // fetched as a date; otherwise as text
+    std::size_t at = 0;
+    std::size_t units = 0;
   };
 
   void remember_secrets(std::string_view connection) {
@@ -358,36 +360,60 @@ class OdbcApplicantTable : public Applicants {
     }
     // The database reads the columns in their order.
     std::sort(columns_.begin(), columns_.end(), [](const Column& a, const Column& b) { return a.number < b.number; });
+    return bind_columns();
+  }
+
+  // Binds every column to its place once: each row's fetch then fills them
+  // all in one call.
+  Status bind_columns() {
+    std::size_t units = 0, dates = 0;
+    for (Column& c : columns_) {
+      if (c.as_date) {
+        c.at = dates++;
+        continue;
+      }
+      c.at = units;
+      c.units = 2 * static_cast<std::size_t>(std::max(c.field->width, 32)) + 1;
+      units += c.units;
+    }
+    buffer_.assign(units, u'\0');
+    dates_.assign(dates, SQL_TIMESTAMP_STRUCT{});
+    indicators_.assign(columns_.size(), 0);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      const SQLRETURN rc = c.as_date ? SQLBindCol(stmt_, c.number, SQL_C_TYPE_TIMESTAMP, &dates_[c.at],
+                                                  sizeof dates_[c.at], &indicators_[i])
+                                     : SQLBindCol(stmt_, c.number, SQL_C_WCHAR, &buffer_[c.at],
+                                                  static_cast<SQLLEN>(c.units * sizeof(SQLWCHAR)), &indicators_[i]);
+      if (!succeeded(rc)) return statement_failed("Sorgunun sütunları okunamadı: ");
+    }
     return Status::ok();
   }
 
-  Status fetch_column(const Column& c, BRS& rec) {
+  // The field of a column from the row just fetched.
+  void fill_field(const Column& c, BRS& rec) {
     const Field& f = *c.field;
+    const SQLLEN ind = indicators_[static_cast<std::size_t>(&c - columns_.data())];
     if (c.as_date) {
-      SQL_TIMESTAMP_STRUCT ts{};
-      SQLLEN ind = 0;
-      const SQLRETURN rc = SQLGetData(stmt_, c.number, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
-      if (rc == SQL_ERROR) return fetch_failed(f);
-      set_field_int(
-          &rec, f,
-          (ind == SQL_NULL_DATA || !succeeded(rc) || ts.year == 0) ? 0 : day_number(ts.year, ts.month, ts.day));
-      return Status::ok();
+      const SQL_TIMESTAMP_STRUCT& ts = dates_[c.at];
+      set_field_int(&rec, f, (ind == SQL_NULL_DATA || ts.year == 0) ? 0 : day_number(ts.year, ts.month, ts.day));
+      return;
     }
-    // Text, read wide; twice the width in code units holds the field's width
-    // in characters even when every one needs two.
-    const std::size_t units = 2 * static_cast<std::size_t>(std::max(f.width, 32)) + 1;
-    buffer_.assign(units, u'\0');
-    SQLLEN ind = 0;
-    const SQLRETURN rc =
-        SQLGetData(stmt_, c.number, SQL_C_WCHAR, wide(buffer_), static_cast<SQLLEN>(units * sizeof(SQLWCHAR)), &ind);
-    if (rc == SQL_ERROR) return fetch_failed(f);
-    if (ind == SQL_NULL_DATA || rc == SQL_NO_DATA) {
+    if (ind == SQL_NULL_DATA) {
       clear_field(&rec, f);
-      return Status::ok();
+      return;
     }
-    std::size_t got = units - 1;
-    if (ind != SQL_NO_TOTAL && ind >= 0) got = std::min(got, static_cast<std::size_t>(ind) / sizeof(SQLWCHAR));
-    const std::string text = from_utf8(utf16_to_utf8(std::u16string_view(buffer_.data(), got)));
+    const char16_t* units = &buffer_[c.at];
+    std::size_t got = 0;
+    if (ind == SQL_NO_TOTAL) {
+      // The driver ends the text it wrote with a NUL.
+      got = std::char_traits<char16_t>::length(units);
+    } else if (ind >= 0) {
+      got = static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
+    }
+    got = std::min(got, c.units - 1);
+    utf16_to_cp1254(std::u16string_view(units, got), text_);
+    const std::string& text = text_;
     switch (f.kind) {
       case Kind::Date:
         set_field_int(&rec, f, parse_iso_date(trim(text).substr(0, 10)));
@@ -418,12 +444,6 @@ class OdbcApplicantTable : public Applicants {
         set_field_text(&rec, f, text);
         break;
     }
-    return Status::ok();
-  }
-
-  Status fetch_failed(const Field& f) {
-    return Status::error(Code::Io, "Başvuru kaydının " + std::string(f.name) +
-                                       " sütunu okunamadı: " + diagnostics(SQL_HANDLE_STMT, stmt_));
   }
 
   std::string dbms_name() {
@@ -500,7 +520,12 @@ class OdbcApplicantTable : public Applicants {
   bool connected_ = false;
   bool at_end_ = false;
   std::vector<Column> columns_;
+  // Where the driver puts each row: wide texts, dates, and each column's
+  // length or NULL indicator (in the order of columns_).
   std::u16string buffer_;
+  std::vector<SQL_TIMESTAMP_STRUCT> dates_;
+  std::vector<SQLLEN> indicators_;
+  std::string text_;            // a text column's value, Windows-1254
   std::string number_as_read_;  // the record's one picture field: BRS:OGRNO
   bool prepared_ = false;       // stmt_ is a prepared statement that execute runs
   // The values bound to the prepared statement's parameters, and their lengths.

@@ -1,5 +1,6 @@
 #include "database/utf16.h"
 
+#include "records/cp1254.h"
 #include "records/utf8.h"
 
 namespace burs::database {
@@ -40,6 +41,24 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
     append_utf8(out, c);
   }
   return out;
+}
+
+void utf16_to_cp1254(std::u16string_view utf16, std::string& out) {
+  out.resize(utf16.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t c = utf16[i];
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      // A pair stands for a character beyond the page, a lone half for none.
+      if (c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
+      out[n++] = '?';
+    } else {
+      out[n++] = unicode_to_cp1254(c);
+    }
+  }
+  out.resize(n);
 }
 
 }  // namespace burs::database

@@ -23,6 +23,16 @@ void form_queue_entry(const SON& son, SONUCQUE_ENTRY& entry) {
   entry.RPTKOD = unit_text(son.BIRADI.view(), son.BOLADI.view());
 }
 
+namespace {
+
+// What a list entry is formed from: the rest of each result is not read.
+const store::FieldSet& list_fields() {
+  static const store::FieldSet fields(SON::layout(), {"OGRNO", "OGRADI", "OGRSOY", "TOPLAM", "BIRADI", "BOLADI"});
+  return fields;
+}
+
+}  // namespace
+
 bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
   auto window = ui.open_progress_window("QUEUE DOLDURMA EKRANI", 0, ui::ProgressStep::kCycle, 0);
   ui::ProgressStep progress(*window);
@@ -31,29 +41,41 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
 
   p.GLO.I = 0;
   p.SONUCQUE.clear();
+  // Room for every result at once, when there is; otherwise the list grows
+  // as it fills.
+  long long results = 0;
+  if (p.SONUC.count(results) && results > 0) {
+    try {
+      p.SONUCQUE.reserve(static_cast<std::size_t>(results));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   p.son.OGRNO.clear();
   // A failure to position or to read ends the load; what was read stays.
   Status s = p.SONUC.set(store::NOKEY, p.son);
-  while (s) {
-    s = p.SONUC.next(p.son);
-    if (!s) break;
-    form_queue_entry(p.son, p.SONUCQUE.buf);
-    bool appended = true;
-    try {
-      p.SONUCQUE.append();
-    } catch (const std::bad_alloc&) {
-      appended = false;
-    }
-    if (!appended) {
-      stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
-      if (p.end_requested) {
-        window->close();
-        return false;
+  bool ended = false;  // by the user, at a stop prompt
+  if (s) {
+    s = p.SONUC.next_all(p.son, list_fields(), [&] {
+      form_queue_entry(p.son, p.SONUCQUE.buf);
+      bool appended = true;
+      try {
+        p.SONUCQUE.append();
+      } catch (const std::bad_alloc&) {
+        appended = false;
       }
-      continue;  // GLO:I counts only the entries the queue holds
-    }
-    ++p.GLO.I;
-    progress.step();
+      if (!appended) {
+        stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
+        ended = p.end_requested;
+        return !ended;  // GLO:I counts only the entries the queue holds
+      }
+      ++p.GLO.I;
+      progress.step();
+      return true;
+    });
+  }
+  if (ended) {
+    window->close();
+    return false;
   }
   window->close();
   // A file that is not open has been reported when it failed to open; one

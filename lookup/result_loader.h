@@ -9,7 +9,8 @@ namespace burs::lookup {
 
 // Opens the window "QUEUE DOLDURMA EKRANI", loads every result through NOKEY
 // into SONUCQUE (emptied first), sets GLO:I to the number loaded and closes
-// the window. Returns false when the user ended the program at a stop prompt.
+// the window. Only the fields that the entries are formed from are read into
+// SON's buffer. Returns false when the user ended the program at a stop prompt.
 // A read that fails part-way ends the load and is said in a message box (the
 // list then holds only what was read); `read` receives its status.
 bool load_result_queue(Program& p, ui::Frontend& ui, Status* read = nullptr);

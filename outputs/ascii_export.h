@@ -27,9 +27,11 @@ inline constexpr std::string_view kAsciiFileName = "BILGI.TXT";
 // with the result's number. The range on the key, which its index serves,
 // runs from the number to the number followed by "0": it holds the number
 // alone or followed by blanks, and leaves out numbers that go on with digits
-// or letters, which are never copied.
+// or letters, which are never copied. The pattern is joined to '': a bare
+// parameter as a LIKE pattern makes SQLite compile the statement anew for
+// every value it is run with (in case an index could serve the pattern).
 inline constexpr std::string_view kApplicantQuery =
-    "SELECT * FROM BURS WHERE OGRNO >= ? AND OGRNO < ? AND OGRNO LIKE ? ESCAPE '!'";
+    "SELECT * FROM BURS WHERE OGRNO >= ? AND OGRNO < ? AND OGRNO LIKE ? || '' ESCAPE '!'";
 
 // The LIKE pattern of the look-up: the number without trailing spaces, "%",
 // LIKE wildcards and the escape character written with '!' before them.

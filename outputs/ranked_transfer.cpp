@@ -7,6 +7,16 @@
 
 namespace burs::outputs {
 
+namespace {
+
+// What a ranking record is formed from: the rest of each result is not read.
+const store::FieldSet& ranking_fields() {
+  static const store::FieldSet fields(SON::layout(), {"OGRNO", "OGRADI", "OGRSOY", "TOPLAM", "BIRADI", "BOLADI"});
+  return fields;
+}
+
+}  // namespace
+
 void form_ranking_record(const SON& son, RAP& rap) {
   rap.OGRNO.set_number(son.OGRNO.number());
   rap.OGRAD = son.OGRADI.view();
@@ -57,7 +67,7 @@ bool RankedTransfer::transfer() {
   p_.son.TOPLAM = kHighestTotal;
   s = p_.SONUC.set(store::NOTKEY, p_.son);
   while (s) {
-    s = p_.SONUC.next(p_.son);
+    s = p_.SONUC.next(p_.son, ranking_fields());
     if (s.is(Code::NoRecord)) break;
     if (!s) {
       // A failed read ends the pass: the position in the file is lost, and

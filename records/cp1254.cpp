@@ -9,11 +9,10 @@ namespace {
 
 // 0x80..0x9F and 0xD0..0xFF are where Windows-1254 differs from Latin-1
 // (and from Windows-1252 in 0xD0, 0xDD, 0xDE, 0xF0, 0xFD, 0xFE).
-constexpr std::array<char32_t, 32> kHigh80 = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0xFFFD, 0xFFFD,  //
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0xFFFD, 0x0178};
+constexpr std::array<char32_t, 32> kHigh80 = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0xFFFD, 0xFFFD,  //
+                                              0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0xFFFD, 0x0178};
 
 }  // namespace
 
@@ -63,52 +62,134 @@ char32_t cp1254_to_unicode(unsigned char b) {
   if (b < 0x80) return b;
   if (b < 0xA0) return kHigh80[b - 0x80];
   switch (b) {
-    case 0xD0: return 0x011E;  // Ğ
-    case 0xDD: return 0x0130;  // İ
-    case 0xDE: return 0x015E;  // Ş
-    case 0xF0: return 0x011F;  // ğ
-    case 0xFD: return 0x0131;  // ı
-    case 0xFE: return 0x015F;  // ş
-    default: return b;
+    case 0xD0:
+      return 0x011E;  // Ğ
+    case 0xDD:
+      return 0x0130;  // İ
+    case 0xDE:
+      return 0x015E;  // Ş
+    case 0xF0:
+      return 0x011F;  // ğ
+    case 0xFD:
+      return 0x0131;  // ı
+    case 0xFE:
+      return 0x015F;  // ş
+    default:
+      return b;
   }
 }
 
 char unicode_to_cp1254(char32_t c) {
-  static const auto table = [] {
-    // Reverse of the high half, built once.
-    std::array<std::pair<char32_t, unsigned char>, 128> t{};
-    for (int b = 0x80; b <= 0xFF; ++b) t[b - 0x80] = {cp1254_to_unicode(static_cast<unsigned char>(b)), static_cast<unsigned char>(b)};
-    return t;
-  }();
   if (c < 0x80) return static_cast<char>(c);
-  if (c == 0xFFFD) return '?';
-  for (const auto& [u, b] : table) {
-    if (u == c) return static_cast<char>(b);
+  // Latin-1 letters stand for themselves, except the six places where the
+  // code page has the Turkish letters instead.
+  if (c >= 0xA0 && c <= 0xFF) {
+    switch (c) {
+      case 0xD0:
+      case 0xDD:
+      case 0xDE:
+      case 0xF0:
+      case 0xFD:
+      case 0xFE:
+        return '?';
+      default:
+        return static_cast<char>(c);
+    }
+  }
+  switch (c) {
+    case 0x011E:
+      return '\xD0';  // Ğ
+    case 0x0130:
+      return '\xDD';  // İ
+    case 0x015E:
+      return '\xDE';  // Ş
+    case 0x011F:
+      return '\xF0';  // ğ
+    case 0x0131:
+      return '\xFD';  // ı
+    case 0x015F:
+      return '\xFE';  // ş
+    default:
+      break;
+  }
+  for (std::size_t i = 0; i < kHigh80.size(); ++i) {
+    if (kHigh80[i] == c && c != 0xFFFD) return static_cast<char>(0x80 + i);
   }
   return '?';
 }
 
+namespace {
+
+bool ascii(std::string_view s) {
+  for (unsigned char b : s) {
+    if (b >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void to_utf8(std::string_view in, std::string& out) {
+  if (ascii(in)) {
+    out.assign(in);
+    return;
+  }
+  // At most three bytes a character (U+20AC and the others above U+07FF).
+  out.resize(3 * in.size());
+  std::size_t n = 0;
+  for (unsigned char b : in) {
+    const char32_t c = cp1254_to_unicode(b);
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      out[n++] = static_cast<char>(0xC0 | (c >> 6));
+      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out[n++] = static_cast<char>(0xE0 | (c >> 12));
+      out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(n);
+}
+
+void from_utf8(std::string_view in, std::string& out) {
+  if (ascii(in)) {
+    out.assign(in);
+    return;
+  }
+  // Never more bytes than the UTF-8 text has.
+  out.resize(in.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < in.size();) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (b < 0x80) {
+      out[n++] = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const Utf8Char ch = decode_utf8(in.substr(i));
+    if (!ch.valid) {
+      // Each byte of a broken form counts as one unknown character.
+      out[n++] = '?';
+      ++i;
+      continue;
+    }
+    out[n++] = unicode_to_cp1254(ch.code);
+    i += ch.length;
+  }
+  out.resize(n);
+}
+
 std::string to_utf8(std::string_view in) {
   std::string out;
-  out.reserve(in.size() + in.size() / 4);
-  for (unsigned char b : in) append_utf8(out, cp1254_to_unicode(b));
+  to_utf8(in, out);
   return out;
 }
 
 std::string from_utf8(std::string_view in) {
   std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size();) {
-    const Utf8Char ch = decode_utf8(in.substr(i));
-    if (!ch.valid) {
-      // Each byte of a broken form counts as one unknown character.
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += unicode_to_cp1254(ch.code);
-    i += ch.length;
-  }
+  from_utf8(in, out);
   return out;
 }
 

@@ -15,6 +15,12 @@ std::string to_utf8(std::string_view cp1254);
 // byte that is not valid UTF-8, becomes '?'.
 std::string from_utf8(std::string_view utf8);
 
+// The same into `out` (its content replaced), reusing its storage: for
+// conversions done once per field of every record. `out` must not be the
+// storage that `in` views.
+void to_utf8(std::string_view cp1254, std::string& out);
+void from_utf8(std::string_view utf8, std::string& out);
+
 // Code point of a Windows-1254 byte (U+FFFD where the code page has none).
 char32_t cp1254_to_unicode(unsigned char b);
 

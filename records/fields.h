@@ -12,10 +12,19 @@
 
 namespace burs {
 
-// Removes trailing spaces.
+// Removes trailing spaces. Wide fields are mostly blank: eight bytes are
+// looked at a time.
 inline std::string_view rtrim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != kBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
 }
 
 // Removes leading and trailing spaces and tabs.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 namespace burs {
@@ -43,10 +42,14 @@ class Queue {
     return true;
   }
   std::size_t count() const { return items_.size(); }
+  // Makes room for n entries at once (std::bad_alloc when there is none).
+  void reserve(std::size_t n) { items_.reserve(n); }
   std::size_t fetched() const { return fetched_; }
 
-  // Stable sort: entries equal under `less` keep their order.
-  void sort(const std::function<bool(const Entry&, const Entry&)>& less) {
+  // Stable sort: entries equal under `less` (a bool(const Entry&, const
+  // Entry&)) keep their order.
+  template <class Less>
+  void sort(Less less) {
     std::stable_sort(items_.begin(), items_.end(), less);
     fetched_ = 0;
   }

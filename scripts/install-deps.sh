@@ -24,6 +24,8 @@ packages=(
   python3-xlsxwriter
   # the Debian package: building it and checking it
   dpkg-dev desktop-file-utils lintian
+  # benchmarks: the harness and the plain peer
+  python3
 )
 
 if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "records/cp1254.h"
 #include "store/key_codec.h"
@@ -36,6 +38,16 @@ namespace {
 
 constexpr int kApplicationId = 0x42525331;  // "BRS1": marks the program's files
 constexpr const char* kRecordsTable = "records";
+// The journal is copied into the file when it has grown past this many pages
+// (40 MiB of 4 KiB pages) and when the file closes. Each copy syncs the
+// journal and the file: SQLite's default of 1000 pages would do so every
+// 150 or so adds of a result, several times as often as the commits do.
+// Pages of new files. Every add is a transaction of its own that writes each
+// page it changes (the records' and each key's) whole into the journal, and
+// a commit syncs all of it: smaller pages write and sync half as much. A
+// result record still fits a page.
+constexpr const char* kPageSize = "PRAGMA page_size=2048;";
+constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=10000;";
 
 std::string layout_signature(const FileKind& kind) {
   std::string s;
@@ -83,6 +95,13 @@ struct Stmt {
   }
 };
 
+bool ascii(std::string_view s) {
+  for (unsigned char b : s) {
+    if (b >= 0x80) return false;
+  }
+  return true;
+}
+
 bool has_sqlite_header(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -100,9 +119,21 @@ struct IndexedFile::Impl {
   sqlite3* db = nullptr;
   int lock_fd = -1;
   bool read_only = false;
+  // A staged file: written in one transaction, without syncs, that its
+  // publication ends (the file is synced before it takes its name).
+  bool whole = false;
+  bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
   std::vector<std::vector<ResolvedKeyPart>> keys;
-  Stmt insert, update, erase, by_seq;
-  std::vector<std::unique_ptr<Stmt>> first_ge, next_after, equal;  // per key, then record order last
+  Stmt insert, update, erase;
+  // The look-up of each key.
+  std::vector<std::unique_ptr<Stmt>> equal;
+  // The walks of one set of columns: per key, then record order last, from
+  // a start key and from just after a record.
+  struct Walks {
+    std::vector<std::unique_ptr<Stmt>> from, after;
+  };
+  Walks every_field;
+  std::map<std::vector<int>, Walks> some_fields;
   // Position: key in use, whether the next read is the first after set(),
   // the start key, and the last record read.
   int pos_key = -2;
@@ -111,19 +142,37 @@ struct IndexedFile::Impl {
   std::string last_key;
   long long last_seq = 0;
   long long fetched_seq = 0;  // record last fetched by get or next, for put/remove
+  // The walk that next() steps on from the record last read, and the fields
+  // it reads; none once the file has been used otherwise (next() then
+  // searches again from there).
+  sqlite3_stmt* walk = nullptr;
+  const void* walk_of = nullptr;  // the Walks of its fields, or none for every field
+  // Texts converted for a write or a read, and the keys of a write: each
+  // keeps its storage from one record to the next.
+  std::vector<std::string> texts;
+  std::vector<std::string> key_bytes;
+  std::string text;
 
   explicit Impl(const FileKind& k) : kind(k) {
     for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
+    texts.resize(k.layout->fields.size());
+    key_bytes.resize(keys.size());
   }
   ~Impl() { shut(); }
 
+  void stop_walk() {
+    if (walk) sqlite3_reset(walk);
+    walk = nullptr;
+    walk_of = nullptr;
+  }
+
   void shut() {
+    stop_walk();
     insert.reset();
     update.reset();
     erase.reset();
-    by_seq.reset();
-    first_ge.clear();
-    next_after.clear();
+    every_field = Walks{};
+    some_fields.clear();
     equal.clear();
     if (db) {
       // A reader's snapshot ends here; a writer's last close copies the
@@ -230,82 +279,157 @@ struct IndexedFile::Impl {
 
   std::string key_col(std::size_t i) const { return quote_ident(std::string("k_") + kind.layout->keys[i].name); }
 
+  // The statements of the writes, for a file open for writing, and one that
+  // names every field's column: a file whose columns are not the layout's
+  // fails here, at the open. The others are prepared when first used.
   Status prepare_all() {
-    const auto& fields = kind.layout->fields;
-    std::string cols, params, sets;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      cols += (i ? "," : "") + quote_ident(fields[i].name);
-      params += (i ? ",?" : "?");
-      sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
-    }
-    for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
-      cols += "," + key_col(k);
-      params += ",?";
-      sets += "," + key_col(k) + "=?";
-    }
-    const std::string table = kRecordsTable;
-    if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
-    if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
-    if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
-    std::string all = "seq";
-    for (const Field& f : fields) all += "," + quote_ident(f.name);
-    if (auto s = prepare(by_seq, "SELECT " + all + " FROM " + table + " WHERE seq=?"); !s) return s;
-    for (std::size_t k = 0; k <= kind.layout->keys.size(); ++k) {
-      const bool rec_order = k == kind.layout->keys.size();
-      const std::string kc = rec_order ? "seq" : key_col(k);
-      const std::string sel = "SELECT " + all + (rec_order ? "" : "," + kc) + " FROM " + table;
-      auto a = std::make_unique<Stmt>(), b = std::make_unique<Stmt>(), c = std::make_unique<Stmt>();
-      if (rec_order) {
-        if (auto s = prepare(*a, sel + " ORDER BY seq LIMIT 1"); !s) return s;
-        if (auto s = prepare(*b, sel + " WHERE seq>?1 ORDER BY seq LIMIT 1"); !s) return s;
-      } else {
-        if (auto s = prepare(*a, sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq LIMIT 1"); !s) return s;
-        if (auto s = prepare(*b, sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq LIMIT 1"); !s) return s;
-        if (auto s = prepare(*c, sel + " WHERE " + kc + "=?1 ORDER BY seq LIMIT 1"); !s) return s;
+    if (!read_only) {
+      const auto& fields = kind.layout->fields;
+      std::string cols, params, sets;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        cols += (i ? "," : "") + quote_ident(fields[i].name);
+        params += (i ? ",?" : "?");
+        sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
       }
-      first_ge.push_back(std::move(a));
-      next_after.push_back(std::move(b));
-      equal.push_back(std::move(c));
+      for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
+        cols += "," + key_col(k);
+        params += ",?";
+        sets += "," + key_col(k) + "=?";
+      }
+      const std::string table = kRecordsTable;
+      if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
+      if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
+      if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
     }
+    equal.resize(kind.layout->keys.size());
+    sqlite3_stmt* st = nullptr;
+    return walk_statement(nullptr, true, kind.layout->keys.size(), st);
+  }
+
+  // `SELECT seq, fields...` of every field, or those of `only` (field
+  // indexes in field order).
+  std::string select_of(const std::vector<int>* only) const {
+    const auto& fields = kind.layout->fields;
+    std::string sql = "SELECT seq";
+    if (only) {
+      for (const int i : *only) sql += "," + quote_ident(fields[static_cast<std::size_t>(i)].name);
+    } else {
+      for (const Field& f : fields) sql += "," + quote_ident(f.name);
+    }
+    return sql;
+  }
+
+  // The look-up of key k: `SELECT seq, fields..., key ... = ?1`.
+  Status equal_statement(std::size_t k, sqlite3_stmt*& out) {
+    if (!equal[k]) {
+      auto st = std::make_unique<Stmt>();
+      const std::string kc = key_col(k);
+      if (auto s = prepare(*st, select_of(nullptr) + "," + kc + " FROM " + kRecordsTable + " WHERE " + kc +
+                                    "=?1 ORDER BY seq LIMIT 1");
+          !s)
+        return s;
+      equal[k] = std::move(st);
+    }
+    out = equal[k]->s;
     return Status::ok();
   }
 
+  // The walks of a set of fields (every field, or those of `only`).
+  Walks& walks_of(const FieldSet* only) {
+    Walks& w = only ? some_fields[only->indexes()] : every_field;
+    const std::size_t slots = kind.layout->keys.size() + 1;
+    if (w.from.size() != slots) {
+      w.from.resize(slots);
+      w.after.resize(slots);
+    }
+    return w;
+  }
+
+  // The walk on key `slot` (record order last) from a start key (`first`)
+  // or from just after a record: `SELECT seq, fields...[, key]`.
+  Status walk_statement(const FieldSet* only, bool first, std::size_t slot, sqlite3_stmt*& out) {
+    Walks& w = walks_of(only);
+    std::unique_ptr<Stmt>& st = first ? w.from[slot] : w.after[slot];
+    if (!st) {
+      const bool rec_order = slot == kind.layout->keys.size();
+      const std::string kc = rec_order ? "seq" : key_col(slot);
+      const std::string sel =
+          select_of(only ? &only->indexes() : nullptr) + (rec_order ? "" : "," + kc) + " FROM " + kRecordsTable;
+      std::string sql;
+      if (rec_order) {
+        sql = sel + (first ? " ORDER BY seq" : " WHERE seq>?1 ORDER BY seq");
+      } else if (first) {
+        sql = sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq";
+      } else {
+        sql = sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq";
+      }
+      auto made = std::make_unique<Stmt>();
+      if (auto s = prepare(*made, sql); !s) return s;
+      st = std::move(made);
+    }
+    out = st->s;
+    return Status::ok();
+  }
+
+  // Binds every field of `rec` and its keys. A text of plain ASCII is the
+  // same in UTF-8 and is bound where it lies in the record; the others, and
+  // the keys, in buffers of the file's own. Both stay as they are until the
+  // statement has run (the caller's record included).
   void bind_record(sqlite3_stmt* st, const void* rec) {
     const auto& fields = kind.layout->fields;
-    int i = 1;
-    for (const Field& f : fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const Field& f = fields[i];
+      const int col = static_cast<int>(i) + 1;
       if (is_text(f.kind)) {
-        const std::string u = to_utf8(field_text(rec, f));
-        sqlite3_bind_text(st, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        std::string_view t = field_text(rec, f);
+        if (!ascii(t)) {
+          to_utf8(t, texts[i]);
+          t = texts[i];
+        }
+        sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
       } else {
-        sqlite3_bind_int64(st, i, field_int(rec, f));
+        sqlite3_bind_int64(st, col, field_int(rec, f));
       }
-      ++i;
     }
-    for (const auto& key : keys) {
-      const std::string k = encode_key(key, rec);
-      sqlite3_bind_blob(st, i++, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+    int col = static_cast<int>(fields.size()) + 1;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      encode_key(keys[k], rec, key_bytes[k]);
+      sqlite3_bind_blob(st, col++, key_bytes[k].data(), static_cast<int>(key_bytes[k].size()), SQLITE_STATIC);
     }
   }
 
-  // Fills rec from a row of `SELECT seq, fields...[, key]`.
-  void read_row(sqlite3_stmt* st, void* rec) {
-    const auto& fields = kind.layout->fields;
-    last_seq = sqlite3_column_int64(st, 0);
-    int i = 1;
-    for (const Field& f : fields) {
-      if (is_text(f.kind)) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const int n = sqlite3_column_bytes(st, i);
-        set_field_text(rec, f, t ? from_utf8(std::string_view(t, static_cast<std::size_t>(n))) : std::string());
-      } else {
-        set_field_int(rec, f, sqlite3_column_int64(st, i));
-      }
-      ++i;
+  // Field `i` of rec from column `col` of a row.
+  void read_field(sqlite3_stmt* st, void* rec, std::size_t i, int col) {
+    const Field& f = kind.layout->fields[i];
+    if (!is_text(f.kind)) {
+      set_field_int(rec, f, sqlite3_column_int64(st, col));
+      return;
     }
-    if (sqlite3_column_count(st) > i) {
-      const void* b = sqlite3_column_blob(st, i);
-      last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string_view u;
+    if (t) u = std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+    if (ascii(u)) {
+      set_field_text(rec, f, u);
+    } else {
+      from_utf8(u, text);
+      set_field_text(rec, f, text);
+    }
+  }
+
+  // Fills rec from a row of `SELECT seq, fields...[, key]` (every field, or
+  // those of `only`).
+  void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr) {
+    last_seq = sqlite3_column_int64(st, 0);
+    int col = 1;
+    if (only) {
+      for (const int i : only->indexes()) read_field(st, rec, static_cast<std::size_t>(i), col++);
+    } else {
+      for (std::size_t i = 0; i < kind.layout->fields.size(); ++i) read_field(st, rec, i, col++);
+    }
+    const int key = col;
+    if (sqlite3_column_count(st) > key) {
+      const void* b = sqlite3_column_blob(st, key);
+      last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, key)));
     }
     fetched_seq = last_seq;
   }
@@ -338,9 +462,30 @@ struct IndexedFile::Impl {
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    // An error that rolled the staged file's one transaction back has taken
+    // every earlier write with it.
+    if (whole && sqlite3_get_autocommit(db)) whole_lost = true;
     return out;
   }
+
+  // A write can be made: the file is open for writing and, for a staged
+  // file, nothing written to it has been lost.
+  Status can_write() {
+    if (read_only) return read_only_err();
+    if (whole_lost) return err(Code::Io, "Dosyaya yazılamadı: yeni dosyaya yazılanlar geri alındı");
+    stop_walk();
+    return Status::ok();
+  }
 };
+
+FieldSet::FieldSet(const Layout& layout, std::initializer_list<std::string_view> names) : layout_(&layout) {
+  for (std::string_view name : names) {
+    const Field& f = layout.field(name);
+    indexes_.push_back(static_cast<int>(&f - layout.fields.data()));
+  }
+  std::sort(indexes_.begin(), indexes_.end());
+  indexes_.erase(std::unique(indexes_.begin(), indexes_.end()), indexes_.end());
+}
 
 IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) {}
 IndexedFile::~IndexedFile() {
@@ -366,7 +511,7 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
                     ";BEGIN;"
                     "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
                     "CREATE TABLE " +
-                    std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY AUTOINCREMENT";
+                    std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY";
   for (const Field& f : kind.layout->fields)
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
@@ -378,6 +523,17 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
            (def.duplicates ? ",seq" : "") + ");";
   }
   return ddl;
+}
+
+// Forces a file to disk; a failure is said under `shown`.
+Status sync_file(const std::string& path, const std::string& shown) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::error(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(errno), shown);
+  const int rc = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  if (rc != 0) return Status::error(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(e), shown);
+  return Status::ok();
 }
 
 void remove_side_files(const std::string& path) {
@@ -422,6 +578,9 @@ Status IndexedFile::create() {
   std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
   ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) +
          ");COMMIT;PRAGMA journal_mode=WAL;";
+  // The new file takes its name only once it has been synced as a whole
+  // (Replacement): SQLite's own syncs would add nothing.
+  ddl = std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl;
   if (auto s = fresh.exec(ddl, "Dosya yaratılamadı"); !s) return s;
   // The last close copies the journal into the file and removes it.
   if (sqlite3_close_v2(fresh.db) != SQLITE_OK) return fresh.err(Code::Io, "Dosya yaratılamadı");
@@ -463,9 +622,19 @@ Status IndexedFile::open() {
   if (sqlite3_db_readonly(impl->db, "main") == 1)
     return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
-  if (auto s = impl->exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL", "Dosya açılamadı"); !s) return s;
+  if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
+                          "Dosya açılamadı");
+      !s)
+    return s;
   if (auto s = impl->writable(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
+  if (staged()) {
+    // Nobody else sees a staged file before it is published, and a run
+    // killed half-way discards it: it is written as one transaction, synced
+    // once when published.
+    if (auto s = impl->exec("PRAGMA synchronous=OFF;BEGIN IMMEDIATE", "Dosya açılamadı"); !s) return s;
+    impl->whole = true;
+  }
   impl_ = std::move(impl);
   return Status::ok();
 }
@@ -511,6 +680,17 @@ Status IndexedFile::publish() {
   close();
   const std::string temp = name_;
   const std::string final_name = staged_final_;
+  // The file is complete only when none of its writes was lost and its
+  // journal has gone into it at the close.
+  std::error_code ec;
+  if (staged_lost_ || std::filesystem::exists(temp + "-wal", ec)) {
+    discard_staged();
+    return Status::error(Code::Io, "Dosyaya yazılamadı: yeni dosyaya yazılanlar geri alındı", final_name);
+  }
+  if (Status s = sync_file(temp, final_name); !s) {
+    discard_staged();
+    return s;
+  }
   if (Status s = replaceable(kind_, final_name); !s) {
     discard_staged();
     return s;
@@ -530,6 +710,7 @@ Status IndexedFile::publish() {
 void IndexedFile::discard_staged() {
   if (!staged()) return;
   close();
+  staged_lost_ = false;
   std::error_code ec;
   std::filesystem::remove(name_, ec);
   remove_side_files(name_);
@@ -561,6 +742,8 @@ Status IndexedFile::open_for_reading() {
 
 void IndexedFile::close() {
   if (!impl_) return;
+  // A staged file keeps what was written to it: its transaction ends here.
+  if (impl_->whole && (impl_->whole_lost || !impl_->exec("COMMIT", "Dosyaya yazılamadı"))) staged_lost_ = true;
   impl_->shut();
   impl_.reset();
 }
@@ -571,7 +754,7 @@ Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "
 
 Status IndexedFile::add(const void* rec) {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return impl_->read_only_err();
+  if (Status s = impl_->can_write(); !s) return s;
   impl_->bind_record(impl_->insert.s, rec);
   return impl_->write_step(impl_->insert.s, "Kayıt eklenemedi");
 }
@@ -579,8 +762,11 @@ Status IndexedFile::add(const void* rec) {
 Status IndexedFile::get(int key, void* rec) {
   if (!is_open()) return not_open(file_name());
   if (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
+  // A get moves the position: next() goes on after the record got.
+  impl_->stop_walk();
+  sqlite3_stmt* st = nullptr;
+  if (Status s = impl_->equal_statement(static_cast<std::size_t>(key), st); !s) return s;
   const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
-  sqlite3_stmt* st = impl_->equal[static_cast<std::size_t>(key)]->s;
   sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
   return impl_->step_one(st, rec, Code::RecordNotFound);
 }
@@ -589,40 +775,157 @@ Status IndexedFile::set(int key, const void* rec) {
   if (!is_open()) return not_open(file_name());
   if (key != kRecordOrder && (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())))
     return impl_->err(Code::Io, "Geçersiz anahtar");
+  impl_->stop_walk();
   impl_->pos_key = key;
   impl_->pos_first = true;
   impl_->pos_start = key == kRecordOrder ? std::string() : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
   return Status::ok();
 }
 
-Status IndexedFile::next(void* rec) {
+Status IndexedFile::next(void* rec) { return next_impl(rec, nullptr); }
+
+Status IndexedFile::next(void* rec, const FieldSet& only) {
+  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", file_name());
+  return next_impl(rec, &only);
+}
+
+Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::function<bool()>& each) {
+  if (!is_open()) return not_open(file_name());
+  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", file_name());
+  Impl& m = *impl_;
+  if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
+  // One by one: in record order, which is the file's own, and when the
+  // records cannot be gathered (a failure is then met where next() meets it).
+  auto one_by_one = [&] {
+    Status s;
+    while ((s = next_impl(rec, &only))) {
+      if (!each()) return Status::ok();
+    }
+    return s;
+  };
+  if (m.pos_key == kRecordOrder) return one_by_one();
+  m.stop_walk();
+
+  // The records after the position, in the file's order: their fields as
+  // next() leaves them in a record, their keys and sequence numbers.
+  const std::size_t slot = static_cast<std::size_t>(m.pos_key);
+  const std::string kc = m.key_col(slot);
+  const std::string sql = m.select_of(&only.indexes()) + "," + kc + " FROM " + kRecordsTable + " WHERE " +
+                          (m.pos_first ? "+" + kc + ">=?1" : "(+" + kc + ",seq)>(?1,?2)");
+  Stmt st;
+  if (m.prepare(st, sql)) {
+    if (m.pos_first) {
+      sqlite3_bind_blob(st.s, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_blob(st.s, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st.s, 2, m.last_seq);
+    }
+  } else {
+    return one_by_one();
+  }
+  const auto& fields = kind_.layout->fields;
+  std::size_t width = 0;
+  for (const int i : only.indexes()) width += fields[static_cast<std::size_t>(i)].size;
+  struct Row {
+    const char* at;  // its fields' bytes, end to end
+    long long seq;
+    std::string key;
+  };
+  std::vector<Row> rows;
+  // The fields' bytes in blocks that never move once filled.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  const std::size_t per_block = std::max<std::size_t>(1, (std::size_t{1} << 16) / std::max<std::size_t>(width, 1));
+  std::size_t in_block = per_block;
+  std::vector<char> scratch(kind_.layout->record_size);
+  int rc;
+  try {
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      int col = 1;
+      for (const int i : only.indexes()) m.read_field(st.s, scratch.data(), static_cast<std::size_t>(i), col++);
+      const auto* key = static_cast<const char*>(sqlite3_column_blob(st.s, col));
+      if (in_block == per_block) {
+        blocks.push_back(std::make_unique<char[]>(per_block * width));
+        in_block = 0;
+      }
+      char* to = blocks.back().get() + in_block++ * width;
+      rows.push_back(
+          {to, sqlite3_column_int64(st.s, 0),
+           key ? std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(st.s, col))) : std::string()});
+      for (const int i : only.indexes()) {
+        const Field& f = fields[static_cast<std::size_t>(i)];
+        std::memcpy(to, scratch.data() + f.offset, f.size);
+        to += f.size;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    rc = SQLITE_NOMEM;
+  }
+  if (rc != SQLITE_DONE) {
+    st.reset();
+    return one_by_one();
+  }
+  st.reset();
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int c = rows[a].key.compare(rows[b].key);
+    return c != 0 ? c < 0 : rows[a].seq < rows[b].seq;
+  });
+  for (const std::size_t r : order) {
+    const char* from = rows[r].at;
+    for (const int i : only.indexes()) {
+      const Field& f = fields[static_cast<std::size_t>(i)];
+      std::memcpy(static_cast<char*>(rec) + f.offset, from, f.size);
+      from += f.size;
+    }
+    m.last_key = rows[r].key;
+    m.last_seq = rows[r].seq;
+    m.fetched_seq = rows[r].seq;
+    m.pos_first = false;
+    if (!each()) return Status::ok();
+  }
+  return m.err(Code::NoRecord, "Kayıt yok");
+}
+
+Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
   if (!is_open()) return not_open(file_name());
   Impl& m = *impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
   const std::size_t slot = m.pos_key == kRecordOrder ? kind_.layout->keys.size() : static_cast<std::size_t>(m.pos_key);
-  sqlite3_stmt* st = nullptr;
-  if (m.pos_first) {
-    st = m.first_ge[slot]->s;
-    if (m.pos_key != kRecordOrder)
-      sqlite3_bind_blob(st, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
-  } else {
-    st = m.next_after[slot]->s;
-    if (m.pos_key == kRecordOrder) {
+  // A walk that reads other fields ends: the new one goes on from its record.
+  const void* fields = only ? static_cast<const void*>(&m.walks_of(only)) : nullptr;
+  if (m.walk && m.walk_of != fields) m.stop_walk();
+  if (!m.walk) {
+    // A walk from the start key, or on from the record last read.
+    sqlite3_stmt* st = nullptr;
+    if (Status s = m.walk_statement(only, m.pos_first, slot, st); !s) return s;
+    if (m.pos_first) {
+      if (m.pos_key != kRecordOrder)
+        sqlite3_bind_blob(st, 1, m.pos_start.data(), static_cast<int>(m.pos_start.size()), SQLITE_TRANSIENT);
+    } else if (m.pos_key == kRecordOrder) {
       sqlite3_bind_int64(st, 1, m.last_seq);
     } else {
       sqlite3_bind_blob(st, 1, m.last_key.data(), static_cast<int>(m.last_key.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int64(st, 2, m.last_seq);
     }
+    m.walk = st;
+    m.walk_of = fields;
   }
-  // The position moves on only when a record was read.
-  Status s = m.step_one(st, rec, Code::NoRecord);
-  if (s) m.pos_first = false;
-  return s;
+  const int rc = sqlite3_step(m.walk);
+  if (rc == SQLITE_ROW) {
+    // The position moves on only when a record was read.
+    m.read_row(m.walk, rec, only);
+    m.pos_first = false;
+    return Status::ok();
+  }
+  const Status out = rc == SQLITE_DONE ? m.err(Code::NoRecord, "Kayıt yok") : m.db_err("Kayıt okunamadı");
+  m.stop_walk();
+  return out;
 }
 
 Status IndexedFile::put(const void* rec) {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return impl_->read_only_err();
+  if (Status s = impl_->can_write(); !s) return s;
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
   impl_->bind_record(st, rec);
@@ -635,7 +938,7 @@ Status IndexedFile::put(const void* rec) {
 
 Status IndexedFile::remove() {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return impl_->read_only_err();
+  if (Status s = impl_->can_write(); !s) return s;
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Silinecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->erase.s;
   sqlite3_bind_int64(st, 1, impl_->fetched_seq);
@@ -647,7 +950,7 @@ Status IndexedFile::remove() {
 
 Status IndexedFile::commit() {
   if (!is_open()) return not_open(file_name());
-  if (impl_->read_only) return Status::ok();
+  if (impl_->read_only || impl_->whole) return Status::ok();
   // Every completed add is in the journal; syncing the journal makes them
   // survive a power loss. Copying it into the file is left to SQLite's own
   // checkpoints, which never wait for readers.

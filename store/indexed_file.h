@@ -7,8 +7,12 @@
 // Every operation returns a Status; none throws. Reads fill the record given,
 // adds and replaces take the record given (the caller's record buffer).
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "records/layout.h"
 #include "records/list_records.h"
@@ -34,6 +38,20 @@ using enum SON::Key;
 using enum RAP::Key;
 // Position "in record order" (order of addition) instead of on a key.
 constexpr int kRecordOrder = -1;
+
+// Some fields of a layout, named once, for a read that needs only those: the
+// others are not converted, and keep in the record what they held.
+class FieldSet {
+ public:
+  // Every name must be a field of the layout.
+  FieldSet(const Layout& layout, std::initializer_list<std::string_view> names);
+  const Layout& layout() const { return *layout_; }
+  const std::vector<int>& indexes() const { return indexes_; }  // in field order
+
+ private:
+  const Layout* layout_;
+  std::vector<int> indexes_;
+};
 
 class IndexedFile {
  public:
@@ -86,21 +104,39 @@ class IndexedFile {
   // key values in `rec` (kRecordOrder: before the first record added).
   Status set(int key, const void* rec);
   // Next record after the position, in key order; NoRecord after the last.
+  // Reading on from one record to the next costs no new search of the key,
+  // unless the file was used otherwise in between.
   Status next(void* rec);
+  // The same, filling only the fields of `only` (a set of this file's layout).
+  Status next(void* rec, const FieldSet& only);
+  // Reads on to the last record as next(rec, only) would, handing each record
+  // read to `each`, which returns false to stop there; the position is then
+  // after the record last handed on. The records are those the file held
+  // when the reading began: `each` must not write to the file. Ends in
+  // NoRecord after the last record, or in the failure that ended it (every
+  // record before the failure handed on, in key order). Faster than next()
+  // one by one when most of the file is read: the records are gathered in
+  // the file's own order and put in key order in memory.
+  Status next_all(void* rec, const FieldSet& only, const std::function<bool()>& each);
   // Rewrites or deletes the record last fetched by get or next.
   Status put(const void* rec);
   Status remove();
   // Forces what was written so far to disk (the journal is synced; it is
   // copied into the file when it grows large and when the file closes).
+  // A staged file is written as one whole: its adds need no commit, and it
+  // reaches the disk when published.
   Status commit();
   // Number of records.
   Status count(long long& n);
 
  private:
   struct Impl;
+  Status next_impl(void* rec, const FieldSet* only);
+
   const FileKind& kind_;
   std::string name_;
   std::string staged_final_;  // the name a staged file will take
+  bool staged_lost_ = false;  // writes to the staged file were lost: it is never published
   std::unique_ptr<Impl> impl_;
 };
 
@@ -113,6 +149,10 @@ class File : public IndexedFile {
   Status get(int key, R& r) { return IndexedFile::get(key, &r); }
   Status set(int key, const R& r) { return IndexedFile::set(key, &r); }
   Status next(R& r) { return IndexedFile::next(&r); }
+  Status next(R& r, const FieldSet& only) { return IndexedFile::next(&r, only); }
+  Status next_all(R& r, const FieldSet& only, const std::function<bool()>& each) {
+    return IndexedFile::next_all(&r, only, each);
+  }
   Status put(const R& r) { return IndexedFile::put(&r); }
   using IndexedFile::count;
   using IndexedFile::remove;

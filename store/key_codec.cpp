@@ -31,6 +31,12 @@ void append_number(std::string& out, std::int64_t v) {
 
 std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec) {
   std::string key;
+  encode_key(parts, rec, key);
+  return key;
+}
+
+void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& key) {
+  key.clear();
   for (const ResolvedKeyPart& p : parts) {
     const std::size_t start = key.size();
     if (p.order == Order::Number) {
@@ -53,7 +59,6 @@ std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* re
       for (std::size_t i = start; i < key.size(); ++i) key[i] = static_cast<char>(~static_cast<unsigned char>(key[i]));
     }
   }
-  return key;
 }
 
 }  // namespace burs::store

@@ -21,5 +21,7 @@ struct ResolvedKeyPart {
 std::vector<ResolvedKeyPart> resolve_key(const Layout& layout, const KeyDef& key);
 
 std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec);
+// The same into `out` (its content replaced), reusing its storage.
+void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& out);
 
 }  // namespace burs::store

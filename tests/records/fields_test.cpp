@@ -58,6 +58,20 @@ TEST(Fields, NumericPictures) {
   EXPECT_LT(compare_fixed(a.view(), b.view()), 0);
 }
 
+// Trailing spaces go, however many, and nothing before them: texts of every
+// length around the eight bytes looked at a time.
+TEST(Rtrim, RemovesTrailingSpacesOnly) {
+  for (std::size_t head = 0; head <= 10; ++head) {
+    for (std::size_t blanks = 0; blanks <= 20; ++blanks) {
+      const std::string text = std::string(head, 'x') + (head ? " y" : "") + std::string(blanks, ' ');
+      const std::string want = std::string(head, 'x') + (head ? " y" : "");
+      EXPECT_EQ(rtrim(text), want) << head << " " << blanks;
+    }
+  }
+  EXPECT_EQ(rtrim("a\t  "), "a\t");
+  EXPECT_EQ(rtrim(std::string_view("a \0       ", 10)), std::string_view("a \0", 3));
+}
+
 TEST(Cp1254, TurkishLettersAreSingleBytes) {
   const std::string tr = from_utf8("ÇĞİÖŞÜçğıöşü");
   EXPECT_EQ(tr, "\xC7\xD0\xDD\xD6\xDE\xDC\xE7\xF0\xFD\xF6\xFE\xFC");
@@ -69,6 +83,31 @@ TEST(Cp1254, TurkishLettersAreSingleBytes) {
   EXPECT_EQ(from_utf8("日本"), "??");
   EXPECT_EQ(from_utf8("x\xFFy"), "x?y");
   EXPECT_EQ(from_utf8("\xC0\x80"), "??");  // overlong NUL
+}
+
+// Every character with a code in the page maps to that code and back; every
+// other one, up to beyond the page's highest (U+2122), becomes '?'.
+TEST(Cp1254, EveryCodeAndNoOtherCharacterMapsBothWays) {
+  int mapped = 0;
+  for (char32_t c = 0; c < 0x3000; ++c) {
+    const char b = unicode_to_cp1254(c);
+    if (b == '?' && c != U'?') continue;
+    ++mapped;
+    EXPECT_EQ(cp1254_to_unicode(static_cast<unsigned char>(b)), c) << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(mapped, 256 - 7);  // the page leaves seven bytes without a character
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const bool none = cp1254_to_unicode(static_cast<unsigned char>(b)) == 0xFFFD;
+    EXPECT_EQ(from_utf8(to_utf8(byte)), none ? "?" : byte) << b;
+  }
+  // The forms that fill a given string agree with those that return one.
+  std::string out = "left over";
+  from_utf8("Şu ağaç", out);
+  EXPECT_EQ(out, from_utf8("Şu ağaç"));
+  std::string back = "left over";
+  to_utf8(out, back);
+  EXPECT_EQ(back, "Şu ağaç");
 }
 
 TEST(Queue, FetchRewriteRemoveAndStableSort) {

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "records/cp1254.h"
 #include "records/list_records.h"
 #include "records/result_records.h"
@@ -125,6 +129,210 @@ TEST_F(ResultFileTest, ReplaceAndDeleteTheRecordLastFetched) {
   ASSERT_TRUE(f.get(NOKEY, r));
   r.OGRNO.set_number(2);
   EXPECT_TRUE(f.put(r).is(Code::DuplicateKey));
+}
+
+// next() steps on from the record it read last; whatever is done to the file
+// between two reads, the walk goes on from that record in key order.
+TEST_F(ResultFileTest, AWalkGoesOnFromItsLastRecordWhateverHappensBetweenTwoReads) {
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(f.add(result(i * 10, i)));
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  SON r;
+  auto next = [&]() -> long long {
+    const Status s = f.next(r);
+    if (s.is(Code::NoRecord)) return -1;
+    EXPECT_TRUE(s) << s.text();
+    return r.OGRNO.number();
+  };
+  EXPECT_EQ(next(), 10);
+  EXPECT_EQ(next(), 20);
+  ASSERT_TRUE(f.remove());  // the record just read
+  EXPECT_EQ(next(), 30);
+  r.OGRNO.set_number(60);  // moves the record just read further on: met again
+  ASSERT_TRUE(f.put(r));
+  EXPECT_EQ(next(), 40);
+  ASSERT_TRUE(f.add(result(45, 1)));  // after the position: met
+  ASSERT_TRUE(f.add(result(5, 1)));   // before it: not
+  EXPECT_EQ(next(), 45);
+  SON g;
+  g.OGRNO.set_number(10);
+  ASSERT_TRUE(f.get(NOKEY, g));  // a look-up moves the position to its record
+  EXPECT_EQ(next(), 40);
+  EXPECT_EQ(next(), 45);
+  EXPECT_EQ(next(), 50);
+  EXPECT_EQ(next(), 60);
+  EXPECT_EQ(next(), -1);
+  ASSERT_TRUE(f.add(result(70, 1)));  // added after the end: the next read finds it
+  EXPECT_EQ(next(), 70);
+  EXPECT_EQ(next(), -1);
+}
+
+TEST_F(ResultFileTest, AReadOfSomeFieldsFillsThoseAndLeavesTheOthers) {
+  SON a = result(1, 10);
+  a.ISAD = "stored";
+  ASSERT_TRUE(f.add(a));
+  ASSERT_TRUE(f.add(result(2, 20, "EĞİTİM FAKÜLTESİ")));
+  const FieldSet some(SON::layout(), {"TOPLAM", "OGRNO", "BIRADI"});
+  SON r;
+  r.OGRADI = "LEFT";
+  r.ISAD = "as it was";
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  ASSERT_TRUE(f.next(r, some));
+  EXPECT_EQ(r.OGRNO.number(), 1);
+  EXPECT_EQ(r.TOPLAM, 10);
+  EXPECT_EQ(to_utf8(r.BIRADI.value()), "FEN FAKÜLTESİ");
+  EXPECT_EQ(r.OGRADI.value(), "LEFT");
+  EXPECT_EQ(r.ISAD.value(), "as it was");
+  // A whole read goes on from there, then one of some fields again.
+  ASSERT_TRUE(f.next(r));
+  EXPECT_EQ(r.OGRADI.value(), "AHMET");
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  ASSERT_TRUE(f.next(r));
+  ASSERT_TRUE(f.next(r, some));
+  EXPECT_EQ(r.OGRNO.number(), 2);
+  EXPECT_EQ(to_utf8(r.BIRADI.value()), "EĞİTİM FAKÜLTESİ");
+  EXPECT_EQ(r.ISAD.value(), "stored");
+  // The record read so is the one put and remove act on.
+  ASSERT_TRUE(f.remove());
+  long long n = 0;
+  ASSERT_TRUE(f.count(n));
+  EXPECT_EQ(n, 1);
+  // Fields of another layout are refused.
+  const FieldSet other(RAP::layout(), {"OGRNO"});
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  EXPECT_TRUE(f.next(r, other).is(Code::Io));
+}
+
+// Reading on to the end at once hands on the records next() would read one
+// by one, in the same order, from wherever the position is; stopped early,
+// next() goes on after the record last handed on.
+TEST_F(ResultFileTest, ReadingToTheEndAtOnceGivesWhatNextGivesOneByOne) {
+  const char* units[] = {"FEN FAKÜLTESİ", "EĞİTİM FAKÜLTESİ", "İKTİSAT FAKÜLTESİ"};
+  for (int i = 1; i <= 40; ++i) ASSERT_TRUE(f.add(result((i * 37) % 101, (i * 7) % 5 * 10, units[i % 3])));
+  SON r;
+  ASSERT_TRUE(f.set(NOKEY, SON{}));
+  ASSERT_TRUE(f.next(r));
+  ASSERT_TRUE(f.remove());  // not handed on
+  const FieldSet some(SON::layout(), {"OGRNO", "TOPLAM"});
+  SON at2000, blank, at20;
+  at2000.TOPLAM = 2000;
+  at20.TOPLAM = 20;
+  at20.OGRNO.set_number(50);
+  const struct {
+    int key;
+    const SON* at;
+  } cases[] = {{NOKEY, &blank}, {NOTKEY, &at2000}, {NOTKEY, &at20}, {KODKEY, &at2000}, {kRecordOrder, &blank}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::vector<std::pair<long long, int>> one, all;
+    ASSERT_TRUE(f.set(c.key, *c.at));
+    while (f.next(r, some)) one.emplace_back(r.OGRNO.number(), r.TOPLAM);
+    ASSERT_TRUE(f.set(c.key, *c.at));
+    const Status s = f.next_all(r, some, [&] {
+      all.emplace_back(r.OGRNO.number(), r.TOPLAM);
+      return true;
+    });
+    EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+    EXPECT_EQ(all, one);
+    EXPECT_GT(one.size(), 10u);
+
+    // Stopped after the tenth: next() reads the eleventh, and reading on at
+    // once from there gives the rest.
+    ASSERT_TRUE(f.set(c.key, *c.at));
+    std::size_t n = 0;
+    ASSERT_TRUE(f.next_all(r, some, [&] { return ++n < 10; }));
+    ASSERT_TRUE(f.next(r, some));
+    EXPECT_EQ(r.OGRNO.number(), one[10].first);
+    std::vector<std::pair<long long, int>> rest;
+    (void)f.next_all(r, some, [&] {
+      rest.emplace_back(r.OGRNO.number(), r.TOPLAM);
+      return true;
+    });
+    EXPECT_EQ(rest, (std::vector<std::pair<long long, int>>(one.begin() + 11, one.end())));
+  }
+}
+
+// The sequence that keeps the order of addition: new files take the next
+// number after the highest; files of earlier builds count on in the table
+// SQLite keeps for that. Either way a record added after the last one went
+// comes last.
+TEST_F(TempDirTest, RecordOrderIsOrderOfAdditionInNewFilesAndInThoseOfEarlierBuilds) {
+  for (const char* name : {"NEW.tps", "EARLIER.tps"}) {
+    SCOPED_TRACE(name);
+    File<RAP> r{ranking_file_kind()};
+    r.set_name(name);
+    ASSERT_TRUE(r.create());
+    if (std::string_view(name) == "EARLIER.tps") {
+      // The records table as earlier builds made it, its indexes again.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(name, &db), SQLITE_OK);
+      std::vector<std::string> ddl;
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE tbl_name = 'records' ORDER BY type DESC", -1, &st,
+                         nullptr);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        ddl.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+      ASSERT_EQ(ddl.size(), 2u);
+      const std::string plain = "seq INTEGER PRIMARY KEY";
+      ASSERT_NE(ddl[0].find(plain), std::string::npos) << ddl[0];
+      ddl[0].replace(ddl[0].find(plain), plain.size(), plain + " AUTOINCREMENT");
+      ASSERT_EQ(sqlite3_exec(db, ("DROP TABLE records;" + ddl[0] + ";" + ddl[1]).c_str(), nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    ASSERT_TRUE(r.open());
+    RAP x;
+    for (int i : {1, 2, 3}) {
+      x.OGRNO.set_number(i);
+      x.OGRAD = i == 3 ? "AYŞE" : "ZEYNEP";
+      ASSERT_TRUE(r.add(x));
+    }
+    RAP at;
+    at.OGRAD = "AYŞE";
+    ASSERT_TRUE(r.set(ADKEY, at));
+    ASSERT_TRUE(r.next(x));
+    ASSERT_EQ(x.OGRNO.number(), 3);
+    ASSERT_TRUE(r.remove());  // the last one added
+    for (int i : {4, 5}) {
+      x.OGRNO.set_number(i);
+      ASSERT_TRUE(r.add(x));
+    }
+    std::vector<long long> order;
+    ASSERT_TRUE(r.set(kRecordOrder, x));
+    while (r.next(x)) order.push_back(x.OGRNO.number());
+    EXPECT_EQ(order, (std::vector<long long>{1, 2, 4, 5}));
+  }
+}
+
+// A staged file is written as one whole: what was added is there once it is
+// published, closed first or not, and no journal is left beside it.
+TEST_F(TempDirTest, AStagedFileIsPublishedWithEverythingAddedToIt) {
+  for (const bool close_first : {false, true}) {
+    SCOPED_TRACE(close_first);
+    File<RAP> r{ranking_file_kind()};
+    r.set_name("SSONUC");
+    ASSERT_TRUE(r.create_staged());
+    ASSERT_TRUE(r.open());
+    RAP x;
+    for (int i = 1; i <= 300; ++i) {
+      x.OGRNO.set_number(i);
+      ASSERT_TRUE(r.add(x));
+      if (i % 20 == 0) {
+        ASSERT_TRUE(r.commit());
+      }
+    }
+    if (close_first) r.close();
+    ASSERT_TRUE(r.publish());
+    EXPECT_FALSE(std::filesystem::exists("SSONUC.tps-wal"));
+    ASSERT_TRUE(r.open());
+    long long n = 0;
+    ASSERT_TRUE(r.count(n));
+    EXPECT_EQ(n, 300);
+    r.close();
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      EXPECT_EQ(e.path().filename().string().rfind(".SSONUC", 0), std::string::npos) << e.path();
+    }
+  }
 }
 
 TEST_F(TempDirTest, OperationsOnAnUnopenedFile) {
