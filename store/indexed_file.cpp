@@ -38,15 +38,15 @@ namespace {
 
 constexpr int kApplicationId = 0x42525331;  // "BRS1": marks the program's files
 constexpr const char* kRecordsTable = "records";
-// The journal is copied into the file when it has grown past this many pages
-// (40 MiB of 4 KiB pages) and when the file closes. Each copy syncs the
-// journal and the file: SQLite's default of 1000 pages would do so every
-// 150 or so adds of a result, several times as often as the commits do.
 // Pages of new files. Every add is a transaction of its own that writes each
 // page it changes (the records' and each key's) whole into the journal, and
-// a commit syncs all of it: smaller pages write and sync half as much. A
-// result record still fits a page.
+// a commit syncs all of it: pages of 2 KiB write and sync half as much as
+// SQLite's 4 KiB. A result record still fits a page.
 constexpr const char* kPageSize = "PRAGMA page_size=2048;";
+// The journal is copied into the file when it has grown past this many pages
+// (20 MiB of 2 KiB pages) and when the file closes. Each copy syncs the
+// journal and the file: SQLite's default of 1000 pages would do so every
+// 150 or so adds of a result, several times as often as the commits do.
 constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=10000;";
 
 std::string layout_signature(const FileKind& kind) {
