@@ -164,7 +164,9 @@ note "== Figures ($MODE campaign, $took s)"
 note "kills: $((KILLS_TIME + KILLS_SYSCALL)) ($KILLS_TIME at random moments, $KILLS_SYSCALL at chosen system calls)"
 note "runs of the programs: $RUNS"
 note "broken inputs tried: $INPUTS"
-for k in $(printf '%s\n' "${!FIG[@]}" | sort); do note "$k: ${FIG[$k]}"; done
+while IFS= read -r k; do
+  [ -n "$k" ] && note "$k: ${FIG[$k]}"
+done < <(printf '%s\n' "${!FIG[@]}" | sort)
 note "findings: $FINDINGS"
 if [ "$FINDINGS" -gt 0 ]; then
   note ""
