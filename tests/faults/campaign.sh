@@ -150,6 +150,13 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
+# The database server, for the parts that use it.
+if wanted bad_rows || wanted lost_server || wanted secrets; then
+  source scripts/test-postgres.sh
+  start_test_postgres >"$W/pg-start.log" 2>&1 ||
+    note "SKIPPED: the PostgreSQL parts (the server did not start: $(tail -n1 "$W/pg-start.log"))"
+fi
+
 for part in kills full_disk broken_files bad_rows lost_server secrets fuzz; do
   wanted "$part" || continue
   note ""

@@ -160,3 +160,53 @@ sqlite_driver() {
 
 # Lines of a file that are not empty.
 lines_of() { grep -c . "$1" 2>/dev/null || true; }
+
+# --- PostgreSQL (the server of scripts/test-postgres.sh) -------------------
+
+pg_password() { printf '%s' "$BURS_TEST_PG_CONN" | tr ';' '\n' | sed -n 's/^Pwd=//p'; }
+# The connection text of database $1 on the server.
+pg_connection() { printf '%s' "$BURS_TEST_PG_CONN" | sed "s/Database=burs;/Database=$1;/"; }
+# Runs SQL $2 in database $1 as the tests' role, stopping at the first error.
+pg_sql() {
+  PGOPTIONS="-c client_min_messages=warning" PGPASSWORD=$(pg_password) psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$BURS_PG_PORT" -U burs -d "$1" \
+    -c "$2" >/dev/null
+}
+# A new database $2 holding the applicant table with the rows of the SQLite
+# applicant database $1.
+pg_database_from() {
+  local src=$1 name=$2
+  pg_sql burs "DROP DATABASE IF EXISTS $name" && pg_sql burs "CREATE DATABASE $name" &&
+    pg_sql "$name" "CREATE SCHEMA ogr; $("$DRIVER" pg-schema)" || {
+    fail "PostgreSQL: database $name could not be made"
+    return 1
+  }
+  { echo "BEGIN;"; sqlite3 "$src" ".mode insert burs" "SELECT * FROM BURS"; echo "COMMIT;"; } |
+    PGPASSWORD=$(pg_password) psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$BURS_PG_PORT" -U burs -d "$name" \
+      >/dev/null 2>"$W/pg-load.err" || {
+    fail "PostgreSQL: the rows could not be loaded into $name: $(head -c 300 "$W/pg-load.err")"
+    return 1
+  }
+}
+# SQL that takes the key, the NOT NULLs and the lengths off the table.
+pg_loosen() {
+  cat <<'SQL'
+DO $$DECLARE r record; BEGIN
+  FOR r IN SELECT conname FROM pg_constraint WHERE conrelid = 'ogr.burs'::regclass AND contype = 'p' LOOP
+    EXECUTE format('ALTER TABLE ogr.burs DROP CONSTRAINT %I', r.conname);
+  END LOOP;
+  FOR r IN SELECT column_name, data_type FROM information_schema.columns
+           WHERE table_schema = 'ogr' AND table_name = 'burs' LOOP
+    EXECUTE format('ALTER TABLE ogr.burs ALTER COLUMN %I DROP NOT NULL', r.column_name);
+    IF r.data_type IN ('character varying', 'character') THEN
+      EXECUTE format('ALTER TABLE ogr.burs ALTER COLUMN %I TYPE text', r.column_name);
+    END IF;
+  END LOOP;
+END$$;
+SQL
+}
+# Starts the server again after a part stopped it.
+pg_restart() {
+  _burs_pg_as_owner "$BURS_PG_BIN/pg_ctl" -D "$BURS_PG_DIR/data" -l "$BURS_PG_DIR/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $BURS_PG_PORT -k $BURS_PG_DIR/socket -c max_connections=200 -c fsync=off" \
+    start >/dev/null
+}
