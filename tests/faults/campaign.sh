@@ -45,7 +45,7 @@ else
   SCRAMBLES=2
   FUZZ_SECONDS=${BURS_FUZZ_SECONDS:-20}
   DISK_FRACTIONS="0 0.5 0.95"
-  LOST_SERVER_TRIALS=2
+  LOST_SERVER_TRIALS=4
 fi
 LISTINGS=(general department surname parttime full)
 
