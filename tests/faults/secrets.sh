@@ -40,6 +40,10 @@ secret_case() {
     (cd "$d" && exec "$BATCH" --registry "$reg" --go-on "${words[@]}") \
       >"$W/s/$name.${words[0]}${words[1]:-}.out" 2>"$W/s/$name.${words[0]}${words[1]:-}.err" </dev/null
   done
+  # A good database must have been reached with the password.
+  if [[ $name == *-good ]] && ! grep -q '^Başvuru Sayısı : [1-9]' "$W/s/$name.evaluate.out"; then
+    fail "secrets $name: the evaluation did not reach the database: $(head -c 200 "$W/s/$name.evaluate.err")"
+  fi
   local leaks=() f
   while IFS= read -r -d '' f; do
     holds_secret "$f" "$secret" && leaks+=("${f#"$W"/s/}")
