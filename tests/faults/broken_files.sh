@@ -50,8 +50,8 @@ broken_trial() {
   local target=$1 kind=$2 job=$3 n=$4
   local d=$W/b/$n log=$W/b/$n what="$job on $target $kind"
   INPUTS=$((INPUTS + 1))
-  clone "$W/ref/B" "$d"
-  rm -f "$d"/Sonuc.tps-wal "$d"/Sonuc.tps-shm "$d"/SSONUC.tps-wal "$d"/SSONUC.tps-shm
+  mkdir -p "$d"
+  cp -a "$W/ref/B/Sonuc.tps" "$W/ref/B/SSONUC.tps" "$d/"
   break_file "$d/$target" "$kind"
   local as=()
   if [ "$kind" = unreadable ] || [ "$kind" = read-only ]; then

@@ -18,7 +18,8 @@ disk_start() {
   case $1 in
     evaluate-tool) mkdir -p "$2" ;;
     correct) mkdir -p "$2" && cp -a "$W/ref/A"/Sonuc.tps* "$2/" ;;
-    *) mkdir -p "$2" && cp -a "$W/ref/S"/. "$2/" ;;
+    text) mkdir -p "$2" && cp -a "$W/ref/S"/Sonuc.tps* "$W/ref/B/SSONUC.tps" "$2/" ;;
+    *) mkdir -p "$2" && job_cmd "$1" && cp -a "$W/ref/S"/Sonuc.tps* "$W/ref/S/$OUTPUT" "$2/" ;;
   esac
 }
 
@@ -83,9 +84,11 @@ disk_trial() {
 
 part_full_disk() {
   mkdir -p "$W/d" "$W/mnt"
+  # Room for the results, the largest output twice (the earlier one and the
+  # new one beside it) and the journals.
   local size
-  size=$(du -sb "$W/ref/S" | cut -f1)
-  size=$(((2 * size + 16 * 1024 * 1024) / 1024 + 1))
+  size=$(du -cb "$W/ref/S"/Sonuc.tps* | tail -n1 | cut -f1)
+  size=$(((size + 2 * $(du -b "$W/ref/S"/* | sort -n | tail -n1 | cut -f1) + 16 * 1024 * 1024) / 1024 + 1))
   if ! mount -t tmpfs -o "size=${size}k" tmpfs "$W/mnt" 2>"$W/d/mount.err"; then
     note "SKIPPED: a tmpfs cannot be mounted here ($(head -c 200 "$W/d/mount.err")); the full-disk part needs root"
     FIG["full disk"]="skipped (no tmpfs)"

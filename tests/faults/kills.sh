@@ -7,12 +7,13 @@
 KILL_SYSCALLS=pwrite64,write,fsync,fdatasync,rename,renameat,renameat2,unlink,ftruncate
 
 # Where a trial of the job starts: evaluate in an empty folder, the
-# corrections on A's results, the outputs in S.
+# corrections on A's results, an output job with S's results and the
+# earlier output.
 kill_start() {
   case $1 in
     evaluate) mkdir -p "$2" ;;
     correct) mkdir -p "$2" && cp -a "$W/ref/A"/Sonuc.tps* "$2/" ;;
-    *) clone "$W/ref/S" "$2" ;;
+    *) mkdir -p "$2" && job_cmd "$1" && cp -a "$W/ref/S"/Sonuc.tps* "$W/ref/S/$OUTPUT" "$2/" ;;
   esac
 }
 
