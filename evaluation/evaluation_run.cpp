@@ -49,6 +49,8 @@ void EvaluationRun::evaluate() {
   already_stored_ = 0;
   not_stored_ = 0;
   duplicates_silenced_ = false;
+  failed_adds_ = 0;
+  failures_silenced_ = false;
   commit_counter_ = 0;
   read_failed_ = false;
   window_.set_field("count", "0");
@@ -103,6 +105,8 @@ void EvaluationRun::evaluate() {
   if (already_stored_ > 0)
     prompts_.message("Önceden kaydedilmiş " + std::to_string(already_stored_) +
                      " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
+  if (failures_silenced_)
+    prompts_.message(std::to_string(failed_adds_) + " öğrencinin bilgileri sonuç dosyasına kaydedilemedi.");
 }
 
 void EvaluationRun::store_result(const RunningTotal& total) {
@@ -117,11 +121,18 @@ void EvaluationRun::store_result(const RunningTotal& total) {
     warn_duplicate(st.text() + " : " + p_.SONUC.name());
     report_duplicate();
   } else {
+    // On a full disk every add after the first fails the same way: the
+    // user may silence the rest, as for applicants already stored.
     ++not_stored_;
-    prompts_.message(st.text() + " : " + p_.SONUC.name());
-    prompts_.message(st.text());
+    ++failed_adds_;
+    warn_failure(st.text() + " : " + p_.SONUC.name());
+    warn_failure(st.text());
   }
   count_for_commit();
+}
+
+void EvaluationRun::warn_failure(const std::string& text) {
+  if (!failures_silenced_) failures_silenced_ = prompts_.message_offering_silence(text);
 }
 
 void EvaluationRun::warn_duplicate(const std::string& text) {

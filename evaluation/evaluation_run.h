@@ -57,6 +57,9 @@ class EvaluationRun {
   // One of the warnings about an applicant already stored, unless the user
   // has silenced them for this run.
   void warn_duplicate(const std::string& text);
+  // One of the messages about an add that failed, unless the user has
+  // silenced them for this run; a run that silenced them ends with their count.
+  void warn_failure(const std::string& text);
   void count_for_commit();
   void append_list_row(const RunningTotal& total);
 
@@ -69,6 +72,8 @@ class EvaluationRun {
   std::int64_t already_stored_ = 0;
   std::int64_t not_stored_ = 0;
   bool duplicates_silenced_ = false;
+  std::int64_t failed_adds_ = 0;
+  bool failures_silenced_ = false;
   std::int64_t commits_ = 0;
   int commit_counter_ = 0;
   ui::ProgressStep progress_{window_, ui::ProgressStep::kEvaluationCycle};

@@ -20,6 +20,9 @@ packages=(
   # tests: a real database server with its ODBC driver, a display, an
   # independent reader of the written workbooks, one of the printed pages
   postgresql odbc-postgresql xvfb xauth python3-openpyxl poppler-utils
+  # the fault campaign: fuzzing with libFuzzer, kills at chosen system
+  # calls, looking into the written workbooks
+  clang libclang-rt-dev strace unzip
   # benchmarks: the workbook's yardstick in Python
   python3-xlsxwriter
   # the Debian package: building it and checking it

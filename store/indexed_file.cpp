@@ -277,6 +277,19 @@ struct IndexedFile::Impl {
     return Status::ok();
   }
 
+  // SQLite's check of every page and of every key against its record: a
+  // damaged file is refused before anything is read from it (a record its
+  // key has lost would be left out unseen) or written into it.
+  Status check_pages() {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st.s, nullptr) != SQLITE_OK)
+      return db_err("Dosya okunamadı");
+    if (sqlite3_step(st.s) != SQLITE_ROW) return db_err("Dosya okunamadı");
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+    if (!t || std::string_view(t) != "ok") return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
+    return Status::ok();
+  }
+
   std::string key_col(std::size_t i) const { return quote_ident(std::string("k_") + kind.layout->keys[i].name); }
 
   // The statements of the writes, for a file open for writing, and one that
@@ -622,6 +635,7 @@ Status IndexedFile::open() {
   if (sqlite3_db_readonly(impl->db, "main") == 1)
     return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
+  if (auto s = impl->check_pages(); !s) return s;
   if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
                           "Dosya açılamadı");
       !s)
@@ -735,6 +749,7 @@ Status IndexedFile::open_for_reading() {
   // One read transaction from here to close: every read sees the same state.
   if (auto s = impl->exec("BEGIN", "Dosya açılamadı"); !s) return s;
   if (auto s = impl->verify(); !s) return s;
+  if (auto s = impl->check_pages(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   impl_ = std::move(impl);
   return Status::ok();

@@ -101,8 +101,9 @@ TEST_F(ResultsCommandTest, ADamagedFileIsReportedAndNotASuccess) {
   }
   const Outcome o = run({});
   EXPECT_EQ(o.rc, kExitStopped) << o.err;
-  EXPECT_NE(o.err.find("SONUÇ DOSYASI OKUNAMADI...: "), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("Listede yalnız okunabilen "), std::string::npos) << o.err;
+  // The open checks every page: the damage is reported before any is listed.
+  EXPECT_EQ(o.err, "Dosya bu programın dosyası değil ya da bozuk : Sonuc.tps\n");
+  EXPECT_EQ(o.out, "");
 }
 
 }  // namespace

@@ -196,6 +196,20 @@ TEST_F(EvaluationRunTest, ResultFileNotOpenGivesTwoBoxesPerApplicant) {
   EXPECT_EQ(progress(), std::vector<int>{0});
 }
 
+// Ticking the check box on a failed add's message silences the rest of the
+// run's failed adds (a full disk fails them all); the run ends with their count.
+TEST_F(EvaluationRunTest, TheMessagesAboutFailedAddsCanBeSilenced) {
+  program->SONUC.close();
+  table->rows = numbered(20);
+  rec.silence_answers = {false, false, true};
+  auto run = run_once();
+  EXPECT_EQ(run->not_stored(), 20);
+  const auto m = rec.messages();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[2], m[0]);  // the second applicant's first box
+  EXPECT_EQ(m[3], "20 öğrencinin bilgileri sonuç dosyasına kaydedilemedi.");
+}
+
 TEST_F(EvaluationRunTest, EmptySelectLeavesTheListEmpty) {
   auto run = run_once();
   EXPECT_EQ(run->count(), 0);

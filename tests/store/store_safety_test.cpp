@@ -103,6 +103,33 @@ TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another failure, 3: no user to try as";
 }
 
+// A file damaged where the open itself does not look (a page of the records)
+// is refused by both opens and left as it is, rather than read half or
+// written into.
+TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
+  {
+    ResultFile f;
+    ASSERT_TRUE(f.create());
+    ASSERT_TRUE(f.open());
+    for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.add(result(i, i)));
+  }
+  std::string bytes = test::read_file("Sonuc.tps");
+  ASSERT_GT(bytes.size(), 8u * 4096);
+  // The cell pointers of the last page point past its end.
+  const std::size_t last = bytes.size() - 4096;
+  for (std::size_t i = last + 8; i < last + 40; ++i) bytes[i] = '\xFF';
+  test::write_file("Sonuc.tps", bytes);
+
+  ResultFile writer;
+  const Status w = writer.open();
+  EXPECT_TRUE(w.is(Code::NotOurs)) << w.text();
+  ResultFile reader;
+  const Status r = reader.open_for_reading();
+  EXPECT_TRUE(r.is(Code::NotOurs)) << r.text();
+  EXPECT_EQ(r.text(), "Dosya bu programın dosyası değil ya da bozuk");
+  EXPECT_EQ(test::read_file("Sonuc.tps"), bytes);
+}
+
 // A reader opens beside the writer, sees one state throughout, and the
 // writer's adds and commits go on meanwhile; a second writer stays refused.
 TEST_F(TempDirTest, AReaderReadsOneStateBesideTheWriterAndNeverHoldsItUp) {

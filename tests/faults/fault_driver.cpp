@@ -1,0 +1,155 @@
+// The fault scripts' driver: runs one job of the program as its window does,
+// in the current directory, and prints on standard output, one flushed line
+// at a time, what has been done so far, so that a script that kills it knows
+// what must have survived.
+//
+//   fault_driver evaluate REGISTRY   the evaluation into Sonuc.tps; after each
+//                                    commit "stored N": N adds had succeeded
+//   fault_driver correct             corrections on Sonuc.tps, as the search
+//                                    screen makes them: "put NO TOTAL" after a
+//                                    replace, "del NO" after a delete, "done N"
+//   fault_driver verify LINES        every "put" and "del" of LINES holds in
+//                                    Sonuc.tps; prints "ok N"
+//   fault_driver pg-schema           the applicant table's CREATE TABLE for
+//                                    PostgreSQL
+//
+// The corrections have a fixed goal, so that a rerun finishes them: results
+// whose number is a multiple of 7 are deleted, every other one gets the total
+// target_total(number).
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/result_file_opener.h"
+#include "cli/terminal_frontend.h"
+#include "database/applicant_schema.h"
+#include "database/connection_setting.h"
+#include "evaluation/evaluation_run.h"
+#include "state/program.h"
+#include "store/indexed_file.h"
+
+namespace {
+
+using namespace burs;
+
+void line(const std::string& s) {
+  std::fputs((s + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int evaluate(const std::string& registry) {
+  Program p;
+  p.workdir = std::filesystem::current_path().string() + "/";
+  p.registry_file = registry;
+  cli::TerminalFrontend ui(stderr, false, false);
+  {
+    auto frame = ui.open_window("DORVA BURS PROGRAMI");
+    open_or_create_result_file(p, *frame, ui);
+  }
+  if (!p.SONUC.is_open()) return 1;
+  const auto window = ui.open_window("DEGERLENDIRME");
+  evaluation::EvaluationRun run(p, *window, ui, database::read_connection_setting(registry));
+  run.after_commit = [&run] { line("stored " + std::to_string(run.stored())); };
+  run.opened();
+  line("done stored " + std::to_string(run.stored()) + " already " + std::to_string(run.already_stored()) + " failed " +
+       std::to_string(run.not_stored()));
+  p.close_files();
+  return run.read_failed() || run.not_stored() > 0 ? 1 : 0;
+}
+
+bool deleted(long long number) { return number % 7 == 0; }
+long long target_total(long long number) { return 1000 + number % 977; }
+
+int open_results(store::File<SON>& f) {
+  f.set_name("Sonuc.tps");
+  if (Status s = f.open(); !s) {
+    std::fprintf(stderr, "%s : %s\n", s.text().c_str(), f.file_name().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int correct() {
+  store::File<SON> f(store::result_file_kind());
+  if (open_results(f) != 0) return 1;
+  SON son;
+  if (Status s = f.set(store::NOKEY, son); !s) return 1;
+  long long done = 0;
+  for (;;) {
+    Status s = f.next(son);
+    if (s.is(Code::NoRecord)) break;
+    if (!s) {
+      std::fprintf(stderr, "%s\n", s.text().c_str());
+      return 1;
+    }
+    const long long number = son.OGRNO.number();
+    const std::string no(son.OGRNO.view());
+    if (deleted(number)) {
+      if (s = f.remove(); !s) {
+        std::fprintf(stderr, "%s\n", s.text().c_str());
+        return 1;
+      }
+      line("del " + no);
+      ++done;
+    } else if (son.TOPLAM != target_total(number)) {
+      son.TOPLAM = static_cast<decltype(son.TOPLAM)>(target_total(number));
+      if (s = f.put(son); !s) {
+        std::fprintf(stderr, "%s\n", s.text().c_str());
+        return 1;
+      }
+      line("put " + no + " " + std::to_string(son.TOPLAM));
+      ++done;
+    }
+  }
+  if (Status s = f.commit(); !s) return 1;
+  f.close();
+  line("done " + std::to_string(done));
+  return 0;
+}
+
+int verify(const std::string& lines) {
+  store::File<SON> f(store::result_file_kind());
+  if (open_results(f) != 0) return 1;
+  std::ifstream in(lines);
+  std::string l;
+  long long checked = 0, wrong = 0;
+  while (std::getline(in, l)) {
+    std::istringstream words(l);
+    std::string op, no;
+    long long total = 0;
+    words >> op >> no >> total;
+    if (op != "put" && op != "del") continue;
+    SON son;
+    son.OGRNO = no;
+    const Status s = f.get(store::NOKEY, son);
+    const bool holds = op == "del" ? s.is(Code::RecordNotFound) : (s && son.TOPLAM == total);
+    if (!holds) {
+      std::fprintf(stderr, "lost: %s\n", l.c_str());
+      ++wrong;
+    }
+    ++checked;
+  }
+  line("ok " + std::to_string(checked - wrong));
+  return wrong == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "evaluate" && argc == 3) return evaluate(argv[2]);
+  if (cmd == "correct" && argc == 2) return correct();
+  if (cmd == "verify" && argc == 3) return verify(argv[2]);
+  if (cmd == "pg-schema" && argc == 2) {
+    line(database::create_table_sql(database::Dialect::PostgreSql));
+    return 0;
+  }
+  std::fputs("usage: fault_driver evaluate REGISTRY | correct | verify LINES | pg-schema\n", stderr);
+  return 2;
+}

@@ -1,0 +1,96 @@
+# A lost server: the PostgreSQL server stopped (fast shutdown) or killed
+# (immediate shutdown) at a random moment of an evaluation and of a full
+# export. The job reports it once and exits non-zero, the result file is
+# sound, and the export leaves no partial BILGI.TXT.
+
+lost_trial() {
+  local job=$1 i=$2 how=$3 d=$W/lost/$1-$2 log=$W/lost/$1-$2 rc delay
+  if [ "$job" = ascii ]; then clone "$W/lost/base" "$d"; else mkdir -p "$d"; fi
+  delay=$(rnd_delay "${T[pg-$job]}")
+  local past=stopped
+  [ "$how" = kill ] && past=killed
+  local what="$job, server $past after $delay s"
+  # Odd trials fetch the rows in small batches (psqlodbc's declare/fetch),
+  # so that the loss can come in the middle of reading them.
+  local reg=$W/lost/pg.reg
+  [ $((i % 2)) -eq 1 ] && reg=$W/lost/pg-batches.reg
+  job_cmd "$job" "$reg"
+  RUNS=$((RUNS + 1))
+  (cd "$d" && exec timeout -s KILL 300 "${CMD[@]}") >"$log.out" 2>"$log.err" </dev/null &
+  local pid=$!
+  sleep "$delay"
+  local mode=fast
+  [ "$how" = kill ] && mode=immediate
+  _burs_pg_as_owner "$BURS_PG_BIN/pg_ctl" -D "$BURS_PG_DIR/data" -m "$mode" -w stop >/dev/null 2>&1
+  wait "$pid" 2>/dev/null
+  rc=$?
+  pg_restart || {
+    fail "lost server: the server did not start again"
+    return
+  }
+  if crashed "$rc" "$log.err"; then
+    fail "$what: crashed or hung (exit $rc): $(head -c 300 "$log.err")" "$d"
+    return
+  fi
+  # One report: the database's error text may run over several lines.
+  local n
+  n=$(grep -c -e 'OKUNAMADI' -e 'ACILAMADI' "$log.err")
+  if [ "$rc" -eq 0 ]; then
+    FIG["lost server: runs that ended before the server went"]=$((${FIG["lost server: runs that ended before the server went"]:-0} + 1))
+  elif [ "$n" -ne 1 ]; then
+    fail "$what: $n reports instead of one: $(head -n3 "$log.err" | tr '\n' ';')" "$d"
+  fi
+  check_stores "$d" "$what"
+  case $job in
+    evaluate-tool)
+      [ "$(count_results "$d")" -le "$TOTAL" ] || fail "$what: more results than applicants" "$d"
+      [ "$rc" -eq 0 ] || grep -q '^Başvuru Sayısı : ' "$log.out" || fail "$what: no report line" "$d" ;;
+    ascii)
+      local f
+      f=$(fp "$d/BILGI.TXT")
+      if [ "$rc" -eq 0 ]; then
+        [ "$f" = "${FP_PG_ASCII}" ] || fail "$what: exit 0, but BILGI.TXT is not complete" "$d"
+      elif [ "$f" != absent ]; then
+        # Past the loss the export writes each line from the stored result
+        # alone (as for a student the table no longer has): a whole file,
+        # one line per result under the header, or none.
+        [ "$(wc -l <"$d/BILGI.TXT")" -eq $((TOTAL + 1)) ] && [ "$(tail -c1 "$d/BILGI.TXT" | od -An -c | tr -d ' ')" = '\n' ] ||
+          fail "$what: BILGI.TXT was left behind incomplete" "$d"
+      fi ;;
+  esac
+  note "$what: exit $rc: $(head -n1 "$log.err" | cut -c1-110)"
+  FIG["lost server: runs"]=$((${FIG["lost server: runs"]:-0} + 1))
+  rm -rf "$d"
+}
+
+part_lost_server() {
+  if [ -z "${BURS_TEST_PG_CONN:-}" ]; then
+    note "SKIPPED: no PostgreSQL server"
+    return
+  fi
+  mkdir -p "$W/lost/base"
+  pg_database_from "$W/db/ogr_burs.db" lost || return
+  write_registry "$W/lost/pg.reg" "$(pg_connection lost)"
+  write_registry "$W/lost/pg-batches.reg" "$(pg_connection lost);UseDeclareFetch=1;Fetch=40"
+  local t0
+  t0=$(now)
+  run_job evaluate-tool "$W/lost/base" "$W/lost/base-evaluate" "$W/lost/pg.reg" || {
+    fail "lost server: the evaluation on PostgreSQL failed: $(head -c 300 "$W/lost/base-evaluate.err")"
+    return
+  }
+  T[pg-evaluate-tool]=$(elapsed "$t0")
+  t0=$(now)
+  clone "$W/lost/base" "$W/lost/ascii-ref"
+  run_job ascii "$W/lost/ascii-ref" "$W/lost/ascii-ref" "$W/lost/pg.reg" || {
+    fail "lost server: the export on PostgreSQL failed"
+    return
+  }
+  T[pg-ascii]=$(elapsed "$t0")
+  FP_PG_ASCII=$(fp "$W/lost/ascii-ref/BILGI.TXT")
+  local job i
+  for job in evaluate-tool ascii; do
+    for i in $(seq "$LOST_SERVER_TRIALS"); do
+      if [ $(((i + 1) / 2 % 2)) -eq 1 ]; then lost_trial "$job" "$i" stop; else lost_trial "$job" "$i" kill; fi
+    done
+  done
+}
