@@ -12,10 +12,13 @@
 #include "records/calendar.h"
 #include "records/cp1254.h"
 #include "sheets/automation_recorder.h"
+#include "support/hooked_window.h"
 #include "ui/recorder.h"
 
 namespace burs::listings {
 namespace {
+
+using test::HookedWindow;
 
 using sheets::Assignment;
 using sheets::ValueKind;
@@ -40,24 +43,6 @@ constexpr std::size_t kHead = 24;
 constexpr std::size_t kColumns = 120;
 constexpr std::size_t kRanges = 4;
 constexpr std::size_t kFinish = 8;
-
-// A window whose redraw runs a hook, to fail the result file part-way.
-class HookedWindow : public ui::Window {
- public:
-  explicit HookedWindow(ui::Window& inner) : inner_(inner) {}
-  void set_zone(int zone, std::string_view t) override { inner_.set_zone(zone, t); }
-  void set_progress(int value) override { inner_.set_progress(value); }
-  void set_field(std::string_view control, std::string_view t) override { inner_.set_field(control, t); }
-  void redraw() override {
-    inner_.redraw();
-    if (on_redraw) on_redraw();
-  }
-  void close() override { inner_.close(); }
-  std::function<void()> on_redraw;
-
- private:
-  ui::Window& inner_;
-};
 
 // Every build into the one recorder of the test.
 struct OneSheet : BuildTarget {

@@ -11,10 +11,13 @@
 #include "listings/recording_target.h"
 #include "lookup/result_fixture.h"
 #include "sheet_log.h"
+#include "support/hooked_window.h"
 #include "ui/recorder.h"
 
 namespace burs::listings {
 namespace {
+
+using test::HookedWindow;
 
 using namespace sheet_log;
 
@@ -182,24 +185,6 @@ TEST_F(PartTimeListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptiesT
   EXPECT_EQ(p.SONUCQUE.count(), 0u);
   EXPECT_EQ(p.GLO.I, 0);
 }
-
-// A window whose redraw runs a hook, to fail the result file part-way.
-class HookedWindow : public ui::Window {
- public:
-  explicit HookedWindow(ui::Window& inner) : inner_(inner) {}
-  void set_zone(int zone, std::string_view t) override { inner_.set_zone(zone, t); }
-  void set_progress(int value) override { inner_.set_progress(value); }
-  void set_field(std::string_view control, std::string_view t) override { inner_.set_field(control, t); }
-  void redraw() override {
-    inner_.redraw();
-    if (on_redraw) on_redraw();
-  }
-  void close() override { inner_.close(); }
-  std::function<void()> on_redraw;
-
- private:
-  ui::Window& inner_;
-};
 
 // The read after the second result fails: the load ends with the two read
 // and says so; the listing is built from them.
