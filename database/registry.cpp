@@ -30,6 +30,11 @@ enum class Form { Unicode, Ansi };
 struct RegFile {
   Form form = Form::Unicode;
   std::vector<std::string> lines;  // physical lines, UTF-8, without line ends
+  // The same lines as the file holds them, for a file that is not UTF-16: a
+  // line the writer keeps goes back byte for byte (Windows-1254 has bytes
+  // that UTF-8 cannot carry back).
+  std::vector<std::string> raw;
+  bool utf8_mark = false;  // UTF-8 with a byte-order mark: written back so
 };
 
 // A logical line: a physical line and the ones that continue it (a value
@@ -127,10 +132,15 @@ bool parse_reg(std::string_view bytes, RegFile& out) {
     text = utf16_to_utf8(wide);
   } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     text = std::string(bytes.substr(3));  // UTF-8 with a mark: not the editor's, but plain to read
+    out.utf8_mark = true;
+    out.raw = split_lines(text);
   } else {
     text = to_utf8(bytes);
+    out.raw = split_lines(bytes);
   }
   out.lines = split_lines(text);
+  // One byte per line end in either form: the two splits agree line for line.
+  if (out.raw.size() != out.lines.size()) out.raw.clear();
   for (const std::string& line : out.lines) {
     const std::string_view t = trim(line);
     if (t.empty()) continue;
@@ -389,7 +399,19 @@ Status write_reg_file_value(const std::string& file, std::string_view key, std::
     if (deletion && key_deleted_by(wanted, *k)) section.reset();
   }
 
+  // The lines written, each with the line of the file it keeps (none for a
+  // new line).
+  constexpr std::size_t kNew = static_cast<std::size_t>(-1);
   std::vector<std::string> out;
+  std::vector<std::size_t> kept_from;
+  auto keep = [&](std::size_t p) {
+    out.push_back(reg.lines[p]);
+    kept_from.push_back(p);
+  };
+  auto add_new = [&](std::string line) {
+    out.push_back(std::move(line));
+    kept_from.push_back(kNew);
+  };
   if (section) {
     std::size_t end = *section + 1;
     while (end < logical.size() && !is_section(logical[end].text)) ++end;
@@ -416,31 +438,41 @@ Status write_reg_file_value(const std::string& file, std::string_view key, std::
     std::optional<std::size_t> last_kept;
     for (std::size_t i = 0; i < logical.size(); ++i) {
       if (!drop[i]) {
-        for (std::size_t p = logical[i].first; p <= logical[i].last; ++p) out.push_back(reg.lines[p]);
+        for (std::size_t p = logical[i].first; p <= logical[i].last; ++p) keep(p);
         last_kept = i;
       }
       if (i == insert_after) {
         if (last_kept && !is_section(logical[*last_kept].text) && !is_comment(logical[*last_kept].text) &&
             continues(reg.lines[logical[*last_kept].last])) {
-          out.emplace_back();
+          add_new({});
         }
-        out.push_back(value_line);
+        add_new(value_line);
       }
     }
   } else {
-    out = reg.lines;
-    out.emplace_back();
-    out.push_back("[" + std::string(kRoot) + "\\" + key_path + "]");
-    out.push_back(value_line);
+    for (std::size_t p = 0; p < reg.lines.size(); ++p) keep(p);
+    add_new({});
+    add_new("[" + std::string(kRoot) + "\\" + key_path + "]");
+    add_new(value_line);
   }
 
-  std::string joined;
-  for (const std::string& line : out) joined += line + "\r\n";
-  joined += "\r\n";
   std::string encoded;
-  if (reg.form == Form::Ansi) {
-    encoded = from_utf8(joined);
+  if (!reg.raw.empty() || reg.form == Form::Ansi) {
+    // Kept lines as they were; new ones in the file's own encoding.
+    if (reg.utf8_mark) encoded = "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (kept_from[i] != kNew && kept_from[i] < reg.raw.size()) {
+        encoded += reg.raw[kept_from[i]];
+      } else {
+        encoded += reg.utf8_mark ? out[i] : from_utf8(out[i]);
+      }
+      encoded += "\r\n";
+    }
+    encoded += "\r\n";
   } else {
+    std::string joined;
+    for (const std::string& line : out) joined += line + "\r\n";
+    joined += "\r\n";
     encoded = "\xFF\xFE";
     for (char16_t c : utf8_to_utf16(joined)) {
       encoded += static_cast<char>(c & 0xFF);

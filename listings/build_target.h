@@ -17,6 +17,7 @@
 #include "records/clock.h"
 #include "records/status.h"
 #include "sheets/automation.h"
+#include "sheets/xlsx_file.h"
 
 namespace burs::listings {
 
@@ -46,9 +47,6 @@ class BuildTarget {
 
 // "GENEL DOKUM 2026-12-18 14-30-05.xlsx".
 std::string listing_file_name(std::string_view file_stem, const LocalTime& t);
-// That name in `dir` ("" for the current directory) when no file has it yet,
-// otherwise the first free one of "... (2).xlsx", "... (3).xlsx", ...
-std::string new_listing_file(const std::string& dir, std::string_view file_stem, const LocalTime& t);
 
 // The text of the stand-in's failure.
 inline constexpr std::string_view kNoWriterText = "Tablo yazıcısı yok";
@@ -75,6 +73,8 @@ concept SavableWorkbook = std::derived_from<Book, sheets::Automation> && std::de
   // Writes the whole file at `path`; nothing is left under that
   // name when it fails.
   { b.save(path) } -> std::same_as<Status>;
+  // The same, only where no file has that name (DuplicateKey otherwise).
+  { cb.save_new(path) } -> std::same_as<Status>;
   { cb.error_count() } -> std::convertible_to<std::int64_t>;
   // The path of the first assignment it could not carry out.
   { cb.first_error() } -> std::convertible_to<std::string>;
@@ -108,12 +108,16 @@ class WorkbookTarget : public BuildTarget {
     if (!book_) return r;
     r.errors = book_->error_count();
     if (r.errors > 0) r.first_error = book_->first_error();
-    const std::string path = o_.fixed_file.empty() ? new_listing_file(o_.dir, file_stem, o_.clock()) : o_.fixed_file;
-    r.saved = book_->save(path);
-    if (r.saved) {
-      r.file = path;
-      if (o_.opened) o_.opened(path);
+    if (!o_.fixed_file.empty()) {
+      r.saved = book_->save(o_.fixed_file);
+      if (r.saved) r.file = o_.fixed_file;
+    } else {
+      // A new name for every build, in the same second a numbered one; a
+      // file there, even one made while this one was written, stays.
+      r.saved = sheets::save_under_new_name(file_stem, o_.clock(), o_.dir, r.file,
+                                            [&](const std::string& name) { return book_->save_new(name); });
     }
+    if (r.saved && o_.opened) o_.opened(r.file);
     return r;
   }
 

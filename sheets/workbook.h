@@ -131,6 +131,8 @@ class Workbook : public Automation {
   // Writes the sheet as an .xlsx file at `path` (sheets/xlsx_file.h,
   // write_xlsx): nothing is left under that name when it fails.
   Status save(const std::string& path) const;
+  // The same, only where no file has the name yet (DuplicateKey otherwise).
+  Status save_new(const std::string& path) const;
 
   // Walks the sheet in row order (see SheetVisitor).
   void visit(SheetVisitor& v) const;

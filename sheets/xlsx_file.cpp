@@ -285,6 +285,7 @@ std::string in_dir(const std::string& dir, const std::string& name) {
 }  // namespace
 
 Status Workbook::save(const std::string& path) const { return write_xlsx(*this, path); }
+Status Workbook::save_new(const std::string& path) const { return write_xlsx_new(*this, path); }
 
 Status write_xlsx(const Workbook& book, const std::string& file_name) {
   if (Status s = fits_the_sheet(book, file_name); !s) return s;
@@ -303,25 +304,37 @@ std::string workbook_file_name(std::string_view listing, const LocalTime& t, int
   return name + ".xlsx";
 }
 
-Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
-                      const std::string& dir) {
-  const LocalTime t = clock ? clock() : local_now();
+Status write_xlsx_new(const Workbook& book, const std::string& file_name) {
+  if (Status s = fits_the_sheet(book, file_name); !s) return s;
+  store::Replacement file(file_name);
+  if (!file.status()) return file.status();
+  if (Status s = write_file(book, file.temp_name(), file_name); !s) return s;
+  return file.commit_new();
+}
+
+Status save_under_new_name(std::string_view listing, const LocalTime& t, const std::string& dir, std::string& written,
+                           const std::function<Status(const std::string&)>& save_new) {
   const std::string first = in_dir(dir, workbook_file_name(listing, t));
-  if (Status s = fits_the_sheet(book, first); !s) return s;
   for (int copy = 1; copy <= 9999; ++copy) {
     const std::string name = in_dir(dir, workbook_file_name(listing, t, copy));
+    // A name seen taken is passed over before anything is written.
     std::error_code ec;
     const auto type = std::filesystem::symlink_status(name, ec).type();
     if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) continue;
-    store::Replacement file(name);
-    if (!file.status()) return file.status();
-    if (Status s = write_file(book, file.temp_name(), name); !s) return s;
-    Status s = file.commit_new();
+    Status s = save_new(name);
     if (s.is(Code::DuplicateKey)) continue;  // made by someone else meanwhile
     if (s) written = name;
     return s;
   }
   return Status::error(Code::Io, "Dosyaya yeni bir ad bulunamadı", first);
+}
+
+Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
+                      const std::string& dir) {
+  const LocalTime t = clock ? clock() : local_now();
+  if (Status s = fits_the_sheet(book, in_dir(dir, workbook_file_name(listing, t))); !s) return s;
+  return save_under_new_name(listing, t, dir, written,
+                             [&](const std::string& name) { return write_xlsx_new(book, name); });
 }
 
 }  // namespace burs::sheets

@@ -7,6 +7,7 @@
 // Text cells stay texts, numbers numbers; texts keep every space they came
 // with.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ namespace burs::sheets {
 // whose assignments reached past the sheet's last row is not written.
 Status write_xlsx(const Workbook& book, const std::string& file_name);
 
+// The same, only where no file has the name yet: DuplicateKey, and nothing
+// written over, when one has (even one made while this one was written).
+Status write_xlsx_new(const Workbook& book, const std::string& file_name);
+
 // "<listing> 2026-12-18 14-30-05.xlsx"; from the second copy on
 // "<listing> 2026-12-18 14-30-05 (2).xlsx" and so on.
 std::string workbook_file_name(std::string_view listing, const LocalTime& t, int copy = 1);
@@ -28,6 +33,12 @@ std::string workbook_file_name(std::string_view listing, const LocalTime& t, int
 // named by `listing` and the local time on `clock` (an empty clock reads the
 // computer's), never over an existing file: the first free copy number is
 // taken. `written` receives the name written (with `dir`).
+// Saves by `save_new` (which gives DuplicateKey for a name already taken)
+// under the first free name of `listing` at `t` in `dir` (see
+// workbook_file_name); `written` receives the name (with `dir`).
+Status save_under_new_name(std::string_view listing, const LocalTime& t, const std::string& dir, std::string& written,
+                           const std::function<Status(const std::string&)>& save_new);
+
 Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
                       const std::string& dir = {});
 

@@ -116,6 +116,8 @@ bool has_sqlite_header(const std::string& path) {
 struct IndexedFile::Impl {
   const FileKind& kind;
   std::string path;
+  // The name messages give: a staged file is known by the name it will take.
+  std::string shown;
   sqlite3* db = nullptr;
   int lock_fd = -1;
   bool read_only = false;
@@ -188,7 +190,9 @@ struct IndexedFile::Impl {
     fetched_seq = 0;
   }
 
-  Status err(Code code, const std::string& text) const { return Status::error(code, text, path); }
+  Status err(Code code, const std::string& text) const {
+    return Status::error(code, text, shown.empty() ? path : shown);
+  }
   Status db_err(const char* what) const {
     const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
     std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
@@ -508,6 +512,8 @@ IndexedFile::~IndexedFile() {
 
 void IndexedFile::set_name(std::string name) { name_ = std::move(name); }
 
+std::string IndexedFile::shown_name() const { return staged() ? staged_final_ : file_name(); }
+
 std::string IndexedFile::file_name() const {
   const std::filesystem::path p(name_);
   if (p.has_extension() || name_.empty()) return name_;
@@ -617,9 +623,10 @@ Status IndexedFile::create() {
 
 Status IndexedFile::open() {
   const std::string path = file_name();
-  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", impl_->path);
+  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name());
   auto impl = std::make_unique<Impl>(kind_);
   impl->path = path;
+  impl->shown = shown_name();
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
@@ -768,14 +775,14 @@ Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "
 }  // namespace
 
 Status IndexedFile::add(const void* rec) {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   if (Status s = impl_->can_write(); !s) return s;
   impl_->bind_record(impl_->insert.s, rec);
   return impl_->write_step(impl_->insert.s, "Kayıt eklenemedi");
 }
 
 Status IndexedFile::get(int key, void* rec) {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   if (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())) return impl_->err(Code::Io, "Geçersiz anahtar");
   // A get moves the position: next() goes on after the record got.
   impl_->stop_walk();
@@ -787,7 +794,7 @@ Status IndexedFile::get(int key, void* rec) {
 }
 
 Status IndexedFile::set(int key, const void* rec) {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   if (key != kRecordOrder && (key < 0 || key >= static_cast<int>(kind_.layout->keys.size())))
     return impl_->err(Code::Io, "Geçersiz anahtar");
   impl_->stop_walk();
@@ -800,13 +807,13 @@ Status IndexedFile::set(int key, const void* rec) {
 Status IndexedFile::next(void* rec) { return next_impl(rec, nullptr); }
 
 Status IndexedFile::next(void* rec, const FieldSet& only) {
-  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", file_name());
+  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", shown_name());
   return next_impl(rec, &only);
 }
 
 Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::function<bool()>& each) {
-  if (!is_open()) return not_open(file_name());
-  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", file_name());
+  if (!is_open()) return not_open(shown_name());
+  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", shown_name());
   Impl& m = *impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
   // One by one: in record order, which is the file's own, and when the
@@ -903,7 +910,7 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
 }
 
 Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   Impl& m = *impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
   const std::size_t slot = m.pos_key == kRecordOrder ? kind_.layout->keys.size() : static_cast<std::size_t>(m.pos_key);
@@ -939,7 +946,7 @@ Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
 }
 
 Status IndexedFile::put(const void* rec) {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   if (Status s = impl_->can_write(); !s) return s;
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
@@ -952,7 +959,7 @@ Status IndexedFile::put(const void* rec) {
 }
 
 Status IndexedFile::remove() {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   if (Status s = impl_->can_write(); !s) return s;
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Silinecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->erase.s;
@@ -964,7 +971,7 @@ Status IndexedFile::remove() {
 }
 
 Status IndexedFile::commit() {
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   if (impl_->read_only || impl_->whole) return Status::ok();
   // Every completed add is in the journal; syncing the journal makes them
   // survive a power loss. Copying it into the file is left to SQLite's own
@@ -974,7 +981,7 @@ Status IndexedFile::commit() {
 
 Status IndexedFile::count(long long& n) {
   n = 0;
-  if (!is_open()) return not_open(file_name());
+  if (!is_open()) return not_open(shown_name());
   Stmt st;
   if (sqlite3_prepare_v2(impl_->db, "SELECT count(*) FROM records", -1, &st.s, nullptr) != SQLITE_OK)
     return impl_->db_err("Dosya okunamadı");

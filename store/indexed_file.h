@@ -66,6 +66,9 @@ class IndexedFile {
   void set_name(std::string name);
   const std::string& name() const { return name_; }
   std::string file_name() const;
+  // The name that messages give: while a file is staged, the name it will
+  // take (the temporary name means nothing to the user).
+  std::string shown_name() const;
 
   // Creates an empty file, replacing an existing file of this kind. A file of
   // that name that is not of this kind is left as it is (NotOurs). The new

@@ -148,6 +148,34 @@ TEST(RegistryWriter, ReplacesTheValueAndKeepsEverythingElse) {
   EXPECT_EQ(bytes.find("1/2"), std::string::npos);
 }
 
+// The lines the writer keeps go back as the file held them, in either form
+// that is not UTF-16: bytes that Windows-1254 leaves undefined, and letters
+// outside it in a UTF-8 file with a mark.
+TEST(RegistryWriter, KeptLinesKeepTheirBytes) {
+  const std::string section = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DORVA\\ORACLE]\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+    std::string other;  // another value's line, as the file holds it
+  } cases[] = {
+      {"REGEDIT4, undefined bytes", "REGEDIT4\r\n\r\n",
+       "\"Not\"=\"a\x81"
+       "b\x8D\xD0\xFE\""},
+      {"UTF-8 with a mark", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n",
+       "\"Not\"=\"\xD0\x9F\xD1\x80\xD0\xB8 \xC4\x9F\""},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string file = dir.file("r.reg");
+    write_file(file, c.head + section + c.other + "\r\n\"ipdc\"=\"1\"\r\n");
+    ASSERT_TRUE(write_reg_file_value(file, kConnectionKey, kConnectionValueName, "2")) << c.what;
+    EXPECT_EQ(connection_value(file), std::optional<std::string>("2")) << c.what;
+    const std::string bytes = read_file(file);
+    EXPECT_EQ(bytes.rfind(c.head, 0), 0u) << c.what;
+    EXPECT_NE(bytes.find(c.other + "\r\n"), std::string::npos) << c.what;
+  }
+}
+
 TEST(RegistryWriter, AddsTheKeyToAFileWithoutIt) {
   TempDir dir;
   const std::string file = dir.file("r.reg");

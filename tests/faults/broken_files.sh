@@ -101,7 +101,14 @@ broken_trial() {
   elif [ "$(lines_of "$log.err")" -eq 0 ]; then
     fail "$what: exit $rc without a message" "$d"
   fi
-  if [ "$before" != "$after" ]; then
+  # A writer may work on a file whose damage the integrity check cannot see:
+  # to the program it is a sound file.
+  local may_change=0
+  if [ "$rc" -eq 0 ] && [ "$damaged" = 0 ] && [ "$kind" != read-only ] &&
+    [ "$target" = Sonuc.tps ] && { [ "$job" = evaluate-tool ] || [ "$job" = correct ]; }; then
+    may_change=1
+  fi
+  if [ "$before" != "$after" ] && [ "$may_change" = 0 ]; then
     fail "$what: the file was changed ($before, now $after)" "$d"
     return
   fi

@@ -52,6 +52,9 @@ kill_trial() {
     pick=$(printf '%s\n' "${SYSCALLS[$job]}" | shuf -n1)
     name=${pick% *}
     count=${pick#* }
+    # strace counts injections up to 65535 only: later calls are reached by
+    # the kills at random moments.
+    [ "$count" -le 65535 ] || count=65535
     n=$((1 + $(rnd "$count")))
     what="$job killed at $name call $n of $count"
     { (cd "$d" && exec strace -f -qq -o /dev/null -e trace="$name" -e inject="$name:signal=KILL:when=$n" \

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ class FakeBook : public sheets::AutomationRecorder {
     }
     return Status::ok();
   }
+  // Taken names are refused as the store's no-replace commit refuses them;
+  // `meanwhile` runs first, as another program making files would.
+  Status save_new(const std::string& path) const {
+    if (meanwhile) meanwhile(path);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+      return Status::error(Code::DuplicateKey, "var", path);
+    return const_cast<FakeBook*>(this)->save(path);
+  }
+  static inline std::function<void(const std::string&)> meanwhile;
   std::int64_t error_count() const { return errors_; }
   std::string first_error() const { return first_; }
 
@@ -73,6 +84,17 @@ TEST(BuildTargetTest, EveryBuildGetsANewFileAndIsHandedToTheOpener) {
                                              dir.file("GENEL DOKUM 2026-01-07 09-05-03 (4).xlsx")}));
   EXPECT_EQ(opened, files);
   EXPECT_EQ(test::read_file(dir.file("GENEL DOKUM 2026-01-07 09-05-03.xlsx")), "eski\n");
+
+  // A file made under the chosen name while the build was written stays.
+  FakeBook::meanwhile = [&](const std::string& f) {
+    if (f == dir.file("GENEL DOKUM 2026-01-07 09-05-03 (5).xlsx")) test::write_file(f, "başkası\n");
+  };
+  target.begin().set_text("A", "üç");
+  const BuildResult r = target.finish("GENEL DOKUM");
+  FakeBook::meanwhile = nullptr;
+  EXPECT_TRUE(r.saved) << r.saved.text();
+  EXPECT_EQ(r.file, dir.file("GENEL DOKUM 2026-01-07 09-05-03 (6).xlsx"));
+  EXPECT_EQ(test::read_file(dir.file("GENEL DOKUM 2026-01-07 09-05-03 (5).xlsx")), "başkası\n");
 }
 
 TEST(BuildTargetTest, ErrorsAndFailedSavesComeBackAndNothingIsOpened) {

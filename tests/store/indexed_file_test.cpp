@@ -314,6 +314,8 @@ TEST_F(TempDirTest, AStagedFileIsPublishedWithEverythingAddedToIt) {
     ASSERT_TRUE(r.create_staged());
     ASSERT_TRUE(r.open());
     RAP x;
+    // Its failures name the file it will become, not its temporary name.
+    EXPECT_EQ(r.get(99, x).file(), "SSONUC.tps");
     for (int i = 1; i <= 300; ++i) {
       x.OGRNO.set_number(i);
       ASSERT_TRUE(r.add(x));
