@@ -39,7 +39,7 @@ def parse_args():
     ap.add_argument("--runs", type=int, default=5, help="runs of each program (default 5)")
     ap.add_argument("--scaling", metavar="SIZES", nargs="?", const="2000,20000,100000",
                     help="also the evaluation at these sizes (default 2000,20000,100000)")
-    ap.add_argument("--jobs", default="evaluate,results,transfer,text,ascii",
+    ap.add_argument("--jobs", default="evaluate,evaluate-window,results,transfer,text,ascii",
                     help="jobs to run, comma-separated (default: all)")
     ap.add_argument("--postgres", action="store_true",
                     help="the full export on PostgreSQL too (run.sh starts the tests' server)")
@@ -94,16 +94,16 @@ def remove(*paths):
 class Program:
     """One program of a job: the product, a floor or a peer."""
 
-    def __init__(self, role, name, cmd, cwd, prepare=None, stdout=None, check=None):
+    def __init__(self, role, name, cmd, cwd, prepare=None, stdout=None, check=None, env=None):
         self.role, self.name, self.cmd, self.cwd = role, name, cmd, cwd
-        self.prepare, self.stdout, self.check = prepare, stdout, check
+        self.prepare, self.stdout, self.check, self.env = prepare, stdout, check, env
         self.samples = []
         self.output = ""
 
     def run_once(self):
         if self.prepare:
             self.prepare()
-        sample, self.output = measure(self.cmd, self.cwd, self.stdout)
+        sample, self.output = measure(self.cmd, self.cwd, self.stdout, self.env)
         if self.check:
             self.check(self.output)
         self.samples.append(sample)
@@ -149,8 +149,8 @@ def sh(cmd, **kw):
 def build(build_dir):
     # Configured anew (keeping the cache's options), so that new targets exist.
     sh(["cmake", "-S", ROOT, "-B", build_dir])
-    subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target", "burs-batch", "measure"]
-                   + FLOORS,
+    subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target", "burs-batch", "measure",
+                    "window_evaluate"] + FLOORS,
                    check=True, stdout=subprocess.DEVNULL)
 
 
@@ -234,7 +234,8 @@ class Setup:
         os.makedirs(d, exist_ok=True)
         reg = os.path.join(d, "registry.reg")
         measure([self.batch, "--dir", d, "--registry", reg, "demo", "--applicants", str(applicants)], d)
-        return d, reg, "Driver=%s;Database=%s" % (self.driver, os.path.join(d, "ogr_burs.db"))
+        # The floors connect as the demo's connection setting does.
+        return d, reg, "Driver=%s;Database=%s;StepAPI=1" % (self.driver, os.path.join(d, "ogr_burs.db"))
 
     def tool(self, d, reg, *command):
         return [self.batch, "--dir", d, "--registry", reg] + list(command)
@@ -292,6 +293,26 @@ def evaluation_job(s, d, reg, conn, key="evaluate", title=None, peer=True):
 
     goals = [("floor", "<=", 1.15)] + ([("narrow floor", "<=", None), ("peer", ">=", 2.0)] if peer else [])
     return Job(key, title or "Evaluation, batch", programs, goals, after)
+
+
+def window_evaluation_job(s, d, reg):
+    """The evaluation in its window (offscreen, every criterion shown through
+    the throttled redraw) against the batch tool's run of the same work."""
+    result = os.path.join(d, "Sonuc.tps")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    programs = [
+        Program("product", "window_evaluate (the window DEGERLENDIRME, offscreen)",
+                [s.floor("window_evaluate"), reg], d, prepare=lambda: remove(result), env=env),
+        Program("batch run", "burs-batch evaluate", s.tool(d, reg, "evaluate"), d, prepare=lambda: remove(result)),
+    ]
+
+    def after(job):
+        listed = int(job.product().output.split()[1])
+        stored = count_in(job.find("batch run").output, "kaydedilen")
+        if listed != stored:
+            job.notes.append("WARNING: the window listed %d applicants, the batch run stored %d" % (listed, stored))
+
+    return Job("evaluate-window", "Evaluation in the window", programs, [("batch run", "<=", 1.2)], after)
 
 
 def results_job(s, d, reg):
@@ -362,6 +383,7 @@ def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLit
 # (the evaluation fills the result file that the others read).
 JOBS = [
     ("evaluate", lambda s, d, reg, conn: evaluation_job(s, d, reg, conn)),
+    ("evaluate-window", lambda s, d, reg, conn: window_evaluation_job(s, d, reg)),
     ("results", lambda s, d, reg, conn: results_job(s, d, reg)),
     ("transfer", lambda s, d, reg, conn: transfer_job(s, d, reg)),
     ("text", lambda s, d, reg, conn: text_job(s, d, reg)),

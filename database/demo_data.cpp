@@ -450,7 +450,10 @@ std::string demo_connection_text(const std::string& driver, const std::string& d
     for (char c : v) out += c == '}' ? std::string("}}") : std::string(1, c);
     return out + "}";
   };
-  return "Driver=" + attribute(driver) + ";Database=" + attribute(db_path);
+  // StepAPI=1: the driver hands over the rows as SQLite steps through them,
+  // instead of first copying the whole result into memory (90 MB of the
+  // evaluation's 103 at 20,000 applicants).
+  return "Driver=" + attribute(driver) + ";Database=" + attribute(db_path) + ";StepAPI=1";
 }
 
 }  // namespace burs::database
