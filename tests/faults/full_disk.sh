@@ -60,9 +60,9 @@ disk_trial() {
     [ "$lib" -eq 0 ] || FIG["full disk: runs with the workbook library's own lines"]=$((${FIG["full disk: runs with the workbook library's own lines"]:-0} + 1))
     if [ "$n" -eq 0 ]; then
       fail "$what: exit $rc without a message" "$d"
-    elif grep -qE '(^|[ /])\.[^ /]+\.[A-Za-z0-9]{6}\b' "$log.err"; then
-      # A hidden temporary name means nothing to the user: the message names
-      # the file as the user knows it.
+    elif grep -v '^\[ERROR\]' "$log.err" | grep -qE '(^|[ /])\.[^ /]+\.[A-Za-z0-9]{6}\b'; then
+      # A hidden temporary name means nothing to the user: the program's
+      # message names the file as the user knows it.
       fail "$what: the message names a temporary file: $(grep -v '^\[ERROR\]' "$log.err" | head -n1)" "$d"
     elif [ "$n" -gt 3 ]; then
       fail "$what: $n lines of messages instead of one: $(sort "$log.err" | uniq -c | sort -rn | head -n3 |
