@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -87,8 +88,18 @@ std::string_view bytes_of(const RPT& row, const Field& f) {
   return {p, f.size};
 }
 
+// Runs of plain ASCII (most of a row: fixed-width fields end in spaces) go
+// over as they are.
 void append_as_utf8(std::string& out, std::string_view cp1254) {
-  for (const char c : cp1254) append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(c)));
+  std::size_t i = 0;
+  while (i < cp1254.size()) {
+    std::size_t j = i;
+    while (j < cp1254.size() && static_cast<unsigned char>(cp1254[j]) < 0x80) ++j;
+    out.append(cp1254.data() + i, j - i);
+    if (j == cp1254.size()) return;
+    append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(cp1254[j])));
+    i = j + 1;
+  }
 }
 
 constexpr std::pair<std::string_view, int> kWidths[] = {
@@ -104,6 +115,15 @@ FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend,
 void FullListing::load() {
   rows_.clear();
   count_ = 0;
+  // Room for every result at once, when there is: a vector that grows
+  // doubles its room, and holds the rows twice while it moves them.
+  long long results = 0;
+  if (p_.SONUC.count(results) && results > 0) {
+    try {
+      rows_.reserve(static_cast<std::size_t>(results));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   p_.son.OGRNO.clear();
   p_.son.TOPLAM = kFullListingHighestTotal;
   Status s = p_.SONUC.set(store::NOTKEY, p_.son);
@@ -140,14 +160,16 @@ void FullListing::build_into(sheets::Automation& a) const {
   a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size"), 10);
   a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle"), 1);
 
-  // One value for every text cell: its text reuses one buffer.
+  // One value for every text cell: its text reuses one buffer, as the path
+  // does.
   sheets::Value text{std::string()};
   std::string& t = std::get<std::string>(text);
+  CellPathBuffer cell;
   for (std::int64_t r = 4; r <= last; ++r) {
     const RPT& row = rows_[static_cast<std::size_t>(r - 4)];
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const Column& col = cols[c];
-      const std::string path = cell_path(r, static_cast<std::int64_t>(c) + 1);
+      const std::string_view path = cell.value(r, static_cast<std::int64_t>(c) + 1);
       t.clear();
       switch (col.content) {
         case Column::Content::Sequence:
