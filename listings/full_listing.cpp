@@ -91,16 +91,30 @@ std::string_view bytes_of(const RPT& row, const Field& f) {
 // Runs of plain ASCII (most of a row: fixed-width fields end in spaces) go
 // over as they are.
 void append_as_utf8(std::string& out, std::string_view cp1254) {
-  std::size_t i = 0;
-  while (i < cp1254.size()) {
-    std::size_t j = i;
-    while (j < cp1254.size() && static_cast<unsigned char>(cp1254[j]) < 0x80) ++j;
-    out.append(cp1254.data() + i, j - i);
-    if (j == cp1254.size()) return;
-    append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(cp1254[j])));
-    i = j + 1;
+  const char* p = cp1254.data();
+  const char* const end = p + cp1254.size();
+  while (p < end) {
+    const char* q = p;
+    for (std::uint64_t w; end - q >= 8; q += 8) {
+      std::memcpy(&w, q, 8);
+      if (w & 0x8080808080808080ull) break;
+    }
+    while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
+    out.append(p, static_cast<std::size_t>(q - p));
+    if (q == end) return;
+    append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(*q)));
+    p = q + 1;
   }
 }
+
+// What a row is decoded from: the result's fields of the row's names and the
+// parents' codes its text is made of; the rest of each result is not read.
+#define BURS_NAME_OF(name, ...) #name,
+const store::FieldSet& row_fields() {
+  static const store::FieldSet fields(SON::layout(), {BURS_RPT_FIELDS(BURS_NAME_OF) "ANNEDUR", "BABADUR"});
+  return fields;
+}
+#undef BURS_NAME_OF
 
 constexpr std::pair<std::string_view, int> kWidths[] = {
     {"A1", 5},  {"B1", 11}, {"C1", 12}, {"d1", 29},    {"E1", 5},
@@ -128,7 +142,7 @@ void FullListing::load() {
   p_.son.TOPLAM = kFullListingHighestTotal;
   Status s = p_.SONUC.set(store::NOTKEY, p_.son);
   while (s) {
-    s = p_.SONUC.next(p_.son);
+    s = p_.SONUC.next(p_.son, row_fields());
     if (!s) break;
     decode_row(p_.son, rows_.emplace_back());
     ++p_.GLO.I;
