@@ -14,6 +14,7 @@ when a program fails or the harness cannot run.
 import argparse
 import datetime
 import glob
+import hashlib
 import os
 import platform
 import re
@@ -416,10 +417,19 @@ def median_field(program, key):
 
 
 def sheet_members(path):
-    """The members of an .xlsx file that hold the sheet and its formats (the
-    document's properties hold the time it was written)."""
+    """Digests of the members of an .xlsx file that hold the sheet and its
+    formats (the document's properties hold the time it was written)."""
+    out = {}
     with zipfile.ZipFile(path) as z:
-        return {n: z.read(n) for n in z.namelist() if n != "docProps/core.xml"}
+        for n in z.namelist():
+            if n == "docProps/core.xml":
+                continue
+            h = hashlib.sha256()
+            with z.open(n) as f:
+                for chunk in iter(lambda: f.read(1 << 20), b""):
+                    h.update(chunk)
+            out[n] = h.digest()
+    return out
 
 
 def cells_in(path):
