@@ -4,8 +4,8 @@
 Generates the demo applicant database with `burs-batch demo`, then runs each
 job of the batch tool and its floor (a minimal program in bench/ doing the
 same work through the same ODBC driver with the same durability) and, for
-the evaluation, the plain Python peer, interleaved A B A B ..., several
-times. Prints per job and program the median and spread of wall and CPU
+the evaluation and two spreadsheet listings, a plain Python peer,
+interleaved A B A B ..., several times. Prints per job and program the median and spread of wall and CPU
 time and the peak memory, and the ratios to the floors, with the machine
 and the date. Nothing here judges a time: the exit status is not 0 only
 when a program fails or the harness cannot run.
@@ -14,6 +14,7 @@ when a program fails or the harness cannot run.
 import argparse
 import datetime
 import glob
+import hashlib
 import os
 import platform
 import re
@@ -23,9 +24,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FLOORS = ["floor_evaluate", "floor_transfer", "floor_text", "floor_export"]
+FLOORS = ["floor_evaluate", "floor_transfer", "floor_text", "floor_export", "floor_listing"]
 MEASURE = None  # build/bench/measure, set once the build is known
 
 
@@ -39,8 +41,9 @@ def parse_args():
     ap.add_argument("--runs", type=int, default=5, help="runs of each program (default 5)")
     ap.add_argument("--scaling", metavar="SIZES", nargs="?", const="2000,20000,100000",
                     help="also the evaluation at these sizes (default 2000,20000,100000)")
-    ap.add_argument("--jobs", default="evaluate,evaluate-window,results,transfer,text,ascii",
-                    help="jobs to run, comma-separated (default: all)")
+    ap.add_argument("--jobs", default="evaluate,evaluate-window,results,transfer,text,ascii,listings",
+                    help="jobs to run, comma-separated; 'listings' stands for the five listing-* jobs "
+                         "(default: all)")
     ap.add_argument("--postgres", action="store_true",
                     help="the full export on PostgreSQL too (run.sh starts the tests' server)")
     ap.add_argument("--build", default=os.environ.get("BURS_BUILD_DIR", "build"), help="build directory")
@@ -99,11 +102,13 @@ class Program:
         self.prepare, self.stdout, self.check, self.env = prepare, stdout, check, env
         self.samples = []
         self.output = ""
+        self.outputs = []  # every run's, in order
 
     def run_once(self):
         if self.prepare:
             self.prepare()
         sample, self.output = measure(self.cmd, self.cwd, self.stdout, self.env)
+        self.outputs.append(self.output)
         if self.check:
             self.check(self.output)
         self.samples.append(sample)
@@ -120,6 +125,7 @@ class Job:
     def __init__(self, key, title, programs, goals, after=None):
         self.key, self.title, self.programs, self.goals, self.after = key, title, programs, goals, after
         self.notes = []
+        self.summary_rows = []  # more rows of the summary table, from `after`
 
     def product(self):
         return self.programs[0]
@@ -212,6 +218,8 @@ def machine(build_dir):
         ("SQLite", "%s; ODBC driver libsqliteodbc %s" % (package_version("libsqlite3-0"),
                                                          package_version("libsqliteodbc"))),
         ("Python", platform.python_version()),
+        ("Spreadsheets", "libxlsxwriter %s; the peer's Python xlsxwriter %s" % (
+            package_version("libxlsxwriter4"), python_xlsxwriter_version())),
     ]
 
 
@@ -379,6 +387,157 @@ def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLit
     return Job(key, title, programs, [("floor", "<=", 5.0)], lambda job: same_bytes(job, out, floor_out))
 
 
+# The spreadsheet listings. Before a listing's runs, floor_listing runs it
+# once as the batch tool does and dumps the cells its workbook handed the
+# writer; the floor writes exactly those with libxlsxwriter alone, the peer
+# with Python's xlsxwriter. The capture runs with the others too, for the
+# time of each phase inside the program.
+LISTINGS = [("general", "General listing", True), ("department", "Department listing", False),
+            ("surname", "Surname listing", False), ("parttime", "Part-time listing", False),
+            ("full", "Full listing", True)]
+PYTHON_XLSXWRITER = []  # the interpreter that has xlsxwriter, once looked for
+
+
+def python_with_xlsxwriter():
+    if not PYTHON_XLSXWRITER:
+        found = None
+        for exe in (sys.executable, "/usr/bin/python3"):
+            if exe and os.path.exists(exe) and subprocess.run([exe, "-c", "import xlsxwriter"],
+                                                              capture_output=True).returncode == 0:
+                found = exe
+                break
+        PYTHON_XLSXWRITER.append(found)
+    return PYTHON_XLSXWRITER[0]
+
+
+def python_xlsxwriter_version():
+    python = python_with_xlsxwriter()
+    if not python:
+        return "(none)"
+    return sh([python, "-c", "import sys, xlsxwriter; print(xlsxwriter.__version__, 'on Python', "
+                                     "sys.version.split()[0])"]).strip()
+
+
+def fields_of(text):
+    """'a=1 b=2.5 ...' -> {'a': 1.0, 'b': 2.5, ...} (numbers only)."""
+    out = {}
+    for word in text.split():
+        if "=" in word:
+            k, v = word.split("=", 1)
+            try:
+                out[k] = float(v)
+            except ValueError:
+                pass
+    return out
+
+
+def median_field(program, key):
+    values = [fields_of(o).get(key) for o in program.outputs]
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def sheet_members(path):
+    """Digests of the members of an .xlsx file that hold the sheet and its
+    formats (the document's properties hold the time it was written)."""
+    out = {}
+    with zipfile.ZipFile(path) as z:
+        for n in z.namelist():
+            if n == "docProps/core.xml":
+                continue
+            h = hashlib.sha256()
+            with z.open(n) as f:
+                for chunk in iter(lambda: f.read(1 << 20), b""):
+                    h.update(chunk)
+            out[n] = h.digest()
+    return out
+
+
+def cells_in(path):
+    count, tail = 0, b""
+    with zipfile.ZipFile(path) as z, z.open("xl/worksheets/sheet1.xml") as f:
+        while True:
+            chunk = f.read(1 << 20)
+            if not chunk:
+                return count
+            data = tail + chunk
+            count += data.count(b"<c ")
+            tail = data[-2:]
+            count -= tail.count(b"<c ")  # never counted twice: "<c " is 3 bytes
+
+
+def listing_job(s, d, reg, name, title, with_peer):
+    key = "listing-" + name
+    dump = os.path.join(d, key + ".dump")
+    out, floor_out, peer_out, phases_out = (os.path.join(d, "%s-%s.xlsx" % (key, who))
+                                            for who in ("product", "floor", "peer", "phases"))
+    floor = s.floor("floor_listing")
+    capture = [floor, "capture", name, dump, "--dir", d, "--registry", reg]
+    _, captured = measure(capture + ["--out", phases_out], d)
+    # The same program on an empty result file: what the process costs
+    # whatever it lists.
+    empty = os.path.join(s.work, "empty-listing")
+    os.makedirs(empty, exist_ok=True)
+    base, _ = measure([s.batch, "--dir", empty, "listing", name, "--out", os.path.join(empty, "x.xlsx")], empty)
+    programs = [
+        Program("product", "burs-batch listing %s --out" % name, s.tool(d, reg, "listing", name, "--out", out), d),
+        Program("floor", "floor_listing write (the captured cells, libxlsxwriter alone)",
+                [floor, "write", dump, floor_out], d),
+    ]
+    python = python_with_xlsxwriter() if with_peer else None
+    if python:
+        programs.append(Program("peer", "peer_listing.py (the captured cells, Python xlsxwriter)",
+                                [python, os.path.join(ROOT, "bench", "peer_listing.py"), dump, peer_out], d))
+    programs.append(Program("phases", "floor_listing capture (the listing in-process, each phase timed; then its cells dumped)",
+                            capture + ["--out", phases_out], d))
+
+    def after(job):
+        if sheet_members(out) != sheet_members(floor_out):
+            job.notes.append("WARNING: the floor's file differs from the product's: not the same cells and formats")
+        cells = int(fields_of(captured).get("cells", 0))
+        if python and cells_in(peer_out) != cells:
+            job.notes.append("WARNING: the peer wrote %d cells, the product %d" % (cells_in(peer_out), cells))
+        phases = job.find("phases")
+        load, build, write = (median_field(phases, k) for k in ("load", "build", "write"))
+        own = median_field(job.find("floor"), "write")
+        text_mb = fields_of(captured).get("text_MB", 0.0)
+        peak_mb = max(x.rss_kb for x in job.product().samples) / 1024
+        base_mb = base.rss_kb / 1024
+        job.notes.append("%d cells, %.2f MB of text in them (%.1f MB held by the workbook)" % (
+            cells, text_mb, fields_of(captured).get("held_MB", 0.0)))
+        job.notes.append("in-process, medians: load %.3f s, build %.3f s, write %.3f s; the floor's own write "
+                         "(without reading its dump) %.3f s: build + write / floor's write %.2f×" % (
+                             load, build, write, own, (build + write) / own))
+        job.summary_rows.append((job.title, "floor's own write: build + write in-process", "%.2f×" % (
+            (build + write) / own), "", "≤ 1.25×", "met" if (build + write) / own <= 1.25 else "missed"))
+        if python:
+            peer_own = median_field(job.find("peer"), "write")
+            job.notes.append("the peer's own write %.3f s: %.2f× the product's build + write" % (
+                peer_own, peer_own / (build + write)))
+            job.summary_rows.append((job.title, "peer's own write / product's build + write", "%.2f×" % (
+                peer_own / (build + write)), "", "≥ 4.00×", "met" if peer_own / (build + write) >= 4 else "missed"))
+        text_mib = max(text_mb * 1e6 / 2**20, 1e-9)
+        memory = peak_mb / text_mib
+        job.notes.append("peak memory %.1f MiB: %.2f× the text; the same listing of an empty file %.1f MiB, "
+                         "so %.1f MiB for the listing itself (%.2f× the text)" % (
+                             peak_mb, memory, base_mb, peak_mb - base_mb, (peak_mb - base_mb) / text_mib))
+        if with_peer:
+            job.summary_rows.append((job.title, "peak memory / text in the cells (above an empty listing's)",
+                                     "%.2f× (%.2f×)" % (memory, (peak_mb - base_mb) / text_mib), "", "≤ 2.00×",
+                                     "met" if memory <= 2 else "missed"))
+        remove(dump, floor_out, peer_out, phases_out)
+
+    goals = [("floor", "<=", 1.25)] + ([("peer", ">=", 4.0)] if python else [])
+    job = Job(key, title, programs, goals, after)
+    if with_peer and not python:
+        job.notes.append("WARNING: no Python with xlsxwriter (python3-xlsxwriter): the peer was not run")
+    return job
+
+
+def make_listing_job(name, title, with_peer):
+    return lambda s, d, reg, conn: listing_job(s, d, reg, name, title, with_peer)
+
+
 # The job table: key, how it is made. Each job runs after the ones above it
 # (the evaluation fills the result file that the others read).
 JOBS = [
@@ -388,9 +547,7 @@ JOBS = [
     ("transfer", lambda s, d, reg, conn: transfer_job(s, d, reg)),
     ("text", lambda s, d, reg, conn: text_job(s, d, reg)),
     ("ascii", lambda s, d, reg, conn: export_job(s, d, reg, conn)),
-    # ("listing", ...): the general and full spreadsheet listings against bare libxlsxwriter and Python
-    # xlsxwriter, added with the workbook.
-]
+] + [("listing-" + name, make_listing_job(name, title, peer)) for name, title, peer in LISTINGS]
 
 
 # ---------------------------------------------------------------------------
@@ -479,6 +636,7 @@ def report_job(job, summary):
         summary.append((job.title, role, "%.2f×" % wall, "%.2f×" % cpu,
                         "—" if goal is None else "%s %.2f×" % ("≤" if op == "<=" else "≥", goal),
                         "" if met is None else ("met" if met else "missed")))
+    summary.extend(job.summary_rows)
     for n in job.notes:
         print("- " + n)
 
@@ -512,7 +670,9 @@ def main():
     args = parse_args()
     if args.size < 1 or args.runs < 1:
         raise HarnessError("--size and --runs must be at least 1")
-    wanted = [j for j in args.jobs.split(",") if j]
+    wanted = []
+    for j in args.jobs.split(","):
+        wanted += ["listing-" + name for name, _, _ in LISTINGS] if j == "listings" else [j] if j else []
     unknown = set(wanted) - {k for k, _ in JOBS}
     if unknown:
         raise HarnessError("unknown jobs: %s" % ", ".join(sorted(unknown)))

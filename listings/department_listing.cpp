@@ -21,6 +21,12 @@ constexpr std::array<std::string_view, 5> kCaptions = {kSiraNo, kOgrNo, kAdiSoya
 // Rows of a page, the three heading rows included.
 constexpr std::int64_t kPageRows = 63;
 
+// What an entry is formed from: the rest of each result is not read.
+const store::FieldSet& entry_fields() {
+  static const store::FieldSet fields(SON::layout(), {"OGRNO", "OGRADI", "OGRSOY", "TOPLAM", "BIRADI", "BOLADI"});
+  return fields;
+}
+
 }  // namespace
 
 std::string_view department_code(const Pic<11>& number) {
@@ -45,7 +51,7 @@ void DepartmentListing::load() {
   sequence_.clear();
   Status s = start_unit_pass(p_);
   while (s) {
-    s = p_.SONUC.next(p_.son);
+    s = p_.SONUC.next(p_.son, entry_fields());
     if (s.is(Code::NoRecord)) break;
     ++p_.GLO.I;
     SONUCQUE_ENTRY& e = p_.SONUCQUE.buf;

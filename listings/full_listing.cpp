@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -87,9 +88,33 @@ std::string_view bytes_of(const RPT& row, const Field& f) {
   return {p, f.size};
 }
 
+// Runs of plain ASCII (most of a row: fixed-width fields end in spaces) go
+// over as they are.
 void append_as_utf8(std::string& out, std::string_view cp1254) {
-  for (const char c : cp1254) append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(c)));
+  const char* p = cp1254.data();
+  const char* const end = p + cp1254.size();
+  while (p < end) {
+    const char* q = p;
+    for (std::uint64_t w; end - q >= 8; q += 8) {
+      std::memcpy(&w, q, 8);
+      if (w & 0x8080808080808080ull) break;
+    }
+    while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
+    out.append(p, static_cast<std::size_t>(q - p));
+    if (q == end) return;
+    append_utf8(out, cp1254_to_unicode(static_cast<unsigned char>(*q)));
+    p = q + 1;
+  }
 }
+
+// What a row is decoded from: the result's fields of the row's names and the
+// parents' codes its text is made of; the rest of each result is not read.
+#define BURS_NAME_OF(name, ...) #name,
+const store::FieldSet& row_fields() {
+  static const store::FieldSet fields(SON::layout(), {BURS_RPT_FIELDS(BURS_NAME_OF) "ANNEDUR", "BABADUR"});
+  return fields;
+}
+#undef BURS_NAME_OF
 
 constexpr std::pair<std::string_view, int> kWidths[] = {
     {"A1", 5},  {"B1", 11}, {"C1", 12}, {"d1", 29},    {"E1", 5},
@@ -104,11 +129,20 @@ FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend,
 void FullListing::load() {
   rows_.clear();
   count_ = 0;
+  // Room for every result at once, when there is: a vector that grows
+  // doubles its room, and holds the rows twice while it moves them.
+  long long results = 0;
+  if (p_.SONUC.count(results) && results > 0) {
+    try {
+      rows_.reserve(static_cast<std::size_t>(results));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   p_.son.OGRNO.clear();
   p_.son.TOPLAM = kFullListingHighestTotal;
   Status s = p_.SONUC.set(store::NOTKEY, p_.son);
   while (s) {
-    s = p_.SONUC.next(p_.son);
+    s = p_.SONUC.next(p_.son, row_fields());
     if (!s) break;
     decode_row(p_.son, rows_.emplace_back());
     ++p_.GLO.I;
@@ -140,14 +174,16 @@ void FullListing::build_into(sheets::Automation& a) const {
   a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size"), 10);
   a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle"), 1);
 
-  // One value for every text cell: its text reuses one buffer.
+  // One value for every text cell: its text reuses one buffer, as the path
+  // does.
   sheets::Value text{std::string()};
   std::string& t = std::get<std::string>(text);
+  CellPathBuffer cell;
   for (std::int64_t r = 4; r <= last; ++r) {
     const RPT& row = rows_[static_cast<std::size_t>(r - 4)];
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const Column& col = cols[c];
-      const std::string path = cell_path(r, static_cast<std::int64_t>(c) + 1);
+      const std::string_view path = cell.value(r, static_cast<std::int64_t>(c) + 1);
       t.clear();
       switch (col.content) {
         case Column::Content::Sequence:

@@ -11,6 +11,7 @@
 #include "lookup/result_loader.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "store/indexed_file.h"
 #include "ui/stop_prompt.h"
 
 namespace burs::listings {
@@ -23,6 +24,14 @@ constexpr std::array<std::string_view, 5> kCaptions = {kSiraNo, kOgrNo, kAdiSoya
 
 // The page count at which a page is full: two more than its 61 data rows.
 constexpr std::int64_t kPageFull = 63;
+
+// The days a result is told part-time by and what its entry is formed from:
+// the rest of each result is not read.
+const store::FieldSet& read_fields() {
+  static const store::FieldSet fields(SON::layout(), {"CGUN1", "CGUN2", "CGUN3", "CGUN4", "CGUN5", "OGRNO", "OGRADI",
+                                                      "OGRSOY", "TOPLAM", "BIRADI", "BOLADI"});
+  return fields;
+}
 
 }  // namespace
 
@@ -43,7 +52,7 @@ void PartTimeListing::load() {
   Status s = start_unit_pass(p_);
   const bool positioned = s.is_ok();
   while (s) {
-    s = p_.SONUC.next(p_.son);
+    s = p_.SONUC.next(p_.son, read_fields());
     if (!s) break;
     if (!is_part_time(p_.son)) continue;
     ++p_.GLO.I;

@@ -3,6 +3,7 @@
 #include "records/cp1254.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace burs::listings {
 
@@ -34,14 +35,21 @@ std::string rect(std::string_view from_column, std::int64_t from_row, std::strin
 std::string row_range(std::int64_t row) { return std::to_string(row) + ":" + std::to_string(row); }
 
 std::string_view CellPathBuffer::value(std::int64_t row, std::int64_t column) {
-  buf_.assign(kSheet);
-  buf_ += "Cells(";
-  char digits[24];
-  buf_.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-  buf_ += ',';
-  buf_.append(digits, std::to_chars(digits, digits + sizeof digits, column).ptr);
-  buf_ += ").Value";
-  return buf_;
+  constexpr std::string_view kCells = "Application.Worksheets(1).Cells(";
+  constexpr std::string_view kValue = ").Value";
+  static_assert(kCells.size() + 2 * 20 + 1 + kValue.size() <= sizeof buf_);
+  char* const end = buf_ + sizeof buf_;
+  if (row_end_ == 0 || row != row_) {
+    std::memcpy(buf_, kCells.data(), kCells.size());
+    char* p = std::to_chars(buf_ + kCells.size(), end, row).ptr;
+    *p++ = ',';
+    row_end_ = static_cast<std::size_t>(p - buf_);
+    row_ = row;
+  }
+  char* p = std::to_chars(buf_ + row_end_, end, column).ptr;
+  std::memcpy(p, kValue.data(), kValue.size());
+  p += kValue.size();
+  return {buf_, static_cast<std::size_t>(p - buf_)};
 }
 
 void open_sheet(sheets::Automation& a) {

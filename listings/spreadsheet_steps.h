@@ -39,13 +39,16 @@ std::string rect(std::string_view from_column, std::int64_t from_row, std::strin
 std::string row_range(std::int64_t row);
 
 // cell_path written into a buffer that is kept from one call to the next, for
-// the data rows: no allocation per cell. The view holds until the next call.
+// the data rows: no allocation per cell, and the row written once for the
+// cells of one row. The view holds until the next call.
 class CellPathBuffer {
  public:
   std::string_view value(std::int64_t row, std::int64_t column);
 
  private:
-  std::string buf_;
+  char buf_[96];
+  std::size_t row_end_ = 0;  // the end of "...Cells(<row>," in buf_; 0 before the first call
+  std::int64_t row_ = 0;
 };
 
 // Steps 1 to 4 of the opening sequence: the object created, error reporting

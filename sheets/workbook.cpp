@@ -197,15 +197,32 @@ std::optional<LineStyle> line_style_of(std::int64_t v) {
 // An entry is a head (the column, as a step from the entry before it in the
 // same row or, on a new row, in full; a new-row bit; the kind), the row when
 // it is new, then the content: a text as its length, its bytes and a NUL; a
-// whole number zigzagged; a real number's 8 bytes. Entries that come in
-// ascending (row, column) order form one run; an entry at or before the one
-// before it starts a new run, and a later run wins over an earlier one.
+// text that ends in spaces as the length of the rest, the number of spaces,
+// the rest's bytes and a NUL (fixed-width fields are mostly spaces); a whole
+// number zigzagged; a real number's 8 bytes. Entries that come in ascending
+// (row, column) order form one run; an entry at or before the one before it
+// starts a new run, and a later run wins over an earlier one.
 
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
-constexpr std::size_t kMaxEntry = 3 + 5 + 3 + kMaxCellChars * 3 + 1;
+constexpr std::size_t kMaxEntry = 3 + 5 + 3 + 3 + kMaxCellChars * 3 + 1;
 static_assert(kMaxEntry <= kBlockSize);
 
-enum Kind : std::uint8_t { kText = 0, kWhole = 1, kReal = 2 };
+enum Kind : std::uint8_t { kText = 0, kWhole = 1, kReal = 2, kSpacedText = 3 };
+
+// Trailing spaces fewer than this are held as they are.
+constexpr std::size_t kFewSpaces = 2;
+
+std::size_t trailing_spaces(std::string_view t) {
+  std::size_t n = t.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.data() + n - 8, 8);
+    if (w != 0x2020202020202020ull) break;
+    n -= 8;
+  }
+  while (n > 0 && t[n - 1] == ' ') --n;
+  return t.size() - n;
+}
 
 struct Position {
   std::size_t block = 0, offset = 0;
@@ -231,17 +248,26 @@ class CellStream {
               double real) {
     const bool ascending = !runs_.empty() && (row > last_row_ || (row == last_row_ && column > last_column_));
     const bool new_row = !ascending || row != last_row_;
-    char* p = reserve(3 + 5 + (kind == kText ? 3 + text.size() + 1 : 10));
+    char* p = reserve(3 + 5 + (kind == kText ? 3 + 3 + text.size() + 1 : 10));
     if (!ascending) runs_.push_back(Position{blocks_.size() - 1, blocks_.back().used});
     const std::uint32_t step = new_row ? column : column - last_column_;
+    const std::size_t spaces = kind == kText ? trailing_spaces(text) : 0;
+    if (spaces >= kFewSpaces) kind = kSpacedText;
     char* q = put_varint(p, (std::uint64_t(step) << 3) | (new_row ? 4u : 0u) | kind);
     if (new_row) q = put_varint(q, row);
-    if (kind == kText) {
-      q = put_varint(q, text.size());
+    if (kind == kText || kind == kSpacedText) {
+      text_bytes_ += text.size();
+      if (kind == kSpacedText) {
+        text.remove_suffix(spaces);
+        q = put_varint(q, text.size());
+        q = put_varint(q, spaces);
+        spaces_ += spaces;
+      } else {
+        q = put_varint(q, text.size());
+      }
       std::memcpy(q, text.data(), text.size());
       q += text.size();
       *q++ = '\0';
-      text_bytes_ += text.size();
     } else if (kind == kWhole) {
       q = put_varint(q, (static_cast<std::uint64_t>(whole) << 1) ^ static_cast<std::uint64_t>(whole >> 63));
     } else {
@@ -254,6 +280,8 @@ class CellStream {
   }
 
   std::size_t text_bytes() const { return text_bytes_; }
+  // Trailing spaces held as counts.
+  std::size_t spaces() const { return spaces_; }
   std::size_t bytes_held() const { return blocks_.size() * kBlockSize + runs_.capacity() * sizeof(Position); }
   std::size_t runs() const { return runs_.size(); }
   Position run_begin(std::size_t i) const { return runs_[i]; }
@@ -294,6 +322,7 @@ class CellStream {
   std::vector<Position> runs_;
   std::uint32_t last_row_ = 0, last_column_ = 0;
   std::size_t text_bytes_ = 0;
+  std::size_t spaces_ = 0;
 };
 
 std::uint64_t get_varint(const char*& p) {
@@ -315,7 +344,10 @@ class RunReader {
   bool valid() const { return valid_; }
   std::uint32_t row() const { return row_; }
   std::uint32_t column() const { return column_; }
+  // A text's content is its bytes without the trailing spaces that spaces()
+  // counts.
   const CellContent& content() const { return content_; }
+  std::size_t spaces() const { return spaces_; }
 
   void next() {
     s_->normalise(pos_);
@@ -334,9 +366,12 @@ class RunReader {
       column_ += step;
     }
     content_.blank = false;
+    spaces_ = 0;
     switch (head & 3) {
-      case kText: {
+      case kText:
+      case kSpacedText: {
         const std::size_t n = get_varint(p);
+        if ((head & 3) == kSpacedText) spaces_ = get_varint(p);
         content_.kind = ValueKind::Text;
         content_.text = std::string_view(p, n);
         p += n + 1;
@@ -364,6 +399,7 @@ class RunReader {
   bool valid_ = false;
   std::uint32_t row_ = 0, column_ = 0;
   CellContent content_;
+  std::size_t spaces_ = 0;
 };
 
 // Reads every run at once in (row, column) order; where runs hold the same
@@ -390,7 +426,8 @@ class CellReader {
       RunReader& r = runs_[0];
       valid_ = r.valid();
       if (!valid_) return;
-      row_ = r.row(), column_ = r.column(), content_ = r.content();
+      row_ = r.row(), column_ = r.column();
+      take(r);
       r.next();
       return;
     }
@@ -400,7 +437,7 @@ class CellReader {
     while (!heap_.empty() && runs_[heap_.front()].row() == row_ && runs_[heap_.front()].column() == column_) {
       std::pop_heap(heap_.begin(), heap_.end(), later_);
       RunReader& r = runs_[heap_.back()];
-      content_ = r.content();
+      take(r);
       r.next();
       if (r.valid()) {
         std::push_heap(heap_.begin(), heap_.end(), later_);
@@ -422,12 +459,23 @@ class CellReader {
     }
   };
 
+  // The content of the run's entry, a text with its trailing spaces put
+  // back (after a NUL, as held).
+  void take(const RunReader& r) {
+    content_ = r.content();
+    if (r.spaces() == 0) return;
+    text_.assign(content_.text);
+    text_.append(r.spaces(), ' ');
+    content_.text = text_;
+  }
+
   std::vector<RunReader> runs_;
   std::vector<std::size_t> heap_;
   Later later_{&runs_};
   bool valid_ = false;
   std::uint32_t row_ = 0, column_ = 0;
   CellContent content_;
+  std::string text_;
 };
 
 // ---- Formats: each assignment of a format attribute to a range is kept as
@@ -1090,6 +1138,8 @@ double Workbook::column_width(std::uint32_t column) const {
 }
 
 std::size_t Workbook::text_bytes() const { return impl_->cells.text_bytes(); }
+
+std::size_t Workbook::bytes_unpacked() const { return bytes_held() + impl_->cells.spaces(); }
 
 std::size_t Workbook::bytes_held() const {
   const Impl& b = *impl_;

@@ -145,9 +145,13 @@ class Workbook : public Automation {
   double column_width(std::uint32_t column) const;  // negative: the default
 
   // Bytes held for the sheet's contents and formats, and the bytes of the
-  // texts assigned to cells among them.
+  // texts assigned to cells (trailing spaces are held as a count: a text's
+  // bytes may be more than what it holds).
   std::size_t bytes_held() const;
   std::size_t text_bytes() const;
+  // bytes_held() with every text held whole: what the contents come to as
+  // they are written.
+  std::size_t bytes_unpacked() const;
 
   struct Impl;  // the held sheet, known to workbook.cpp only
 

@@ -18,8 +18,8 @@ namespace burs::sheets {
 
 namespace {
 
-// A workbook larger than this in memory may come to more than 4 GB of XML:
-// the file then needs the ZIP64 extensions.
+// A workbook larger than this in memory (its texts counted whole) may come to
+// more than 4 GB of XML: the file then needs the ZIP64 extensions.
 constexpr std::size_t kZip64Above = std::size_t(200) << 20;
 
 // "1.048.576"
@@ -206,7 +206,7 @@ Status write_file(const Workbook& book, const std::string& path, const std::stri
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = scratch.data();
-  options.use_zip64 = book.bytes_held() > kZip64Above ? LXW_TRUE : LXW_FALSE;
+  options.use_zip64 = book.bytes_unpacked() > kZip64Above ? LXW_TRUE : LXW_FALSE;
   lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
   if (!wb) return Status::error(Code::Io, failure_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0), shown);
   lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);

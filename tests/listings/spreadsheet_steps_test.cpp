@@ -54,7 +54,8 @@ TEST(SpreadsheetStepsTest, PathsWriteRowsAsPlainDigits) {
   EXPECT_EQ(cell_path(1048576, 120), "Application.Worksheets(1).Cells(1048576,120).Value");
   EXPECT_EQ(rect("A", 4, "E", 40003), "A4:E40003");
   CellPathBuffer buffer;
-  for (const auto& [r, c] : std::vector<std::pair<std::int64_t, std::int64_t>>{{10, 3}, {4, 1}, {1048576, 120}})
+  for (const auto& [r, c] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+           {10, 3}, {10, 125}, {4, 1}, {1048576, 120}, {1048576, 1}, {9, 7}})
     EXPECT_EQ(buffer.value(r, c), cell_path(r, c));
 }
 

@@ -267,6 +267,50 @@ TEST(Workbook, HoldsRangesWithoutSpreadingThemOverTheirCells) {
   EXPECT_EQ(b.value(200000, 1), Value(std::int64_t{199997}));
 }
 
+// Texts ending in spaces (the fixed-width fields of the full listing) are
+// held with their spaces as a count and walked whole, each followed by a NUL
+// as the writer needs, whether a cell's last text came in order or later.
+TEST(Workbook, GivesBackTrailingSpacesItHoldsAsACount) {
+  const std::string texts[] = {"",
+                               " ",
+                               "  ",
+                               "a ",
+                               "a  ",
+                               "Ali" + std::string(8, ' '),
+                               std::string(20, ' '),
+                               "Şişli  Köy " + std::string(17, ' '),
+                               "a  b",
+                               std::string(300, 'x') + "   "};
+  Workbook b = started();
+  for (int i = 0; i < 10; ++i) b.set_text(ws("Cells(1," + std::to_string(i + 1) + ").Value"), texts[i]);
+  // A second run over the first row: row 1 again, in reverse.
+  for (int i = 9; i >= 0; --i) b.set_text(ws("Cells(2," + std::to_string(i + 1) + ").Value"), "x");
+  for (int i = 9; i >= 0; --i) b.set_text(ws("Cells(2," + std::to_string(i + 1) + ").Value"), texts[i]);
+  struct Texts : SheetVisitor {
+    std::vector<std::string> seen;
+    bool terminated = true;
+    void column(const ColumnSpan&, const CellFormat&) override {}
+    void row(std::uint32_t, double, std::uint32_t, const CellFormat&) override {}
+    void cell(std::uint32_t, std::uint32_t, const CellContent& c, std::uint32_t, const CellFormat&) override {
+      seen.emplace_back(c.text);
+      terminated = terminated && c.text.data()[c.text.size()] == '\0';
+    }
+  } walk;
+  b.visit(walk);
+  ASSERT_EQ(walk.seen.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(walk.seen[static_cast<std::size_t>(i)], texts[i % 10]) << i;
+  EXPECT_TRUE(walk.terminated);
+
+  // 100,000 fields of 121 bytes, all but one of them spaces.
+  Workbook wide = started();
+  for (int r = 1; r <= 100000; ++r)
+    wide.set_text(ws("Cells(" + std::to_string(r) + ",1).Value"), "x" + std::string(120, ' '));
+  EXPECT_EQ(wide.text_bytes(), 12100000u);
+  EXPECT_LT(wide.bytes_held(), std::size_t(2) << 20);
+  EXPECT_GE(wide.bytes_unpacked(), wide.text_bytes());
+  EXPECT_EQ(wide.value(77777, 1), Value("x" + std::string(120, ' ')));
+}
+
 TEST(AutomationRecorder, RecordsEveryOperationWithItsKind) {
   AutomationRecorder r;
   Automation& a = r;
