@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,7 @@ namespace burs::store {
 // The two kinds of file the program keeps.
 
 const FileKind& result_file_kind() {
-  static const FileKind kind{&SON::layout(), "SONUC"};
+  static const FileKind kind{&SON::layout(), "SONUC", true};
   return kind;
 }
 
@@ -111,6 +112,60 @@ bool has_sqlite_header(const std::string& path) {
   return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
 }
 
+// A file found sound is sealed: a side file holds what tells its bytes as
+// they were then (device, inode, size, the times of its last change). While
+// these stay the same and no journal lies beside it, the whole-file check at
+// an open is not run again: any write to the file, by this program or by
+// anything else, moves its change time, which no program can set back. A
+// writer takes the seal away before its first write and puts it back at a
+// clean close.
+std::string seal_name(const std::string& path) { return path + "-checked"; }
+
+std::string file_identity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  char buf[192];
+  std::snprintf(buf, sizeof buf, "%llu %llu %lld %lld.%09ld %lld.%09ld\n", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+  return buf;
+}
+
+// Changes not yet in the file itself: a journal with frames in it.
+bool has_journal(const std::string& path) {
+  struct stat st {};
+  return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool sealed(const std::string& path) {
+  if (has_journal(path)) return false;
+  const std::string id = file_identity(path);
+  if (id.empty()) return false;
+  const int fd = ::open(seal_name(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char buf[256];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  return n == static_cast<ssize_t>(id.size()) && std::memcmp(buf, id.data(), id.size()) == 0;
+}
+
+// Best effort: without a seal (a directory that cannot be written, a full
+// disk) the next open checks the whole file again.
+void seal(const std::string& path) {
+  if (has_journal(path)) return;
+  const std::string id = file_identity(path);
+  if (id.empty()) return;
+  const std::string name = seal_name(path);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const bool written = ::write(fd, id.data(), id.size()) == static_cast<ssize_t>(id.size());
+  ::close(fd);
+  if (!written) std::remove(name.c_str());
+}
+
+void unseal(const std::string& path) { std::remove(seal_name(path).c_str()); }
+
 }  // namespace
 
 struct IndexedFile::Impl {
@@ -125,6 +180,10 @@ struct IndexedFile::Impl {
   // publication ends (the file is synced before it takes its name).
   bool whole = false;
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
+  // A writer's file is sealed again at its close unless the database
+  // reported a failure meanwhile.
+  bool reseal = false;
+  mutable bool trouble = false;
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
   // The look-up of each key.
@@ -180,7 +239,8 @@ struct IndexedFile::Impl {
       // A reader's snapshot ends here; a writer's last close copies the
       // journal into the file.
       if (read_only) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close_v2(db);
+      // The last close copies the journal into the file and removes it.
+      if (sqlite3_close_v2(db) == SQLITE_OK && reseal && !trouble) seal(path);
     }
     db = nullptr;
     read_only = false;
@@ -195,6 +255,7 @@ struct IndexedFile::Impl {
   }
   Status db_err(const char* what) const {
     const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
+    if ((ext & 0xFF) != SQLITE_BUSY && (ext & 0xFF) != SQLITE_LOCKED) trouble = true;
     std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
     if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
       return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
@@ -284,7 +345,16 @@ struct IndexedFile::Impl {
   // SQLite's check of every page and of every key against its record: a
   // damaged file is refused before anything is read from it (a record its
   // key has lost would be left out unseen) or written into it.
-  Status check_pages() {
+  // The whole file checked, unless it is sealed as it was found sound; a
+  // file found sound is sealed when `may_seal`.
+  Status check_pages(bool may_seal) {
+    if (kind.sealed && sealed(path)) return Status::ok();
+    if (Status s = check_all_pages(); !s) return s;
+    if (may_seal && kind.sealed) seal(path);
+    return Status::ok();
+  }
+
+  Status check_all_pages() {
     Stmt st;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st.s, nullptr) != SQLITE_OK)
       return db_err("Dosya okunamadı");
@@ -557,7 +627,7 @@ Status sync_file(const std::string& path, const std::string& shown) {
 
 void remove_side_files(const std::string& path) {
   std::error_code ec;
-  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+  for (const char* suffix : {"-wal", "-shm", "-checked"}) std::filesystem::remove(path + suffix, ec);
 }
 
 }  // namespace
@@ -642,7 +712,13 @@ Status IndexedFile::open() {
   if (sqlite3_db_readonly(impl->db, "main") == 1)
     return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
-  if (auto s = impl->check_pages(); !s) return s;
+  // A staged file is new and checked when opened again after its
+  // publication; a file about to be written loses its seal first.
+  if (auto s = impl->check_pages(false); !s) return s;
+  if (!staged() && kind_.sealed) {
+    unseal(path);
+    impl->reseal = true;
+  }
   if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
                           "Dosya açılamadı");
       !s)
@@ -756,7 +832,7 @@ Status IndexedFile::open_for_reading() {
   // One read transaction from here to close: every read sees the same state.
   if (auto s = impl->exec("BEGIN", "Dosya açılamadı"); !s) return s;
   if (auto s = impl->verify(); !s) return s;
-  if (auto s = impl->check_pages(); !s) return s;
+  if (auto s = impl->check_pages(true); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   impl_ = std::move(impl);
   return Status::ok();

@@ -27,6 +27,10 @@ namespace burs::store {
 struct FileKind {
   const Layout* layout;
   const char* kind_name;  // "SONUC", "RAPOR": stored in the file
+  // A file found sound is sealed (a side file "<name>-checked") so that the
+  // next opens need not check it whole again while it stays as it was: for
+  // the large result file; a small file is simply checked at every open.
+  bool sealed = false;
 };
 
 // The result file's kind (record SON, keys NOKEY, NOTKEY, KODKEY) and the

@@ -319,7 +319,8 @@ TEST_F(AsciiExportTest, AFailedExportLeavesTheEarlierFile) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps"}));
+  // The result file closed cleanly carries its seal.
+  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps", "Sonuc.tps-checked"}));
 }
 
 // On a small file system that the export fills: one stop prompt with the

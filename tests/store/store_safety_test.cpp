@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "records/result_records.h"
@@ -105,29 +106,49 @@ TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
 
 // A file damaged where the open itself does not look (a page of the records)
 // is refused by both opens and left as it is, rather than read half or
-// written into.
+// written into; also when the damage comes after the file was found sound
+// and sealed (by a writer's clean close, or by a reader), in place and
+// leaving its size as it was.
 TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
-  {
-    ResultFile f;
-    ASSERT_TRUE(f.create());
-    ASSERT_TRUE(f.open());
-    for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.add(result(i, i)));
-  }
-  std::string bytes = test::read_file("Sonuc.tps");
-  ASSERT_GT(bytes.size(), 8u * 4096);
-  // The cell pointers of the last page point past its end.
-  const std::size_t last = bytes.size() - 4096;
-  for (std::size_t i = last + 8; i < last + 40; ++i) bytes[i] = '\xFF';
-  test::write_file("Sonuc.tps", bytes);
+  for (const bool after_a_reader : {false, true}) {
+    SCOPED_TRACE(after_a_reader);
+    {
+      ResultFile f;
+      ASSERT_TRUE(f.create());
+      ASSERT_TRUE(f.open());
+      EXPECT_FALSE(fs::exists("Sonuc.tps-checked")) << "a file being written has no seal";
+      for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.add(result(i, i)));
+    }
+    ASSERT_TRUE(fs::exists("Sonuc.tps-checked"));
+    EXPECT_EQ(fs::status("Sonuc.tps-checked").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    if (after_a_reader) {
+      fs::remove("Sonuc.tps-checked");
+      ResultFile reader;
+      ASSERT_TRUE(reader.open_for_reading());
+      ASSERT_TRUE(fs::exists("Sonuc.tps-checked"));
+    }
+    std::string bytes = test::read_file("Sonuc.tps");
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    // The cell pointers of the last page point past its end.
+    const std::size_t last = bytes.size() - 4096;
+    for (std::size_t i = last + 8; i < last + 40; ++i) bytes[i] = '\xFF';
+    {
+      std::fstream out("Sonuc.tps", std::ios::in | std::ios::out | std::ios::binary);
+      out.seekp(static_cast<std::streamoff>(last));
+      out.write(bytes.data() + last, 4096);
+    }
 
-  ResultFile writer;
-  const Status w = writer.open();
-  EXPECT_TRUE(w.is(Code::NotOurs)) << w.text();
-  ResultFile reader;
-  const Status r = reader.open_for_reading();
-  EXPECT_TRUE(r.is(Code::NotOurs)) << r.text();
-  EXPECT_EQ(r.text(), "Dosya bu programın dosyası değil ya da bozuk");
-  EXPECT_EQ(test::read_file("Sonuc.tps"), bytes);
+    ResultFile writer;
+    const Status w = writer.open();
+    EXPECT_TRUE(w.is(Code::NotOurs)) << w.text();
+    ResultFile reader;
+    const Status r = reader.open_for_reading();
+    EXPECT_TRUE(r.is(Code::NotOurs)) << r.text();
+    EXPECT_EQ(r.text(), "Dosya bu programın dosyası değil ya da bozuk");
+    EXPECT_EQ(test::read_file("Sonuc.tps"), bytes);
+    fs::remove("Sonuc.tps");
+  }
 }
 
 // A reader opens beside the writer, sees one state throughout, and the
