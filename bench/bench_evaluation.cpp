@@ -47,15 +47,6 @@ BRS make(int i) {
   return b;
 }
 
-class NullWindow : public ui::Window {
- public:
-  void set_zone(int, std::string_view) override {}
-  void set_progress(int) override {}
-  void set_field(std::string_view, std::string_view) override {}
-  void redraw() override {}
-  void close() override {}
-};
-
 // Keeps the texts and "repaints" no more often than a screen shows.
 class ThrottledWindow : public ui::Window {
  public:
@@ -116,7 +107,7 @@ void BM_EvaluationRun(benchmark::State& state) {
     must(p.SONUC.open());
     ui::Recorder recorder;
     std::unique_ptr<ui::Window> window;
-    if (kind == kNull) window = std::make_unique<NullWindow>();
+    if (kind == kNull) window = std::make_unique<ui::NullWindow>();
     if (kind == kThrottled) window = std::make_unique<ThrottledWindow>();
     if (kind == kRecorder) window = recorder.open_progress_window("DEGERLENDIRME", 0, 100, 3);
     state.ResumeTiming();

@@ -41,15 +41,6 @@ using namespace burs;
 
 enum Db { kSqlite, kPostgres };
 
-class NullWindow : public ui::Window {
- public:
-  void set_zone(int, std::string_view) override {}
-  void set_progress(int) override {}
-  void set_field(std::string_view, std::string_view) override {}
-  void redraw() override {}
-  void close() override {}
-};
-
 class NullFrontend : public ui::Frontend {
  public:
   int messages = 0;
@@ -59,7 +50,7 @@ class NullFrontend : public ui::Frontend {
     return ui::StopAnswer::GoOn;
   }
   std::unique_ptr<ui::Window> open_progress_window(std::string_view, int, int, int) override {
-    return std::make_unique<NullWindow>();
+    return std::make_unique<ui::NullWindow>();
   }
 };
 
@@ -170,7 +161,7 @@ void BM_Export(benchmark::State& state) {
   std::int64_t found = 0;
   for (auto _ : state) {
     NullFrontend ui;
-    NullWindow window;
+    ui::NullWindow window;
     outputs::AsciiExport report(f.program(), window, ui);
     report.opened();
     report.close_event();

@@ -44,6 +44,7 @@
 #include "cli/terminal_frontend.h"
 #include "listings/build_target.h"
 #include "sheets/workbook.h"
+#include "sheets/xlsx_file.h"
 #include "state/program.h"
 
 namespace {
@@ -110,69 +111,6 @@ struct Merge {
 };
 
 enum CellKind : std::uint32_t { kBlank = 0, kText = 1, kNumber = 2 };
-
-std::uint8_t align_of(sheets::HAlign h) {
-  using H = sheets::HAlign;
-  switch (h) {
-    case H::General:
-      return LXW_ALIGN_NONE;
-    case H::Left:
-      return LXW_ALIGN_LEFT;
-    case H::Centre:
-      return LXW_ALIGN_CENTER;
-    case H::Right:
-      return LXW_ALIGN_RIGHT;
-    case H::Fill:
-      return LXW_ALIGN_FILL;
-    case H::Justify:
-      return LXW_ALIGN_JUSTIFY;
-    case H::CentreAcross:
-      return LXW_ALIGN_CENTER_ACROSS;
-    case H::Distributed:
-      return LXW_ALIGN_DISTRIBUTED;
-  }
-  return LXW_ALIGN_NONE;
-}
-
-std::uint8_t align_of(sheets::VAlign v) {
-  using V = sheets::VAlign;
-  switch (v) {
-    case V::Bottom:
-      return 0;  // the default: not set
-    case V::Top:
-      return LXW_ALIGN_VERTICAL_TOP;
-    case V::Centre:
-      return LXW_ALIGN_VERTICAL_CENTER;
-    case V::Justify:
-      return LXW_ALIGN_VERTICAL_JUSTIFY;
-    case V::Distributed:
-      return LXW_ALIGN_VERTICAL_DISTRIBUTED;
-  }
-  return 0;
-}
-
-std::uint8_t border_of(sheets::LineStyle s) {
-  using L = sheets::LineStyle;
-  switch (s) {
-    case L::None:
-      return LXW_BORDER_NONE;
-    case L::Continuous:
-      return LXW_BORDER_THIN;
-    case L::Dash:
-      return LXW_BORDER_DASHED;
-    case L::Dot:
-      return LXW_BORDER_DOTTED;
-    case L::Double:
-      return LXW_BORDER_DOUBLE;
-    case L::DashDot:
-      return LXW_BORDER_DASH_DOT;
-    case L::DashDotDot:
-      return LXW_BORDER_DASH_DOT_DOT;
-    case L::SlantDashDot:
-      return LXW_BORDER_SLANT_DASH_DOT;
-  }
-  return LXW_BORDER_NONE;
-}
 
 // ---- Capture: the listing run, then its sheet walked into plain arrays.
 
@@ -260,10 +198,11 @@ class Flattener : public sheets::SheetVisitor {
       f.font_length = static_cast<std::uint32_t>(look.font_name.size());
       fonts += look.font_name;
       fonts.push_back('\0');
-      f.align = align_of(look.horizontal);
-      f.valign = align_of(look.vertical);
+      // 0: not set, as the writer leaves the defaults.
+      f.align = sheets::xlsx_horizontal(look.horizontal);
+      f.valign = look.vertical == sheets::VAlign::Bottom ? 0 : sheets::xlsx_vertical(look.vertical);
       f.wrap = look.wrap ? 1 : 0;
-      f.border = border_of(look.border);
+      f.border = sheets::xlsx_border(look.border);
     }
     return id;
   }

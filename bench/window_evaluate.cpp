@@ -17,20 +17,7 @@
 #include "gui/evaluation_window.h"
 #include "gui/qt_frontend.h"
 #include "state/program.h"
-
-namespace {
-
-// The frame's status zones: nobody looks at them here.
-class NoFrame : public burs::ui::Window {
- public:
-  void set_zone(int, std::string_view) override {}
-  void set_progress(int) override {}
-  void set_field(std::string_view, std::string_view) override {}
-  void redraw() override {}
-  void close() override {}
-};
-
-}  // namespace
+#include "ui/window.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -44,7 +31,7 @@ int main(int argc, char** argv) {
   // A prompt would wait for an answer nobody gives: it is recorded and the
   // run goes on, and the program then says it failed.
   frontend.scripted = true;
-  NoFrame frame;
+  burs::ui::NullWindow frame;
   burs::open_or_create_result_file(program, frame, frontend);
   if (!program.SONUC.is_open()) {
     for (const std::string& s : frontend.seen) std::fprintf(stderr, "%s\n", s.c_str());

@@ -63,66 +63,6 @@ std::string failure_text(lxw_error e, int err) {
   return what;
 }
 
-std::uint8_t align_of(HAlign h) {
-  switch (h) {
-    case HAlign::General:
-      return LXW_ALIGN_NONE;
-    case HAlign::Left:
-      return LXW_ALIGN_LEFT;
-    case HAlign::Centre:
-      return LXW_ALIGN_CENTER;
-    case HAlign::Right:
-      return LXW_ALIGN_RIGHT;
-    case HAlign::Fill:
-      return LXW_ALIGN_FILL;
-    case HAlign::Justify:
-      return LXW_ALIGN_JUSTIFY;
-    case HAlign::CentreAcross:
-      return LXW_ALIGN_CENTER_ACROSS;
-    case HAlign::Distributed:
-      return LXW_ALIGN_DISTRIBUTED;
-  }
-  return LXW_ALIGN_NONE;
-}
-
-std::uint8_t align_of(VAlign v) {
-  switch (v) {
-    case VAlign::Bottom:
-      return LXW_ALIGN_VERTICAL_BOTTOM;
-    case VAlign::Top:
-      return LXW_ALIGN_VERTICAL_TOP;
-    case VAlign::Centre:
-      return LXW_ALIGN_VERTICAL_CENTER;
-    case VAlign::Justify:
-      return LXW_ALIGN_VERTICAL_JUSTIFY;
-    case VAlign::Distributed:
-      return LXW_ALIGN_VERTICAL_DISTRIBUTED;
-  }
-  return LXW_ALIGN_VERTICAL_BOTTOM;
-}
-
-std::uint8_t border_of(LineStyle s) {
-  switch (s) {
-    case LineStyle::None:
-      return LXW_BORDER_NONE;
-    case LineStyle::Continuous:
-      return LXW_BORDER_THIN;
-    case LineStyle::Dash:
-      return LXW_BORDER_DASHED;
-    case LineStyle::Dot:
-      return LXW_BORDER_DOTTED;
-    case LineStyle::Double:
-      return LXW_BORDER_DOUBLE;
-    case LineStyle::DashDot:
-      return LXW_BORDER_DASH_DOT;
-    case LineStyle::DashDotDot:
-      return LXW_BORDER_DASH_DOT_DOT;
-    case LineStyle::SlantDashDot:
-      return LXW_BORDER_SLANT_DASH_DOT;
-  }
-  return LXW_BORDER_NONE;
-}
-
 // Hands the walked sheet to the library, one call a cell.
 class SheetWriter : public SheetVisitor {
  public:
@@ -176,10 +116,10 @@ class SheetWriter : public SheetVisitor {
     if (!f) return nullptr;
     if (!look.font_name.empty()) format_set_font_name(f, look.font_name.c_str());
     if (look.font_size > 0) format_set_font_size(f, look.font_size);
-    if (look.horizontal != HAlign::General) format_set_align(f, align_of(look.horizontal));
-    if (look.vertical != VAlign::Bottom) format_set_align(f, align_of(look.vertical));
+    if (look.horizontal != HAlign::General) format_set_align(f, xlsx_horizontal(look.horizontal));
+    if (look.vertical != VAlign::Bottom) format_set_align(f, xlsx_vertical(look.vertical));
     if (look.wrap) format_set_text_wrap(f);
-    if (look.border != LineStyle::None) format_set_border(f, border_of(look.border));
+    if (look.border != LineStyle::None) format_set_border(f, xlsx_border(look.border));
     // The library keeps the index of a format it has met before (the default
     // one among them) only in that first format, and looks it up again, at a
     // hash of the whole format, on every cell written with this one: keep it
@@ -284,16 +224,84 @@ std::string in_dir(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+std::uint8_t xlsx_horizontal(HAlign h) {
+  switch (h) {
+    case HAlign::General:
+      return LXW_ALIGN_NONE;
+    case HAlign::Left:
+      return LXW_ALIGN_LEFT;
+    case HAlign::Centre:
+      return LXW_ALIGN_CENTER;
+    case HAlign::Right:
+      return LXW_ALIGN_RIGHT;
+    case HAlign::Fill:
+      return LXW_ALIGN_FILL;
+    case HAlign::Justify:
+      return LXW_ALIGN_JUSTIFY;
+    case HAlign::CentreAcross:
+      return LXW_ALIGN_CENTER_ACROSS;
+    case HAlign::Distributed:
+      return LXW_ALIGN_DISTRIBUTED;
+  }
+  return LXW_ALIGN_NONE;
+}
+
+std::uint8_t xlsx_vertical(VAlign v) {
+  switch (v) {
+    case VAlign::Bottom:
+      return LXW_ALIGN_VERTICAL_BOTTOM;
+    case VAlign::Top:
+      return LXW_ALIGN_VERTICAL_TOP;
+    case VAlign::Centre:
+      return LXW_ALIGN_VERTICAL_CENTER;
+    case VAlign::Justify:
+      return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case VAlign::Distributed:
+      return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+  }
+  return LXW_ALIGN_VERTICAL_BOTTOM;
+}
+
+std::uint8_t xlsx_border(LineStyle s) {
+  switch (s) {
+    case LineStyle::None:
+      return LXW_BORDER_NONE;
+    case LineStyle::Continuous:
+      return LXW_BORDER_THIN;
+    case LineStyle::Dash:
+      return LXW_BORDER_DASHED;
+    case LineStyle::Dot:
+      return LXW_BORDER_DOTTED;
+    case LineStyle::Double:
+      return LXW_BORDER_DOUBLE;
+    case LineStyle::DashDot:
+      return LXW_BORDER_DASH_DOT;
+    case LineStyle::DashDotDot:
+      return LXW_BORDER_DASH_DOT_DOT;
+    case LineStyle::SlantDashDot:
+      return LXW_BORDER_SLANT_DASH_DOT;
+  }
+  return LXW_BORDER_NONE;
+}
+
 Status Workbook::save(const std::string& path) const { return write_xlsx(*this, path); }
 Status Workbook::save_new(const std::string& path) const { return write_xlsx_new(*this, path); }
 
-Status write_xlsx(const Workbook& book, const std::string& file_name) {
+namespace {
+
+// Written under a temporary name, then put in place: over an earlier file
+// of that name, or only where there is none (`only_new`).
+Status write_in_place(const Workbook& book, const std::string& file_name, bool only_new) {
   if (Status s = fits_the_sheet(book, file_name); !s) return s;
   store::Replacement file(file_name);
   if (!file.status()) return file.status();
   if (Status s = write_file(book, file.temp_name(), file_name); !s) return s;
-  return file.commit();
+  return only_new ? file.commit_new() : file.commit();
 }
+
+}  // namespace
+
+Status write_xlsx(const Workbook& book, const std::string& file_name) { return write_in_place(book, file_name, false); }
 
 std::string workbook_file_name(std::string_view listing, const LocalTime& t, int copy) {
   char stamp[64];
@@ -305,11 +313,7 @@ std::string workbook_file_name(std::string_view listing, const LocalTime& t, int
 }
 
 Status write_xlsx_new(const Workbook& book, const std::string& file_name) {
-  if (Status s = fits_the_sheet(book, file_name); !s) return s;
-  store::Replacement file(file_name);
-  if (!file.status()) return file.status();
-  if (Status s = write_file(book, file.temp_name(), file_name); !s) return s;
-  return file.commit_new();
+  return write_in_place(book, file_name, true);
 }
 
 Status save_under_new_name(std::string_view listing, const LocalTime& t, const std::string& dir, std::string& written,

@@ -7,6 +7,7 @@
 // Text cells stay texts, numbers numbers; texts keep every space they came
 // with.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ Status write_xlsx(const Workbook& book, const std::string& file_name);
 // The same, only where no file has the name yet: DuplicateKey, and nothing
 // written over, when one has (even one made while this one was written).
 Status write_xlsx_new(const Workbook& book, const std::string& file_name);
+
+// The writing library's codes for a format's alignments and border, as the
+// writer hands them over (for a yardstick that writes the same file).
+std::uint8_t xlsx_horizontal(HAlign h);
+std::uint8_t xlsx_vertical(VAlign v);
+std::uint8_t xlsx_border(LineStyle s);
 
 // "<listing> 2026-12-18 14-30-05.xlsx"; from the second copy on
 // "<listing> 2026-12-18 14-30-05 (2).xlsx" and so on.

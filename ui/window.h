@@ -25,6 +25,16 @@ class Window {
   virtual void close() = 0;
 };
 
+// A window that shows nothing: for logic run where nobody looks.
+class NullWindow : public Window {
+ public:
+  void set_zone(int, std::string_view) override {}
+  void set_progress(int) override {}
+  void set_field(std::string_view, std::string_view) override {}
+  void redraw() override {}
+  void close() override {}
+};
+
 enum class StopAnswer { GoOn, End };
 
 // The check box of message_offering_silence.
