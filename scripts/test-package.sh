@@ -38,6 +38,7 @@ fail() {
 # The files, exactly: nothing missing, nothing from the build or the tests.
 expected="usr/bin/burs
 usr/bin/burs-batch
+usr/lib/burs/modules/receipt-pdf.so
 usr/share/applications/burs.desktop
 usr/share/doc/burs/SETTINGS.md
 usr/share/doc/burs/changelog.Debian.gz
@@ -153,6 +154,13 @@ if "$root/usr/bin/burs-batch" evaluate >evaluate.out 2>&1; then
 else
   cat evaluate.out >&2
   fail "burs-batch evaluate"
+fi
+# The score receipt as a PDF page, through the painter installed beside.
+number=$({ "$root/usr/bin/burs-batch" results || true; } | head -1 | cut -f1 | sed 's/^0*//')
+if ! "$root/usr/bin/burs-batch" explain "$number" --pdf fis.pdf >explain.out 2>&1 ||
+  [ "$(head -c 5 fis.pdf 2>/dev/null)" != "%PDF-" ]; then
+  cat explain.out >&2
+  fail "burs-batch explain --pdf"
 fi
 # The desktop program starts (offscreen) and is still running when stopped.
 rc=0

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evaluation/score_receipt.h"
+#include "printouts/receipt_painter.h"
 #include "records/cp1254.h"
 #include "support/temp_dir.h"
 
@@ -163,6 +164,31 @@ TEST_F(ReceiptPdfTest, NewFilesTakeTheNextFreeName) {
   EXPECT_EQ(second, "dizin/PUAN AYRINTISI 00000000012 2026-12-18 14-30-05 (2).pdf");
   EXPECT_TRUE(fs::is_regular_file(first));
   EXPECT_TRUE(fs::is_regular_file(second));
+}
+
+// A painter that is missing, is no library or lacks the entry is said in
+// words naming the page's file, and a good one is loaded once.
+TEST_F(ReceiptPdfTest, ThePainterModuleLoadsOrSaysWhyNot) {
+  const std::string text_file = dir_ + "/notes.so";
+  {
+    std::FILE* f = std::fopen(text_file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a library\n", f);
+    std::fclose(f);
+  }
+  const std::string modules[] = {dir_ + "/missing.so", text_file, "libm.so.6"};
+  for (const std::string& module : modules) {
+    PaintReceipt paint = nullptr;
+    const Status s = load_painter(module, "fis.pdf", paint);
+    EXPECT_FALSE(s) << module;
+    EXPECT_NE(s.text().find("PDF yazıcısı yüklenemedi"), std::string::npos) << s.text();
+    EXPECT_NE(with_file(s).find("fis.pdf"), std::string::npos) << with_file(s);
+  }
+  PaintReceipt first = nullptr, second = nullptr;
+  ASSERT_TRUE(load_painter(painter_module_path(), "fis.pdf", first)) << painter_module_path();
+  ASSERT_TRUE(load_painter(painter_module_path(), "fis.pdf", second));
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
 }
 
 }  // namespace
