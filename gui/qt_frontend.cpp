@@ -104,9 +104,14 @@ void WidgetWindow::flush() {
     if (t.dirty && zones_[i]) zones_[i]->setText(to_qstring(t.text));
     t.dirty = false;
   }
-  // A progress bar repaints itself at once when its value changes: it is
-  // handed the value only here.
-  if (progress_dirty_ && progress_) progress_->setValue(progress_value_);
+  // A progress bar would paint itself at once when its value changes (a
+  // pass over the window of its own): it is handed the value only here, and
+  // painted with the rest.
+  if (progress_dirty_ && progress_) {
+    progress_->setUpdatesEnabled(false);
+    progress_->setValue(progress_value_);
+    progress_->setUpdatesEnabled(true);  // asks for the paint
+  }
   progress_dirty_ = false;
   for (auto& [name, control] : fields_) {
     if (!control.value.dirty) continue;
@@ -125,16 +130,11 @@ void WidgetWindow::flush_all() {
 
 void WidgetWindow::redraw() {
   if (!clock_.take()) return;
+  // The values go to their widgets, and those that changed ask to be
+  // painted; the events then paint them all in one pass over the window,
+  // shown once, rather than each widget painted and shown on its own. User
+  // input waits until the work is done.
   flush();
-  for (const auto& z : zones_) {
-    if (z) z->repaint();
-  }
-  for (const auto& [name, control] : fields_) {
-    if (control.widget) control.widget->repaint();
-  }
-  if (progress_) progress_->repaint();
-  // Lets the window system show the window; user input waits until the work
-  // is done.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -192,6 +192,42 @@ TEST(QtFrontendTest, ProgressWindowShowsAtOnceAndClosesWithItsObject) {
   EXPECT_TRUE(dialog.isNull());
 }
 
+// Each due redraw shows every changed zone and the bar, painted together in
+// one pass over the window, not one pass for each widget.
+TEST(QtFrontendTest, ARedrawPaintsTheChangedWidgetsInOnePass) {
+  QWidget parent;
+  QtFrontend fe(&parent);
+  auto window = fe.open_progress_window("DEGERLENDIRME", 0, 1000, 3);
+  QPointer<QDialog> dialog = progress_dialog();
+  ASSERT_NE(dialog, nullptr);
+  QCoreApplication::processEvents();
+  auto* bar = dialog->findChild<QProgressBar*>("progress");
+  std::vector<QLabel*> zones;
+  for (const char* name : {"zone1", "zone2", "zone3"}) zones.push_back(dialog->findChild<QLabel*>(name));
+  ASSERT_NE(bar, nullptr);
+  PaintCounter window_paints(dialog);
+  PaintCounter bar_paints(bar);
+  std::vector<std::unique_ptr<PaintCounter>> zone_paints;
+  for (QLabel* z : zones) zone_paints.push_back(std::make_unique<PaintCounter>(z));
+
+  for (int round = 1; round <= 5; ++round) {
+    QTest::qWait(40);  // a redraw is due
+    const long long window_before = window_paints.count, bar_before = bar_paints.count;
+    std::vector<long long> zones_before;
+    for (const auto& p : zone_paints) zones_before.push_back(p->count);
+    for (int zone = 1; zone <= 3; ++zone) window->set_zone(zone, "Öğrenci " + std::to_string(round * 10 + zone));
+    window->set_progress(round * 200);
+    window->redraw();
+    EXPECT_GT(bar_paints.count, bar_before) << "round " << round;
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+      EXPECT_GT(zone_paints[z]->count, zones_before[z]) << "zone " << z + 1 << ", round " << round;
+      EXPECT_EQ(zones[z]->text().toStdString(), "Öğrenci " + std::to_string(round * 10 + static_cast<int>(z) + 1));
+    }
+    EXPECT_LE(window_paints.count - window_before, 1) << "round " << round;
+  }
+  window->close();
+}
+
 // Without a window to open over, the progress window opens over the modal
 // window that is up, not behind it.
 TEST(QtFrontendTest, ProgressWindowWithoutParentOpensOverTheModalWindow) {
