@@ -26,8 +26,11 @@ namespace burs::qt {
 
 namespace {
 
-// The list shows new rows at most this often during a run.
+// The list takes new rows at most this often during a run while they come
+// into its view, and once a second when they fall below it: then only its
+// scroll bar changes, but each insertion repaints the whole view.
 constexpr std::chrono::milliseconds kListSyncInterval{250};
+constexpr std::chrono::milliseconds kListSyncBelowView{1000};
 
 // Dialog units to pixels: a horizontal unit is a quarter of the font's
 // average character width.
@@ -63,14 +66,17 @@ class ListHeader : public QHeaderView {
 // to date a few times a second when a repaint is due.
 class RunWindow : public ui::Window {
  public:
-  RunWindow(WidgetWindow& inner, KonQueModel& model) : inner_(inner), model_(model) {}
+  RunWindow(WidgetWindow& inner, KonQueModel& model, const QTableView& list)
+      : inner_(inner), model_(model), list_(list) {}
   void set_zone(int zone, std::string_view text) override { inner_.set_zone(zone, text); }
   void set_progress(int value) override { inner_.set_progress(value); }
   void set_field(std::string_view control, std::string_view text) override { inner_.set_field(control, text); }
   void redraw() override {
     if (!inner_.redraw_due()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_sync_ >= kListSyncInterval) {
+    // A row at the bottom of the view: the view is full, new rows go below.
+    const bool below_view = list_.rowAt(list_.viewport()->height() - 1) >= 0;
+    if (now - last_sync_ >= (below_view ? kListSyncBelowView : kListSyncInterval)) {
       last_sync_ = now;
       model_.sync();
     }
@@ -81,6 +87,7 @@ class RunWindow : public ui::Window {
  private:
   WidgetWindow& inner_;
   KonQueModel& model_;
+  const QTableView& list_;
   std::chrono::steady_clock::time_point last_sync_{};
 };
 
@@ -139,7 +146,7 @@ EvaluationWindow::~EvaluationWindow() = default;
 
 void EvaluationWindow::opened() {
   {
-    RunWindow throttled(window(), *model_);
+    RunWindow throttled(window(), *model_, *list_);
     evaluation::EvaluationRun evaluation(p_, throttled, frontend(), connection_);
     evaluation.opened();
   }
