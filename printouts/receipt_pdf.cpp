@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -17,10 +16,6 @@ namespace {
 
 constexpr const char* kCaption = "PUAN AYRINTISI";
 
-std::string in_dir(const std::string& dir, const std::string& name) {
-  return dir.empty() ? name : (std::filesystem::path(dir) / name).string();
-}
-
 // Paints through the module of the running program into `path`.
 Status paint(const evaluation::Receipt& r, const LocalTime& printed, const std::string& path,
              const std::string& shown) {
@@ -29,6 +24,16 @@ Status paint(const evaluation::Receipt& r, const LocalTime& printed, const std::
   Status result = Status::error(Code::Io, "PDF dosyası yazılamadı", shown);
   painter(r, printed, path, shown, result);
   return result;
+}
+
+// Painted under a temporary name, then put in place: over an earlier file of
+// that name, or only where there is none (`only_new`).
+Status write_in_place(const evaluation::Receipt& r, const LocalTime& printed, const std::string& file_name,
+                      bool only_new) {
+  store::Replacement file(file_name);
+  if (!file.status()) return file.status();
+  if (Status s = paint(r, printed, file.temp_name(), file_name); !s) return s;
+  return only_new ? file.commit_new() : file.commit();
 }
 
 }  // namespace
@@ -68,38 +73,19 @@ Status load_painter(const std::string& module, const std::string& shown, PaintRe
 }
 
 std::string receipt_file_name(std::string_view number, const LocalTime& t, int copy) {
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  std::string name = std::string(kCaption) + " " + std::string(number) + stamp;
-  if (copy > 1) name += " (" + std::to_string(copy) + ")";
-  return name + ".pdf";
+  return store::stamped_file_name(std::string(kCaption) + " " + std::string(number), t, copy, ".pdf");
 }
 
 Status write_receipt_pdf(const evaluation::Receipt& r, const LocalTime& printed, const std::string& file_name) {
-  store::Replacement file(file_name);
-  if (!file.status()) return file.status();
-  if (Status s = paint(r, printed, file.temp_name(), file_name); !s) return s;
-  return file.commit();
+  return write_in_place(r, printed, file_name, false);
 }
 
 Status write_new_receipt_pdf(const evaluation::Receipt& r, const Clock& clock, std::string& written,
                              const std::string& dir) {
   const LocalTime t = clock ? clock() : local_now();
-  for (int copy = 1; copy <= 9999; ++copy) {
-    const std::string name = in_dir(dir, receipt_file_name(r.number, t, copy));
-    std::error_code ec;
-    const auto type = std::filesystem::symlink_status(name, ec).type();
-    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) continue;
-    store::Replacement file(name);
-    if (!file.status()) return file.status();
-    if (Status s = paint(r, t, file.temp_name(), name); !s) return s;
-    Status s = file.commit_new();
-    if (s.is(Code::DuplicateKey)) continue;  // made by someone else meanwhile
-    if (s) written = name;
-    return s;
-  }
-  return Status::error(Code::Io, "Dosyaya yeni bir ad bulunamadı", in_dir(dir, receipt_file_name(r.number, t)));
+  return store::save_under_first_free_name(
+      dir, [&](int copy) { return receipt_file_name(r.number, t, copy); }, written,
+      [&](const std::string& name) { return write_in_place(r, t, name, true); });
 }
 
 }  // namespace burs::printouts

@@ -218,10 +218,6 @@ Status fits_the_sheet(const Workbook& book, const std::string& name) {
                        name);
 }
 
-std::string in_dir(const std::string& dir, const std::string& name) {
-  return dir.empty() ? name : (std::filesystem::path(dir) / name).string();
-}
-
 }  // namespace
 
 std::uint8_t xlsx_horizontal(HAlign h) {
@@ -304,12 +300,7 @@ Status write_in_place(const Workbook& book, const std::string& file_name, bool o
 Status write_xlsx(const Workbook& book, const std::string& file_name) { return write_in_place(book, file_name, false); }
 
 std::string workbook_file_name(std::string_view listing, const LocalTime& t, int copy) {
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  std::string name = std::string(listing) + stamp;
-  if (copy > 1) name += " (" + std::to_string(copy) + ")";
-  return name + ".xlsx";
+  return store::stamped_file_name(listing, t, copy, ".xlsx");
 }
 
 Status write_xlsx_new(const Workbook& book, const std::string& file_name) {
@@ -318,25 +309,14 @@ Status write_xlsx_new(const Workbook& book, const std::string& file_name) {
 
 Status save_under_new_name(std::string_view listing, const LocalTime& t, const std::string& dir, std::string& written,
                            const std::function<Status(const std::string&)>& save_new) {
-  const std::string first = in_dir(dir, workbook_file_name(listing, t));
-  for (int copy = 1; copy <= 9999; ++copy) {
-    const std::string name = in_dir(dir, workbook_file_name(listing, t, copy));
-    // A name seen taken is passed over before anything is written.
-    std::error_code ec;
-    const auto type = std::filesystem::symlink_status(name, ec).type();
-    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) continue;
-    Status s = save_new(name);
-    if (s.is(Code::DuplicateKey)) continue;  // made by someone else meanwhile
-    if (s) written = name;
-    return s;
-  }
-  return Status::error(Code::Io, "Dosyaya yeni bir ad bulunamadı", first);
+  return store::save_under_first_free_name(
+      dir, [&](int copy) { return workbook_file_name(listing, t, copy); }, written, save_new);
 }
 
 Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
                       const std::string& dir) {
   const LocalTime t = clock ? clock() : local_now();
-  if (Status s = fits_the_sheet(book, in_dir(dir, workbook_file_name(listing, t))); !s) return s;
+  if (Status s = fits_the_sheet(book, store::in_dir(dir, workbook_file_name(listing, t))); !s) return s;
   return save_under_new_name(listing, t, dir, written,
                              [&](const std::string& name) { return write_xlsx_new(book, name); });
 }

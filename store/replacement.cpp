@@ -104,4 +104,32 @@ Status Replacement::commit_new() {
   return Status::ok();
 }
 
+std::string stamped_file_name(std::string_view stem, const LocalTime& t, int copy, std::string_view ext) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  std::string name = std::string(stem) + stamp;
+  if (copy > 1) name += " (" + std::to_string(copy) + ")";
+  return name.append(ext);
+}
+
+std::string in_dir(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : (std::filesystem::path(dir) / name).string();
+}
+
+Status save_under_first_free_name(const std::string& dir, const std::function<std::string(int copy)>& name_of,
+                                  std::string& written, const std::function<Status(const std::string&)>& save_new) {
+  for (int copy = 1; copy <= 9999; ++copy) {
+    const std::string name = in_dir(dir, name_of(copy));
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(name, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) continue;
+    Status s = save_new(name);
+    if (s.is(Code::DuplicateKey)) continue;  // made by someone else meanwhile
+    if (s) written = name;
+    return s;
+  }
+  return Status::error(Code::Io, "Dosyaya yeni bir ad bulunamadı", in_dir(dir, name_of(1)));
+}
+
 }  // namespace burs::store

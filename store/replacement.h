@@ -5,8 +5,11 @@
 // stopped or failing half-way leaves the earlier file as it was and never a
 // half-written one under the final name.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "records/clock.h"
 #include "records/status.h"
 
 namespace burs::store {
@@ -47,6 +50,21 @@ class Replacement {
 // Opens `name` for writing as a new file readable and writable by its owner
 // only, failing when it exists; returns the descriptor or -1 (errno set).
 int create_private_file(const std::string& name);
+
+// The name of a file that each run writes anew beside the earlier ones:
+// `stem`, the time " 2026-12-18 14-30-05", from the second copy on " (2)"
+// and so on, then `ext`.
+std::string stamped_file_name(std::string_view stem, const LocalTime& t, int copy, std::string_view ext);
+
+// `name` in `dir`, or as it is when `dir` is empty.
+std::string in_dir(const std::string& dir, const std::string& name);
+
+// Saves a new file by `save_new` (which gives DuplicateKey when a file of
+// that name has appeared meanwhile) under the first free name in `dir` of
+// `name_of(copy)`, copies 1 to 9999; a name seen taken is passed over before
+// anything is written. `written` receives the name (with `dir`).
+Status save_under_first_free_name(const std::string& dir, const std::function<std::string(int copy)>& name_of,
+                                  std::string& written, const std::function<Status(const std::string&)>& save_new);
 
 // Forces a file's directory entry to disk (after a rename or a create).
 void sync_directory_of(const std::string& name);
