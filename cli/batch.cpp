@@ -13,7 +13,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"evaluate", "", cmd_evaluate},
       {"encode-connection", "", cmd_encode_connection},
-      {"demo", "[--applicants N]", cmd_demo},
+      {"demo", "[--applicants N]", cmd_demo, true},
       {"results", "[--sort number|name|surname|score|unit]", cmd_results},
       {"explain", "NUMARA [--pdf DOSYA]", cmd_explain},
       {"transfer", "", cmd_transfer},
@@ -112,6 +112,15 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   // from the working directory it changes into.
   if (!registry.empty()) registry = std::filesystem::absolute(registry, ec).string();
   if (!dir.empty()) {
+    // Only the owner reads what is written there: the folder is made private.
+    if (cmd->creates_dir && !std::filesystem::exists(dir, ec)) {
+      std::filesystem::create_directories(dir, ec);
+      if (!ec) std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+      if (ec) {
+        std::fprintf(err, "Dizin yaratılamadı: %s (%s)\n", dir.c_str(), ec.message().c_str());
+        return kExitStopped;
+      }
+    }
     std::filesystem::current_path(dir, ec);
     if (ec) {
       std::fprintf(err, "Dizine geçilemedi: %s (%s)\n", dir.c_str(), ec.message().c_str());

@@ -56,6 +56,7 @@ struct Command {
   const char* name;
   const char* usage;  // arguments after the name
   int (*run)(Context&, const std::vector<std::string>&);
+  bool creates_dir = false;  // a missing working directory is made (demo); others refuse it
 };
 const std::vector<Command>& commands();
 

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev sqlite3
   unixodbc-dev unixodbc odbcinst
-  libxlsxwriter-dev
+  libxlsxwriter-dev zlib1g-dev # xlsxwriter.pc names -lz; its package does not bring it
   libgtest-dev libgmock-dev libbenchmark-dev
   # formatting check
   clang-format git
@@ -36,6 +36,12 @@ if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then
   packages+=(libreoffice-calc librsvg2-bin)
 fi
 
+# --list prints the packages, one a line, and installs nothing.
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -48,7 +54,14 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Eksik paketler: ${missing[*]}" >&2
+    echo "Bunları kurmak için yönetici (root) yetkisi gerekir: root olarak 'bash scripts/install-deps.sh' çalıştırın ya da sudo kurun." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 echo "Kuruluyor: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq

@@ -40,5 +40,36 @@ TEST(BatchOptions, RelativeRegistryFileIsTakenFromTheStartingDirectory) {
   EXPECT_TRUE(fs::exists(start.file("work/ogr_burs.db")));
 }
 
+// demo makes the folder it is told to write into (owner only); every other
+// command refuses a missing folder and makes nothing.
+TEST(BatchOptions, OnlyDemoMakesAMissingDirectory) {
+  struct Case {
+    std::vector<std::string> command;
+    int rc;
+    bool made;
+  };
+  const std::vector<Case> cases = {
+      {{"demo", "--applicants", "3"}, cli::kExitOk, true},
+      {{"evaluate"}, cli::kExitStopped, false},
+      {{"results"}, cli::kExitStopped, false},
+  };
+  for (const Case& c : cases) {
+    TempDir start;
+    const std::string missing = start.file("yeni/burs");
+    std::vector<std::string> words = {"--dir", missing, "--registry", start.file("ayar.reg")};
+    words.insert(words.end(), c.command.begin(), c.command.end());
+    const Outcome o = run_batch(words);
+    EXPECT_EQ(o.rc, c.rc) << c.command[0] << ": " << o.err;
+    EXPECT_EQ(fs::is_directory(missing), c.made) << c.command[0];
+    if (c.made) {
+      EXPECT_TRUE(fs::exists(missing + "/ogr_burs.db"));
+      EXPECT_EQ(fs::status(missing).permissions() & fs::perms::all, fs::perms::owner_all);
+    } else {
+      EXPECT_NE(o.err.find("Dizine geçilemedi"), std::string::npos) << o.err;
+      EXPECT_FALSE(fs::exists(start.file("yeni")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace burs::test
