@@ -34,10 +34,10 @@ arch=$(dpkg --print-architecture)
 # The first Debian source this machine's apt is configured with.
 mirror=$(
   {
-    grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
-    grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-      sed -E 's/^deb (\[[^]]*\] )?//' | awk '{print $1}'
-  } | grep -v -- '-security' | head -n1
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" {print $2}'
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      sed -nE 's/^deb (\[[^]]*\] )?([^ ]+).*/\2/p'
+  } | grep -v -- '-security' | head -n1 || true
 )
 mirror=${mirror:-http://deb.debian.org/debian}
 
@@ -59,18 +59,29 @@ if [ ! -f "$tarball" ]; then
   rm -rf "$fresh"
 fi
 
+# A run that was killed outright (SIGKILL) may have left its root mounted:
+# take those down first.
+unmount_below() {
+  local m
+  findmnt -rn -o TARGET | grep "^$1/" | sort -r | while IFS= read -r m; do
+    umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true
+  done
+}
+for old in "$cache"/run.*; do
+  [ -d "$old" ] || continue
+  unmount_below "$old"
+  if ! findmnt -rn -o TARGET | grep -q "^$old/"; then rm -rf "$old"; fi
+done
+
 work=$(mktemp -d "$cache/run.XXXXXX")
 root=$work/root
-mounted=()
 
 cleanup() {
-  local rc=$? i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null || true
-  done
+  local rc=$?
+  unmount_below "$root"
   # Remove the root only when nothing is mounted inside it any more: a
   # bind-mounted /dev must never be deleted through it.
-  if findmnt -rn -o TARGET | grep -q "^$root"; then
+  if findmnt -rn -o TARGET | grep -q "^$root/"; then
     echo "Temiz kök dizinde bağlı dosya sistemleri kaldı; silinmedi: $work" >&2
   else
     rm -rf "$work"
@@ -78,7 +89,7 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT TERM HUP PIPE
 
 mkdir "$root"
 tar -C "$root" -xf "$tarball"
@@ -95,23 +106,19 @@ chmod 755 "$root/usr/sbin/policy-rc.d"
 
 git clone --quiet --no-hardlinks "$top" "$root/src"
 
-bind() { # type source target [options]
+mount_in() { # type source target-inside-the-root [options]
   mount -t "$1" ${4:+-o "$4"} "$2" "$root$3"
-  mounted+=("$root$3")
 }
-bind proc proc /proc
-bind sysfs sysfs /sys
+mount_in proc proc /proc
+mount_in sysfs sysfs /sys
 # Bind mounts made private, so that what is mounted below them in the root
 # never shows on this machine's own /dev.
 mount --bind /dev "$root/dev"
 mount --make-private "$root/dev"
-mounted+=("$root/dev")
 mount --bind /dev/pts "$root/dev/pts"
 mount --make-private "$root/dev/pts"
-mounted+=("$root/dev/pts")
-bind tmpfs tmpfs /dev/shm mode=1777
+mount_in tmpfs tmpfs /dev/shm mode=1777
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
-mounted+=("$root/var/cache/apt/archives")
 
 echo "Temiz kök dizinde: bash scripts/test.sh" >&2
 set +e
