@@ -29,6 +29,8 @@ packages=(
   dpkg-dev desktop-file-utils lintian
   # benchmarks: the harness and the plain peer
   python3
+  # CI: the clean root the tests run in
+  debootstrap
 )
 
 if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then

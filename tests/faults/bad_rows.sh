@@ -11,13 +11,17 @@
 declare -A BAD_S BAD_P
 BAD_S[nulls]="INSERT INTO BURS (HDUR) VALUES (1); INSERT INTO BURS (OGRNO, HDUR) VALUES ('20209999999', 1);"
 BAD_P[nulls]=${BAD_S[nulls]}
-BAD_S[long-texts]="UPDATE BURS SET OGRADI = substr(OGRADI || hex(randomblob(60)), 1, 90), MEMADR = hex(randomblob(400)),
-  ISAD = hex(randomblob(900)), K1YAS = '123456', GEL1 = 'EVET', BASTAR = '2024-01-01 10:11:12.123456789'
+# Long texts are made from each row's number and the campaign's seed, so that
+# a run with the same seed writes the same rows.
+LONG_HEX="substr(replace(hex(zeroblob(%d)), '00', printf('%%04X', (rowid * 7919 + ${SEED:-0}) %% 65536)), 1, %d)"
+# shellcheck disable=SC2059
+BAD_S[long-texts]="UPDATE BURS SET OGRADI = substr(OGRADI || $(printf "$LONG_HEX" 60 120), 1, 90),
+  MEMADR = $(printf "$LONG_HEX" 400 800), ISAD = $(printf "$LONG_HEX" 900 1800), K1YAS = '123456', GEL1 = 'EVET', BASTAR = '2024-01-01 10:11:12.123456789'
   WHERE rowid % 3 = 0;
   UPDATE BURS SET OGRNO = OGRNO || '123' WHERE rowid % 11 = 0;"
 BAD_P[long-texts]="UPDATE BURS SET OGRADI = substr(OGRADI || md5(OGRNO) || md5(OGRNO), 1, 90),
   MEMADR = repeat(md5(OGRNO), 25), ISAD = repeat(md5(OGRNO), 60), K1YAS = '123456', GEL1 = 'EVET'
-  WHERE ctid IN (SELECT ctid FROM BURS TABLESAMPLE SYSTEM (40));
+  WHERE ctid IN (SELECT ctid FROM BURS TABLESAMPLE SYSTEM (40) REPEATABLE (${SEED:-0}));
   UPDATE BURS SET OGRNO = OGRNO || '123' WHERE OGRNO LIKE '%7';"
 BAD_S[letters]="UPDATE BURS SET K1YAS = 'x9', GELIR = 'ab', KARDES = '?1', AYLIK = '1O', DGID = '-5'
   WHERE rowid % 2 = 0; UPDATE BURS SET OGRNO = '20A' || substr(OGRNO, 4) WHERE rowid % 7 = 0;"

@@ -13,17 +13,25 @@ break_file() {
   size=$(stat -c %s "$f")
   case $kind in
     truncated)
-      truncate -s "$(rnd "$size")" "$f" ;;
+      rnd "$size"
+      truncate -s "$R" "$f" ;;
     truncated-page)
-      truncate -s $((4096 * $(rnd $((size / 4096))))) "$f" ;;
+      rnd $((size / 4096))
+      truncate -s $((4096 * R)) "$f" ;;
     scrambled)
-      local pages=$((size / 4096)) k
-      for k in $(seq $((1 + $(rnd 3)))); do
+      local pages=$((size / 4096)) k n
+      rnd 3
+      n=$((1 + R))
+      for ((k = 0; k < n; k++)); do
         local page len at
-        page=$(rnd "$pages")
-        len=$((1 + $(rnd 4096)))
-        at=$((page * 4096 + $(rnd $((4097 - len)))))
-        head -c "$len" /dev/urandom | dd of="$f" bs=1 seek="$at" conv=notrunc 2>/dev/null
+        rnd "$pages"
+        page=$R
+        rnd 4096
+        len=$((1 + R))
+        rnd $((4097 - len))
+        at=$((page * 4096 + R))
+        rnd 1073741824
+        bytes_from "$len" "$R" | dd of="$f" bs=1 seek="$at" conv=notrunc 2>/dev/null
       done ;;
     text)
       rm -f "$f" && printf 'Bu bir metin dosyasıdır.\nSONUC\n' >"$f" ;;

@@ -9,6 +9,12 @@
 #   bash tests/faults/campaign.sh            the short campaign (CI)
 #   bash tests/faults/campaign.sh --long     the long one
 #   bash tests/faults/campaign.sh --only kills,secrets ...
+#   bash tests/faults/campaign.sh --seed N   the random choices of run N again
+#
+# Every random choice (delays, lengths, offsets, bytes, system calls, the
+# fuzzers' seed) comes from one seed, printed at the start: --seed makes
+# the same choices again. Timing still differs from run to run, so a kill
+# at a random moment lands at the same delay, not always at the same step.
 #
 # Builds what it needs (the build directory as scripts/test.sh does, and the
 # fuzz targets in build-fuzz/), starts a PostgreSQL server of its own, and
@@ -20,14 +26,21 @@ cd "$ROOT"
 
 MODE=short
 ONLY=all
+SEED=
 while [ $# -gt 0 ]; do
   case $1 in
     --long) MODE=long ;;
-    --only) ONLY=$2; shift ;;
-    *) echo "Kullanım: bash tests/faults/campaign.sh [--long] [--only BÖLÜM,...]" >&2; exit 2 ;;
+    --only) ONLY=${2:-}; shift ;;
+    --seed)
+      SEED=${2:-}
+      [[ $SEED =~ ^[0-9]{1,9}$ ]] || { echo "--seed: 0 ile 999999999 arası bir sayı" >&2; exit 2; }
+      shift ;;
+    *) echo "Kullanım: bash tests/faults/campaign.sh [--long] [--only BÖLÜM,...] [--seed N]" >&2; exit 2 ;;
   esac
   shift
 done
+SEED=${SEED:-$(($(od -An -N4 -tu4 /dev/urandom) % 1000000000))}
+RANDOM=$SEED
 wanted() { [ "$ONLY" = all ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
 if [ "$MODE" = long ]; then
@@ -76,7 +89,8 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$W XDG_CONFIG_HOME=$W/config LC_ALL=C.UTF-8
 
-note "== Fault campaign ($MODE): $APPLICANTS applicants, work folder $W"
+note "== Fault campaign ($MODE): seed $SEED, $APPLICANTS applicants, work folder $W"
+REPLAY="bash tests/faults/campaign.sh$([ "$MODE" = long ] && printf ' --long')$([ "$ONLY" = all ] || printf ' --only %s' "$ONLY") --seed $SEED"
 
 # --- The reference states -------------------------------------------------
 # db/: the demo applicant database and its registry file.
@@ -180,5 +194,6 @@ if [ "$FINDINGS" -gt 0 ]; then
   note "== Broken promises"
   cat "$W/findings.txt"
   note "The folders where they were seen are kept under $W/kept."
+  note "The same random choices again: $REPLAY"
   exit 1
 fi

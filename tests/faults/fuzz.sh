@@ -3,7 +3,7 @@
 # libFuzzer (tests/fuzz/run.sh).
 
 part_fuzz() {
-  if ! bash tests/fuzz/run.sh "$FUZZ_SECONDS" "$W/fuzz" >"$W/fuzz.log" 2>&1; then
+  if ! BURS_FUZZ_SEED=$SEED bash tests/fuzz/run.sh "$FUZZ_SECONDS" "$W/fuzz" >"$W/fuzz.log" 2>&1; then
     cat "$W/fuzz.log"
     fail "fuzzing found a fault (the inputs are kept under $W/fuzz)"
   else

@@ -39,7 +39,8 @@ kill_trial() {
   RUNS=$((RUNS + 1))
   if [ "$how" = time ]; then
     local delay
-    delay=$(rnd_delay "${T[$job]}")
+    rnd_delay "${T[$job]}"
+    delay=$DELAY
     what="$job killed after $delay s"
     (cd "$d" && exec "${CMD[@]}") >"$log.out" 2>"$log.err" </dev/null &
     local pid=$!
@@ -48,14 +49,17 @@ kill_trial() {
     wait "$pid" 2>/dev/null
     rc=$?
   else
-    local pick name count n
-    pick=$(printf '%s\n' "${SYSCALLS[$job]}" | shuf -n1)
+    local pick name count n lines
+    mapfile -t lines <<<"${SYSCALLS[$job]}"
+    rnd "${#lines[@]}"
+    pick=${lines[R]}
     name=${pick% *}
     count=${pick#* }
     # strace counts injections up to 65535 only: later calls are reached by
     # the kills at random moments.
     [ "$count" -le 65535 ] || count=65535
-    n=$((1 + $(rnd "$count")))
+    rnd "$count"
+    n=$((1 + R))
     what="$job killed at $name call $n of $count"
     { (cd "$d" && exec strace -f -qq -o /dev/null -e trace="$name" -e inject="$name:signal=KILL:when=$n" \
       "${CMD[@]}") >"$log.out" 2>"$log.err" </dev/null; } 2>/dev/null

@@ -23,10 +23,19 @@ fail() {
   fi
 }
 
-# A random whole number in [0, $1).
-rnd() { echo $(((RANDOM << 15 | RANDOM) % $1)); }
-# A random delay in seconds, within [0, $1] seconds.
-rnd_delay() { awk -v t="$1" -v r="$(rnd 100000)" 'BEGIN { printf "%.3f", t * r / 100000 }'; }
+# Every random choice of the campaign comes from bash's RANDOM, seeded once
+# with the campaign's seed, so that a run is made again with --seed. Bash
+# reseeds RANDOM in every subshell, so these never run in one: they set a
+# variable instead of printing.
+# R: a random whole number in [0, $1).
+rnd() { R=$(((RANDOM << 15 | RANDOM) % $1)); }
+# DELAY: a random delay in seconds, within [0, $1] seconds.
+rnd_delay() {
+  rnd 100000
+  DELAY=$(awk -v t="$1" -v r="$R" 'BEGIN { printf "%.3f", t * r / 100000 }')
+}
+# $1 bytes made from the number $2 (a value of R), on standard output.
+bytes_from() { python3 -c 'import random, sys; r = random.Random(int(sys.argv[2])); sys.stdout.buffer.write(r.randbytes(int(sys.argv[1])))' "$1" "$2"; }
 
 # Seconds since the epoch, with fractions.
 now() { date +%s.%N; }

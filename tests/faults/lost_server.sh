@@ -6,7 +6,8 @@
 lost_trial() {
   local job=$1 i=$2 how=$3 d=$W/lost/$1-$2 log=$W/lost/$1-$2 rc delay
   if [ "$job" = ascii ]; then clone "$W/lost/base" "$d"; else mkdir -p "$d"; fi
-  delay=$(rnd_delay "${T[pg-$job]}")
+  rnd_delay "${T[pg-$job]}"
+  delay=$DELAY
   local past=stopped
   [ "$how" = kill ] && past=killed
   local what="$job, server $past after $delay s"
@@ -44,7 +45,17 @@ lost_trial() {
   case $job in
     evaluate-tool)
       [ "$(count_results "$d")" -le "$TOTAL" ] || fail "$what: more results than applicants" "$d"
-      [ "$rc" -eq 0 ] || grep -q '^Başvuru Sayısı : ' "$log.out" || fail "$what: no report line" "$d" ;;
+      # Gone before the connection was made, the table does not open: the
+      # stop prompt ends the run before any applicant is read, so nothing is
+      # stored and there is no report line. Gone later, the run reports
+      # what it did.
+      if [ "$rc" -ne 0 ] && grep -q 'ACILAMADI' "$log.err"; then
+        [ "$(count_results "$d")" -eq 0 ] || fail "$what: the table did not open, yet results were stored" "$d"
+        ! grep -q '^Başvuru Sayısı : ' "$log.out" || fail "$what: a report line for a run that never started" "$d"
+        FIG["lost server: runs where the server went before the connection"]=$((${FIG["lost server: runs where the server went before the connection"]:-0} + 1))
+      elif [ "$rc" -ne 0 ]; then
+        grep -q '^Başvuru Sayısı : ' "$log.out" || fail "$what: no report line" "$d"
+      fi ;;
     ascii)
       local f
       f=$(fp "$d/BILGI.TXT")

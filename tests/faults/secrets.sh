@@ -59,7 +59,8 @@ part_secrets() {
   mkdir -p "$W/s"
   local driver secret
   driver=$(sqlite_driver)
-  secret="Gz$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')Sifre"
+  rnd 1073741824
+  secret="Gz$(printf '%08x' "$R")Sifre"
   secret_case sqlite-good "Driver=$driver;Database=$W/db/ogr_burs.db;PWD=$secret" "$secret"
   secret_case sqlite-broken "Driver=$driver;Database=$W/s/none/ogr_burs.db;PWD=$secret" "$secret"
   if [ -z "${BURS_TEST_PG_CONN:-}" ]; then

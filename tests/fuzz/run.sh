@@ -7,7 +7,8 @@
 #
 #   bash tests/fuzz/run.sh [SECONDS] [OUT]
 #
-# Prints one line per target: runs, corpus size, result.
+# Prints one line per target: runs, corpus size, result. BURS_FUZZ_SEED sets
+# libFuzzer's seed (each target takes it plus its place in the list).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -29,12 +30,17 @@ if ! { cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_T
 fi
 
 scratch=$(mktemp -d /dev/shm/burs-fuzz.XXXXXX 2>/dev/null || mktemp -d "${TMPDIR:-/tmp}/burs-fuzz.XXXXXX")
+seed_args=()
+n=0
 for t in "${targets[@]}"; do
   mkdir -p "$out/$t/corpus"
+  n=$((n + 1))
+  seed_args=()
+  if [ -n "${BURS_FUZZ_SEED:-}" ]; then seed_args=(-seed=$((BURS_FUZZ_SEED + n))); fi
   (
     cd "$out/$t" &&
       BURS_FUZZ_TMP=$scratch "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$out/$t/" corpus "$here/corpus/$t" >"$out/$t/log" 2>&1
+        -print_final_stats=1 "${seed_args[@]}" -artifact_prefix="$out/$t/" corpus "$here/corpus/$t" >"$out/$t/log" 2>&1
     echo $? >"$out/$t/rc"
   ) &
 done
