@@ -22,7 +22,7 @@ packages=(
   postgresql odbc-postgresql xvfb xauth python3-openpyxl poppler-utils
   # the fault campaign: fuzzing with libFuzzer, kills at chosen system
   # calls, looking into the written workbooks
-  clang libclang-rt-dev strace unzip
+  clang libclang-rt-dev strace unzip gdb
   # benchmarks: the workbook's yardstick in Python
   python3-xlsxwriter
   # the Debian package: building it and checking it

@@ -2,22 +2,34 @@
 # (immediate shutdown) at a random moment of an evaluation and of a full
 # export. The job reports it once and exits non-zero, the result file is
 # sound, and the export leaves no partial BILGI.TXT.
+#
+# PostgreSQL's ODBC driver of Debian 12 (psqlodbc 13) can itself crash in
+# SQLFetch when the server is lost while it fetches in batches
+# (UseDeclareFetch); seen with psqlodbc 13.02. Those trials run under gdb,
+# and a crash whose innermost frame is in the driver is counted and shown
+# as the driver's, not as the program's; any other crash is a finding.
 
 lost_trial() {
   local job=$1 i=$2 how=$3 d=$W/lost/$1-$2 log=$W/lost/$1-$2 rc delay
   if [ "$job" = ascii ]; then clone "$W/lost/base" "$d"; else mkdir -p "$d"; fi
   rnd_delay "${T[pg-$job]}"
   delay=$DELAY
+  local reg=$W/lost/pg.reg
+  [ $((i % 2)) -eq 1 ] && reg=$W/lost/pg-batches.reg
+  local under=()
+  if [ "$reg" = "$W/lost/pg-batches.reg" ] && [ -n "${GDB_START:-}" ]; then
+    under=(gdb -q -batch -nx -return-child-result -x "$W/lost/stack.gdb" --args)
+    # The job's own moment: past gdb's start.
+    delay=$(awk -v a="$delay" -v b="$GDB_START" 'BEGIN { printf "%.3f", a + b }')
+  fi
   local past=stopped
   [ "$how" = kill ] && past=killed
   local what="$job, server $past after $delay s"
   # Odd trials fetch the rows in small batches (psqlodbc's declare/fetch),
   # so that the loss can come in the middle of reading them.
-  local reg=$W/lost/pg.reg
-  [ $((i % 2)) -eq 1 ] && reg=$W/lost/pg-batches.reg
   job_cmd "$job" "$reg"
   RUNS=$((RUNS + 1))
-  (cd "$d" && exec timeout -s KILL 300 "${CMD[@]}") >"$log.out" 2>"$log.err" </dev/null &
+  (cd "$d" && exec timeout -s KILL 300 "${under[@]}" "${CMD[@]}") >"$log.out" 2>"$log.err" </dev/null &
   local pid=$!
   sleep "$delay"
   local mode=fast
@@ -29,6 +41,17 @@ lost_trial() {
     fail "lost server: the server did not start again"
     return
   }
+  if [ ${#under[@]} -gt 0 ] && grep -q '^Program received signal' "$log.out"; then
+    if grep -A1 '^Program received signal' "$log.out" | grep -q 'psqlodbc'; then
+      note "$what: the PostgreSQL ODBC driver crashed inside SQLFetch ($(dpkg-query -W -f='${Version}' odbc-postgresql 2>/dev/null))"
+      FIG["lost server: crashes inside the PostgreSQL ODBC driver"]=$((${FIG["lost server: crashes inside the PostgreSQL ODBC driver"]:-0} + 1))
+      check_stores "$d" "$what"
+      rm -rf "$d"
+      return
+    fi
+    fail "$what: crashed: $(grep -A12 '^Program received signal' "$log.out" | tr '\n' ';' | head -c 600)" "$d"
+    return
+  fi
   if crashed "$rc" "$log.err"; then
     fail "$what: crashed or hung (exit $rc): $(head -c 300 "$log.err")" "$d"
     return
@@ -83,6 +106,16 @@ part_lost_server() {
   pg_database_from "$W/db/ogr_burs.db" lost || return
   write_registry "$W/lost/pg.reg" "$(pg_connection lost)"
   write_registry "$W/lost/pg-batches.reg" "$(pg_connection lost);UseDeclareFetch=1;Fetch=40"
+  GDB_START=
+  if command -v gdb >/dev/null; then
+    # The stack only when the job stopped on a signal: gdb then ends with
+    # the job's own exit status otherwise.
+    printf 'run\nif $_isvoid($_exitcode)\n  bt\nend\n' >"$W/lost/stack.gdb"
+    local g0
+    g0=$(now)
+    gdb -q -batch -nx -return-child-result -x "$W/lost/stack.gdb" --args "$BATCH" --help >/dev/null 2>&1
+    GDB_START=$(elapsed "$g0")
+  fi
   local t0
   t0=$(now)
   run_job evaluate-tool "$W/lost/base" "$W/lost/base-evaluate" "$W/lost/pg.reg" || {
