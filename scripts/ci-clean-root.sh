@@ -7,6 +7,7 @@
 # scripts/install-deps.sh fails here even when this machine has it.
 #
 #   bash scripts/ci-clean-root.sh            (as root; CI runs it)
+#   bash scripts/ci-clean-root.sh 'COMMAND'  another command, run in the checkout
 #
 # The fresh root is kept as a tarball in BURS_CI_CACHE (default
 # /var/tmp/burs-ci) and unpacked anew for every run; downloaded packages are
@@ -120,11 +121,12 @@ mount --make-private "$root/dev/pts"
 mount_in tmpfs tmpfs /dev/shm mode=1777
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 
-echo "Temiz kök dizinde: bash scripts/test.sh" >&2
+command=${1:-bash scripts/test.sh}
+echo "Temiz kök dizinde: $command" >&2
 set +e
 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI=true \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  bash -c 'cd /src && bash scripts/test.sh'
+  bash -c "cd /src && $command"
 rc=$?
 set -e
 echo "Temiz kök dizin denemesi: çıkış durumu $rc, $(($(date +%s) - started)) s" >&2
