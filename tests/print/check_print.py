@@ -12,6 +12,8 @@ start of its unit text ("Birimi/Bölümü"). The pages, read back with
     away, against the student above or below, is not on that line,
   - on every page some student numbers: a column printed on pages of its own,
     apart from the rest of its rows, is a page without any;
+  - on every page with student numbers the heading: the first title and the
+    caption "Ogr No";
 
 and the faces embedded in the pages are only those the listings name, so
 that no wider face stood in for one of them.
@@ -36,6 +38,7 @@ import openpyxl
 # Tahoma as Wine draws it, Arial as Liberation Sans.
 ALLOWED_FACES = ("Tahoma", "WineTahoma", "LiberationSans")
 SHOWN = 5
+TITLE = "T.C. BELVADİ ÜNİVERSİTESİ"
 
 
 def pages_of(pdf):
@@ -102,6 +105,13 @@ def line_of(pages, number):
     return None
 
 
+def check_headings(pages, numbered, faults):
+    for p in sorted(numbered):
+        lines = pages[p]
+        if not any(TITLE in line for line in lines) or not any("Ogr No" in line for line in lines):
+            faults.add("başlıksız sayfa", "sayfa %d" % (p + 1))
+
+
 def check_five_columns(rows, pages, faults):
     with_numbers = set()
     for number, texts in rows:
@@ -117,6 +127,7 @@ def check_five_columns(rows, pages, faults):
     for p in range(len(pages)):
         if p not in with_numbers:
             faults.add("satırlarının geri kalanı olmayan sayfa", "sayfa %d" % (p + 1))
+    check_headings(pages, with_numbers, faults)
 
 
 def check_full(rows, pages, faults):
@@ -135,6 +146,7 @@ def check_full(rows, pages, faults):
         if name and name not in line:
             faults.add("adı numarasının satırında başlamıyor", "sayfa %d: %s / %r" % (p + 1, name, line))
     first_band = sorted({p for p, _ in placed})
+    check_headings(pages, first_band, faults)
     bands = len(pages) // len(first_band) if first_band else 0
     if first_band != list(range(len(first_band))) or bands * len(first_band) != len(pages):
         faults.add("sayfalar sütun şeritlerine bölünmüyor", "%d sayfa, numaralı %s" % (len(pages), first_band))
