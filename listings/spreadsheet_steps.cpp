@@ -82,6 +82,9 @@ void open_sheet_with_fixed_heading(sheets::Automation& a, std::span<const std::p
   a.set_whole(range_path("A1", "HorizontalAlignment"), 3);
   a.set_whole(range_path("A2", "HorizontalAlignment"), 3);
   format_caption_row(a, 3, caption_alignment);
+  // These listings break no pages of their own: the spreadsheet's pages
+  // each begin with the titles and the captions.
+  a.set_text(std::string(kSheet) + "PageSetup().PrintTitleRows", "$1:$3");
 }
 
 void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {

@@ -59,8 +59,9 @@ void set_column_widths(sheets::Automation& a, std::span<const std::pair<std::str
 
 // The opening of the listings with one heading at rows 1 to 3: the opening
 // sequence with the two title rows merged over A to E before the widths,
-// the two titles centred in A1 and A2, and the caption row's formats with
-// `caption_alignment` (its captions are the listing's to write).
+// the two titles centred in A1 and A2, the caption row's formats with
+// `caption_alignment` (its captions are the listing's to write), and rows 1
+// to 3 printed at the top of every page.
 void open_sheet_with_fixed_heading(sheets::Automation& a, std::span<const std::pair<std::string_view, int>> widths,
                                    int caption_alignment);
 // The caption row: 25 points high, aligned, vertically centred, wrapped.

@@ -27,6 +27,9 @@ packages=(
   python3-xlsxwriter
   # the Debian package: building it and checking it
   dpkg-dev desktop-file-utils lintian
+  # the listings on paper: the faces of their widths, and LibreOffice to
+  # print them (scripts/test-print.sh)
+  fonts-liberation2 fonts-wine libreoffice-calc
   # benchmarks: the harness and the plain peer
   python3
   # CI: the clean root the tests run in

@@ -43,6 +43,8 @@ usr/share/applications/burs.desktop
 usr/share/doc/burs/SETTINGS.md
 usr/share/doc/burs/changelog.Debian.gz
 usr/share/doc/burs/copyright
+usr/share/fonts/truetype/burs/tahoma.ttf
+usr/share/fonts/truetype/burs/tahomabd.ttf
 usr/share/icons/hicolor/128x128/apps/burs.png
 usr/share/icons/hicolor/16x16/apps/burs.png
 usr/share/icons/hicolor/256x256/apps/burs.png
@@ -94,12 +96,23 @@ while read -r lib; do
   fi
   if [ -n "$pkg" ]; then libpackages+=" $pkg"; else fail "$lib: hangi paketten geldiği bulunamadı"; fi
 done < <(for bin in "$root"/usr/bin/*; do readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'; done | LC_ALL=C sort -u)
-for p in $libpackages qt6-qpa-plugins fonts-dejavu-core xdg-utils libsqliteodbc; do
+for p in $libpackages qt6-qpa-plugins fonts-dejavu-core xdg-utils libsqliteodbc fonts-liberation2 fonts-wine; do
   case "$names" in *" $p "*) ;; *) fail "Depends $p içermiyor: $depends" ;; esac
 done
 if grep -q -E -- '-dev\b|postgresql|xvfb|gtest|gmock|benchmark|cmake|lintian' <<<"$depends, $recommends"; then
   fail "Depends/Recommends yalnızca derlemenin ya da testlerin istediği bir paket içeriyor: $depends / $recommends"
 fi
+
+# The package's faces are links to faces of the packages it depends on, and
+# fontconfig takes each for the face the listings name.
+for link in "$root"/usr/share/fonts/truetype/burs/*; do
+  placed=/${link#"$root/"}
+  target=$(realpath -m "$(dirname "$placed")/$(readlink "$link")")
+  owner=$(dpkg -S "$target" 2>/dev/null | sed -n '1s/:.*//p')
+  case "$names" in *" $owner "*) ;; *) fail "$placed -> $target: Depends'taki bir paketin dosyası değil" ;; esac
+  family=$(fc-scan --format '%{family[0]}' "$target" 2>/dev/null || true)
+  [ "$family" = Tahoma ] || fail "$placed: yazı tipi ailesi \"$family\", Tahoma değil"
+done
 
 # The changelog's version is the package's.
 version=$(dpkg-deb -f "$deb" Version)

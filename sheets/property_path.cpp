@@ -122,7 +122,8 @@ CellRange span(std::uint64_t r1, std::uint64_t r2, std::uint32_t c1, std::uint32
   return {std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2)};
 }
 
-// "A1", "A1:E4", "E4:A1", "3:3", "A:B".
+}  // namespace
+
 std::optional<CellRange> parse_reference(std::string_view t) {
   const std::size_t colon = t.find(':');
   const auto a = parse_area(t.substr(0, colon));
@@ -143,6 +144,8 @@ std::optional<CellRange> parse_reference(std::string_view t) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 CellRange bounding(const CellRange& a, const CellRange& b) {
   return {std::min(a.top, b.top), std::max(a.bottom, b.bottom), std::min(a.left, b.left), std::max(a.right, b.right)};
@@ -244,6 +247,7 @@ std::optional<PropertyPath> worksheet_property(Reader& r) {
         {"RightMargin", Property::RightMargin},
         {"CenterHorizontally", Property::CenterHorizontally},
         {"CenterVertically", Property::CenterVertically},
+        {"PrintTitleRows", Property::PrintTitleRows},
     };
     for (const auto& [n, p] : kSetup)
       if (r.name(n)) return PropertyPath{p, {}};
@@ -355,6 +359,8 @@ const char* property_name(Property p) {
       return "CenterHorizontally";
     case Property::CenterVertically:
       return "CenterVertically";
+    case Property::PrintTitleRows:
+      return "PrintTitleRows";
   }
   return "?";
 }

@@ -57,6 +57,7 @@ enum class Property {
   RightMargin,
   CenterHorizontally,
   CenterVertically,
+  PrintTitleRows,
 };
 
 // The name as the object model spells it ("Font.Size", "Borders().LineStyle").
@@ -72,6 +73,10 @@ struct PropertyPath {
 // The property a path names, or nothing when the object model has no such
 // property.
 std::optional<PropertyPath> parse_path(std::string_view path);
+
+// A reference as a range's text gives it: "A1", "A1:E4" (any two opposite
+// corners), "3:3", "$1:$3", "A:B"; nothing when it is none.
+std::optional<CellRange> parse_reference(std::string_view text);
 
 // "A" for 1 ... "XFD" for 16384.
 std::string column_name(std::uint32_t column);

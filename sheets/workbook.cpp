@@ -563,6 +563,7 @@ struct Workbook::Impl {
   bool gridlines = true;
   Margins margins;
   bool centre_h = false, centre_v = false;
+  RowSpan title_rows;
   std::set<std::uint32_t> row_breaks, column_breaks;
 
   // Errors.
@@ -1061,6 +1062,19 @@ void Workbook::set(std::string_view path, const Value& value) {
       if (p->property == Property::RightMargin) b.margins.right = *m;
       return;
     }
+    case Property::PrintTitleRows: {
+      // Whole rows ("$1:$3"); an empty text prints none.
+      const auto* text = std::get_if<std::string>(&value);
+      if (!text) return b.fail(path);
+      if (text->empty()) {
+        b.title_rows = {};
+        return;
+      }
+      const auto rows = parse_reference(*text);
+      if (!rows || !rows->whole_rows() || rows->bottom > kMaxRows) return b.fail(path);
+      b.title_rows = {static_cast<std::uint32_t>(rows->top), static_cast<std::uint32_t>(rows->bottom)};
+      return;
+    }
     default:
       return b.fail(path);
   }
@@ -1089,6 +1103,7 @@ bool Workbook::gridlines() const { return impl_->gridlines; }
 const Margins& Workbook::margins() const { return impl_->margins; }
 bool Workbook::centred_horizontally() const { return impl_->centre_h; }
 bool Workbook::centred_vertically() const { return impl_->centre_v; }
+const RowSpan& Workbook::print_title_rows() const { return impl_->title_rows; }
 
 std::vector<std::uint32_t> Workbook::row_breaks() const { return {impl_->row_breaks.begin(), impl_->row_breaks.end()}; }
 

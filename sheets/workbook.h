@@ -25,6 +25,12 @@
 
 namespace burs::sheets {
 
+// The sheet's standard font, the one its widths in characters are counted
+// in (a width of n holds n digits of it) and every cell without a font of its
+// own is written in: the standard font of the spreadsheet program whose
+// widths the listings give, 10-point Arial.
+inline constexpr std::string_view kStandardFontName = "Arial";
+inline constexpr double kStandardFontSize = 10;
 // The height in points of a row in the sheet's standard 10-point font.
 inline constexpr double kStandardRowHeight = 12.75;
 
@@ -81,6 +87,12 @@ struct AutomationErrors {
   std::string first_path;
 };
 
+// Rows printed at the top of every page, counted from 1.
+struct RowSpan {
+  std::uint32_t first = 0, last = 0;  // 0: none
+  bool operator==(const RowSpan&) const = default;
+};
+
 // Page margins in points; negative: the default.
 struct Margins {
   double top = -1, bottom = -1, left = -1, right = -1;
@@ -119,6 +131,8 @@ class Workbook : public Automation {
   const Margins& margins() const;
   bool centred_horizontally() const;
   bool centred_vertically() const;
+  // The rows repeated at the top of every printed page.
+  const RowSpan& print_title_rows() const;
   // Manual page breaks: above these rows, left of these columns; ascending.
   std::vector<std::uint32_t> row_breaks() const;
   std::vector<std::uint32_t> column_breaks() const;

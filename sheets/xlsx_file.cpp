@@ -63,6 +63,11 @@ std::string failure_text(lxw_error e, int err) {
   return what;
 }
 
+void set_font(lxw_format* f, const std::string& name, double size) {
+  format_set_font_name(f, name.c_str());
+  format_set_font_size(f, size);
+}
+
 // Hands the walked sheet to the library, one call a cell.
 class SheetWriter : public SheetVisitor {
  public:
@@ -92,9 +97,16 @@ class SheetWriter : public SheetVisitor {
       return;
     }
     switch (c.kind) {
-      case ValueKind::Text:
-        note(worksheet_write_string(ws_, r, col, c.text.data(), f));
+      case ValueKind::Text: {
+        const std::string_view t = written_text(c.text, look);
+        if (t.size() == c.text.size()) {
+          note(worksheet_write_string(ws_, r, col, c.text.data(), f));
+        } else {
+          text_.assign(t);  // the library takes a NUL-terminated text
+          note(worksheet_write_string(ws_, r, col, text_.c_str(), f));
+        }
         break;
+      }
       case ValueKind::Whole:
         note(worksheet_write_number(ws_, r, col, static_cast<double>(c.whole), f));
         break;
@@ -114,8 +126,8 @@ class SheetWriter : public SheetVisitor {
     if (id >= formats_.size()) formats_.resize(id + 1, nullptr);
     lxw_format* f = workbook_add_format(wb_);
     if (!f) return nullptr;
-    if (!look.font_name.empty()) format_set_font_name(f, look.font_name.c_str());
-    if (look.font_size > 0) format_set_font_size(f, look.font_size);
+    set_font(f, look.font_name.empty() ? std::string(kStandardFontName) : look.font_name,
+             look.font_size > 0 ? look.font_size : kStandardFontSize);
     if (look.horizontal != HAlign::General) format_set_align(f, xlsx_horizontal(look.horizontal));
     if (look.vertical != VAlign::Bottom) format_set_align(f, xlsx_vertical(look.vertical));
     if (look.wrap) format_set_text_wrap(f);
@@ -133,6 +145,7 @@ class SheetWriter : public SheetVisitor {
   lxw_worksheet* ws_;
   double default_height_;
   std::vector<lxw_format*> formats_;
+  std::string text_;
   lxw_error error_ = LXW_NO_ERROR;
 };
 
@@ -149,6 +162,12 @@ Status write_file(const Workbook& book, const std::string& path, const std::stri
   options.use_zip64 = book.bytes_unpacked() > kZip64Above ? LXW_TRUE : LXW_FALSE;
   lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
   if (!wb) return Status::error(Code::Io, failure_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0), shown);
+  // The library's first format is the workbook's standard style, whose font
+  // is the one that the widths in characters are counted in (and the font of
+  // every cell written without a format): the standard font in place of the
+  // library's own.
+  if (lxw_format* standard = STAILQ_FIRST(wb->formats))
+    set_font(standard, std::string(kStandardFontName), kStandardFontSize);
   lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
   if (!ws) {
     const int err = errno;
@@ -176,6 +195,8 @@ Status write_file(const Workbook& book, const std::string& path, const std::stri
   if (book.centred_horizontally()) worksheet_center_horizontally(ws);
   if (book.centred_vertically()) worksheet_center_vertically(ws);
   if (!book.gridlines()) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+  if (const RowSpan& t = book.print_title_rows(); t.first > 0)
+    worksheet_repeat_rows(ws, static_cast<lxw_row_t>(t.first - 1), static_cast<lxw_row_t>(t.last - 1));
   // Page breaks go above a row (left of a column): the library counts the
   // row above, from 0, and ends the list with 0.
   std::vector<lxw_row_t> row_breaks;
@@ -219,6 +240,12 @@ Status fits_the_sheet(const Workbook& book, const std::string& name) {
 }
 
 }  // namespace
+
+std::string_view written_text(std::string_view text, const CellFormat& look) {
+  if (!look.wrap) return text;
+  const std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
 
 std::uint8_t xlsx_horizontal(HAlign h) {
   switch (h) {

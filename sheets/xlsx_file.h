@@ -5,7 +5,9 @@
 // complete: a failure (a full disk, an unwritable directory) leaves nothing
 // half-written under the final name, and an earlier file there as it was.
 // Text cells stay texts, numbers numbers; texts keep every space they came
-// with.
+// with, except that a wrapped cell's text is written without its trailing
+// spaces (written_text). Cells without a font of their own, and the sheet's
+// standard style, are in the standard font (kStandardFontName).
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,11 @@ Status write_xlsx(const Workbook& book, const std::string& file_name);
 // The same, only where no file has the name yet: DuplicateKey, and nothing
 // written over, when one has (even one made while this one was written).
 Status write_xlsx_new(const Workbook& book, const std::string& file_name);
+
+// The text that a cell of `look` holding `text` is written with: a wrapped
+// cell's without its trailing spaces, which a spreadsheet program would
+// break onto a second line of a one-line row; any other cell's as it is.
+std::string_view written_text(std::string_view text, const CellFormat& look);
 
 // The writing library's codes for a format's alignments and border, as the
 // writer hands them over (for a yardstick that writes the same file).

@@ -39,7 +39,7 @@ std::string cell(std::int64_t r, std::int64_t c) {
 }
 
 // Assignments before the captions, the four ranges after them, the finish.
-constexpr std::size_t kHead = 24;
+constexpr std::size_t kHead = 25;
 constexpr std::size_t kColumns = 120;
 constexpr std::size_t kRanges = 4;
 constexpr std::size_t kFinish = 8;
@@ -125,6 +125,7 @@ TEST_F(FullListingTest, EmptyListingBuildsTheHeadingWithRangesEndingAboveTheirSt
       range("3:3", "HorizontalAlignment", 2),
       range("3:3", "VerticalAlignment", 2),
       range("3:3", "WrapText", 1),
+      text(std::string(kSheet) + "PageSetup().PrintTitleRows", "$1:$3"),
   };
   ASSERT_EQ(head.size(), kHead);
   EXPECT_EQ(std::vector<Assignment>(log.begin(), log.begin() + kHead), head);

@@ -53,6 +53,9 @@ std::vector<Assignment> formats(const std::string& L) {
       whole(range("3:3", "HorizontalAlignment"), 3),
       whole(range("3:3", "VerticalAlignment"), 2),
       whole(range("3:3", "WrapText"), 1),
+      // Not in the sequence of the spreadsheet program of old: the heading
+      // printed on every page.
+      text(kWs + "PageSetup().PrintTitleRows", "$1:$3"),
       whole(range("E4:E" + L, "WrapText"), 1),
       whole(range("A4:E" + L, "VerticalAlignment"), 2),
       text(cell(3, 1), "Sıra No"),
@@ -225,7 +228,7 @@ TEST_F(GeneralListingTest, EmptyResultFileGivesHeadingOnlyAndRangesEndingInRow3)
   for (const Assignment& a : finishing()) want.push_back(a);
   const auto& log = build();
   EXPECT_EQ(log, want);
-  EXPECT_EQ(log[19].path, range("E4:E3", "WrapText"));
+  EXPECT_EQ(log[20].path, range("E4:E3", "WrapText"));
 }
 
 TEST_F(GeneralListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptiesTheQueue) {

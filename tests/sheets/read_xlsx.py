@@ -2,6 +2,7 @@
 fact a line, fields separated by tabs:
 
   title TEXT | gridlines 0/1 | centred H V | margins LEFT RIGHT TOP BOTTOM
+  standard FONT SIZE (the standard style's font) | titles ROWS (on every page)
   merge A1:E1 | width COLUMN WIDTH | height ROW POINTS | break ROW (above it)
   cell REF KIND VALUE FONT SIZE HORIZONTAL VERTICAL WRAP BORDERS
 
@@ -44,6 +45,10 @@ def main():
     out.append(["centred", "1" if po.horizontalCentered else "0", "1" if po.verticalCentered else "0"])
     pm = ws.page_margins
     out.append(["margins"] + ["%g" % m for m in (pm.left, pm.right, pm.top, pm.bottom)])
+    normal = wb._fonts[0]
+    out.append(["standard", normal.name or "-", "%g" % (normal.sz or 0)])
+    if ws.print_title_rows:
+        out.append(["titles", ws.print_title_rows])
     for m in sorted(ws.merged_cells.ranges, key=lambda r: (r.min_row, r.min_col)):
         out.append(["merge", m.coord])
     styled_columns = []

@@ -129,15 +129,16 @@ std::vector<std::string> as_read(const Workbook& b, std::uint32_t row, std::uint
     f = {"blank", ""};
   }
   const CellFormat look = b.format(row, column);
+  if (f[0] == "s") f[1] = escaped(std::string(written_text(std::get<std::string>(*v), look)));
   std::ostringstream size;
-  size << (look.font_size > 0 ? look.font_size : 11);
+  size << (look.font_size > 0 ? look.font_size : kStandardFontSize);
   const char* h[] = {"-", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
   const char* v_[] = {"-", "top", "center", "justify", "distributed"};
   const char* edge = look.border == LineStyle::Continuous ? "thin" : look.border == LineStyle::None ? "-" : "other";
   const std::string e(edge);
-  f.insert(f.end(),
-           {look.font_name.empty() ? "Calibri" : look.font_name, size.str(), h[static_cast<int>(look.horizontal)],
-            v_[static_cast<int>(look.vertical)], look.wrap ? "1" : "0", e + "," + e + "," + e + "," + e});
+  f.insert(f.end(), {look.font_name.empty() ? std::string(kStandardFontName) : look.font_name, size.str(),
+                     h[static_cast<int>(look.horizontal)], v_[static_cast<int>(look.vertical)], look.wrap ? "1" : "0",
+                     e + "," + e + "," + e + "," + e});
   return f;
 }
 
@@ -183,6 +184,9 @@ Workbook listing_of_three() {
     b.set_text(cell(4 + i, 5), kUnit);
   }
   b.set_real(cell(6, 7), 2.5);
+  b.set_text(cell(5, 7), "AÇIK   ");
+  b.set_whole(ws("PageSetup().PrintTitleRows"), 1);  // refused: a reference is a text
+  b.set_text(ws("PageSetup().PrintTitleRows"), "$1:$3");
   b.set_whole(ws("Rows(\"6:6\").PageBreak"), 1);
   b.set_whole("Application.Windows(1).DisplayGridlines", 1);
   for (const char* m : {"TopMargin", "BottomMargin", "LeftMargin", "RightMargin"})
@@ -199,7 +203,8 @@ TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
   const std::string python = python_with_openpyxl();
   if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
   const Workbook b = listing_of_three();
-  ASSERT_EQ(b.errors().count, 0u) << b.errors().first_path;
+  ASSERT_EQ(b.errors().count, 1u);
+  EXPECT_EQ(b.errors().first_path, ws("PageSetup().PrintTitleRows"));
   ASSERT_TRUE(b.save("LISTE.xlsx"));
   const ReadBack rb = read_back(python, "LISTE.xlsx", 7, 8);
   ASSERT_FALSE(rb.cells.empty()) << "the reader printed nothing";
@@ -212,6 +217,10 @@ TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
   EXPECT_EQ(rb.all("margins"), std::vector<std::string>{"0 0 0 0"});
   EXPECT_EQ(rb.all("centred"), std::vector<std::string>{"1 1"});
   EXPECT_EQ(rb.all("gridlines"), std::vector<std::string>{"1"});
+  // Widths count in the standard font's digits: its face is the standard
+  // style's, not the library's own.
+  EXPECT_EQ(rb.all("standard"), std::vector<std::string>{"Arial 10"});
+  EXPECT_EQ(rb.all("titles"), std::vector<std::string>{"$1:$3"});
   // Widths in characters; the file adds the cell's padding, under one
   // character.
   std::map<std::string, double> widths;
@@ -232,15 +241,18 @@ TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
       {"A2", {"s", kTitle2, "Tahoma", "10", "center", "-", "0", none}},
       {"A3", {"s", "Sıra No", "Tahoma", "10", "center", "center", "1", none}},
       {"E3", {"s", "Birimi/Bölümü", "Tahoma", "10", "center", "center", "1", none}},
-      {"F3", {"blank", "", "Calibri", "11", "center", "center", "1", none}},  // the row's own format
+      {"F3", {"blank", "", "Arial", "10", "center", "center", "1", none}},  // the row's own format
       {"A4", {"n", "1", "Tahoma", "10", "-", "center", "0", thin}},
       {"B4", {"s", "00012345678", "Tahoma", "10", "-", "center", "0", thin}},
       {"C4", {"s", "Ayşe Öztürk", "Tahoma", "10", "-", "center", "0", thin}},
       {"D4", {"s", "0095", "Tahoma", "10", "-", "center", "0", thin}},
-      {"E4", {"s", kUnit, "Tahoma", "8", "-", "center", "1", thin}},
+      // A wrapped text without the trailing spaces that would take a second
+      // line; any other text keeps its spaces.
+      {"E4", {"s", "MÜHENDİSLİK FAKÜLTESİ - BİLGİSAYAR", "Tahoma", "8", "-", "center", "1", thin}},
+      {"G5", {"s", "AÇIK   ", "Arial", "10", "-", "-", "0", none}},
       {"B6", {"s", "00000000001", "Tahoma", "10", "-", "center", "0", thin}},
-      {"F6", {"blank", "", "Calibri", "11", "-", "-", "0", none}},
-      {"G6", {"n", "2.5", "Calibri", "11", "-", "-", "0", none}},
+      {"F6", {"blank", "", "Arial", "10", "-", "-", "0", none}},
+      {"G6", {"n", "2.5", "Arial", "10", "-", "-", "0", none}},
   };
   for (const auto& [ref, f] : expected) EXPECT_EQ(rb.cells.at(ref), f) << ref;
   // Every other cell too is what the workbook holds (the reader does not
