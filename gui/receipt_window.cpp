@@ -140,7 +140,8 @@ std::string ReceiptWindow::save_pdf() {
   }
   saved_->setText(QString::fromUtf8("Kaydedildi: ") +
                   QString::fromStdString(std::filesystem::path(written).filename().string()));
-  if (open_file) open_file(written);
+  saved_->setToolTip(QString::fromStdString(absolute_file_path(written)));
+  open_written_file(ui_.open_file, written, saved_, [this](const QString& text) { saved_->setText(text); });
   return written;
 }
 

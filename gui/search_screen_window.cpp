@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,7 +14,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "evaluation/score_receipt.h"
@@ -196,7 +194,6 @@ void SearchScreenWindow::show_receipt() {
     return;
   }
   ReceiptWindow window(std::move(receipt), ui_, p_.workdir, this);
-  window.open_file = open_file;
   window.exec();
 }
 
@@ -267,9 +264,6 @@ void SearchScreenWindow::place_sort_buttons() {
 
 void run_search_screen(Program& p, QtFrontend& ui, QWidget* parent) {
   SearchScreenWindow window(p, ui, parent);
-  window.open_file = [](const std::string& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-  };
   if (window.start()) window.exec();
 }
 

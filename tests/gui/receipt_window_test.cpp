@@ -102,7 +102,7 @@ TEST_F(ReceiptWindowTest, PdfSavesUnderANewNameAndOpensIt) {
     return t;
   };
   std::vector<std::string> opened;
-  w.open_file = [&](const std::string& f) { opened.push_back(f); };
+  ui.open_file = [&](const std::string& f, std::function<void()>) { opened.push_back(f); };
   w.show();
   QTest::mouseClick(child<QPushButton>(w, "pdf"), Qt::LeftButton);
   QTest::mouseClick(child<QPushButton>(w, "pdf"), Qt::LeftButton);
@@ -116,7 +116,6 @@ TEST_F(ReceiptWindowTest, PdfSavesUnderANewNameAndOpensIt) {
 
   // A directory that is not there: the message box says so, nothing opens.
   ReceiptWindow nowhere(receipt(230), ui, dir_ + "/yok/");
-  nowhere.open_file = [&](const std::string& f) { opened.push_back(f); };
   EXPECT_EQ(nowhere.save_pdf(), "");
   ASSERT_EQ(ui.seen.size(), 1u);
   EXPECT_NE(ui.seen[0].find("yok"), std::string::npos) << ui.seen[0];

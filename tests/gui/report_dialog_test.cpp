@@ -28,6 +28,7 @@ class ReportDialogTest : public burs::testing::OutputsTest {
   void SetUp() override {
     OutputsTest::SetUp();
     frontend.scripted = true;
+    frontend.open_file = [this](const std::string& f, std::function<void()>) { opened.push_back(f); };
     add(1, 90, "Şükrü", "Çağlayan");
     add(2, 75);
     add(3, 80);
@@ -65,7 +66,6 @@ TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
   };
   listings::WorkbookTarget<sheets::Workbook> workbooks({dir_, "", at_half_past_two, {}});
   ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), workbooks);
-  w.open_file = [&](const std::string& f) { opened.push_back(f); };
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("PUANA GÖRE GENEL DÖKÜM"));
   EXPECT_EQ(w.findChild<QProgressBar*>("PB"), nullptr) << "the general listing has no progress bar";
   const std::vector<std::string> files = {dir_ + "/GENEL DOKUM 2026-12-18 14-30-05.xlsx",
@@ -90,7 +90,6 @@ TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
 // A build whose file could not be written says so once, and nothing opens.
 TEST_F(ReportDialogTest, AFailedSaveIsSaidAndNothingOpens) {
   ReportDialog w(*p, frontend, listings::kFullListing, maker<listings::FullListing>(), target);
-  w.open_file = [&](const std::string& f) { opened.push_back(f); };
   ASSERT_NE(w.findChild<QProgressBar*>("PB"), nullptr);
   target.answer.saved = Status::error(Code::Io, "Dosyaya yazılamadı: No space left on device", "PUAN DOKUM.xlsx");
   run(w, [&] {
