@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "gui/qt_frontend.h"
+#include "gui/window_procedures.h"
 #include "listings/full_listing.h"
 #include "listings/general_listing.h"
 #include "listings/recording_target.h"
@@ -85,6 +88,60 @@ TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(p->SONUCQUE.count(), 0u) << "the close empties the list";
   EXPECT_TRUE(frontend.seen.empty());
+}
+
+// The real window of "GENEL S&ONUC" in a working directory given by a
+// relative name, by the keyboard alone: Enter on the window builds, the focus
+// stays on the Excel button so that Space builds again, Escape closes the
+// window with the listing's close steps. The opener gets the full path of the
+// file written, for the build and for the link, and a file it could not open
+// is said in the window with that path.
+TEST_F(ReportDialogTest, TheRealWindowOpensWorkbooksByTheirFullPathFromTheKeyboard) {
+  std::filesystem::create_directory("calisma");
+  std::filesystem::current_path("calisma");
+  bool fail = false;
+  frontend.open_file = [&](const std::string& f, std::function<void()> failed) {
+    opened.push_back(f);
+    if (fail) failed();
+  };
+  QString not_opened, link;
+  QWidget *focus_after_build = nullptr, *excel = nullptr;
+  bool closed_by_escape = false;
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->objectName(), "report_window");
+    excel = w->findChild<QPushButton*>("BEXCEL");
+    QTRY_VERIFY_WITH_TIMEOUT(excel->isEnabled(), 10000);
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+    focus_after_build = w->focusWidget();
+    fail = true;
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Space);
+    auto* note = w->findChild<QLabel*>("not_opened");
+    if (note && note->isVisible()) not_opened = note->text();
+    const QRegularExpression href("href=\"([^\"]*)\"");
+    link = href.match(w->findChild<QLabel*>("OLEX")->text()).captured(1);
+    fail = false;
+    emit w->findChild<QLabel*>("OLEX")->linkActivated(link);
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    closed_by_escape = !w->isVisible();
+  });
+  all_window_procedures().general(*p, frontend, nullptr);
+  ASSERT_EQ(opened.size(), 3u);
+  const std::string there = dir_ + "/calisma/";
+  for (const std::string& f : opened) {
+    EXPECT_EQ(f.rfind(there + "GENEL DOKUM ", 0), 0u) << f;
+    EXPECT_TRUE(std::filesystem::is_regular_file(f)) << f;
+  }
+  EXPECT_NE(opened[0], opened[1]) << "Space after Enter built a second workbook";
+  EXPECT_EQ(opened[2], opened[1]) << "the link opens the last workbook";
+  EXPECT_EQ(link.toStdString(), opened[1]);
+  EXPECT_EQ(focus_after_build, excel);
+  EXPECT_TRUE(not_opened.contains(QString::fromUtf8("açılamadı"))) << not_opened.toStdString();
+  EXPECT_TRUE(not_opened.contains(QString::fromStdString(opened[1]))) << not_opened.toStdString();
+  EXPECT_TRUE(closed_by_escape);
+  EXPECT_EQ(p->SONUCQUE.count(), 0u) << "Escape went through the listing's close";
+  EXPECT_EQ(p->GLO.I, 0);
 }
 
 // A build whose file could not be written says so once, and nothing opens.
