@@ -15,11 +15,10 @@ FileOpener desktop_file_opener() {
     // Not owned by a window: the opener may wait for the program it started
     // (which then outlives the window, or this program).
     auto* process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed](int code, QProcess::ExitStatus status) {
-                       if ((status != QProcess::NormalExit || code != 0) && failed) failed();
-                       process->deleteLater();
-                     });
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+      if ((status != QProcess::NormalExit || code != 0) && failed) failed();
+      process->deleteLater();
+    });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
       if (e != QProcess::FailedToStart) return;
       if (failed) failed();

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -74,7 +75,22 @@ class Background : public QWidget {
   }
 };
 
+// The menu bar's look, and Alt pressed and released alone takes the keyboard
+// to it whatever the style would do (some styles leave that to the mouse).
+class AltKeyMenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
 }  // namespace
+
+// The keys of "Dizin", which has no menu item: its toolbar button takes no
+// focus.
+const QKeySequence kDirectoryKeys(Qt::CTRL | Qt::Key_D);
 
 // The frame's status zones as the logic sees them. Zone 1 also shows the hint
 // of the highlighted menu item; when the highlight goes, the text last set
@@ -134,6 +150,9 @@ MainFrame::~MainFrame() { disconnect_children(this); }
 void MainFrame::build_menus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("menu_bar");
+  auto* style = new AltKeyMenuStyle;
+  style->setParent(bar);
+  bar->setStyle(style);
   for (const MenuItemDef& item : kMenuItems) {
     QAction* action = nullptr;
     if (item.menu == nullptr) {
@@ -177,6 +196,11 @@ void MainFrame::build_toolbar() {
 
   QAction* dizin = tools->addAction(directory_tree_icon(), "Dizin");
   dizin->setObjectName("dizin");
+  dizin->setShortcut(kDirectoryKeys);
+  dizin->setShortcutContext(Qt::WindowShortcut);
+  const QString keys = kDirectoryKeys.toString(QKeySequence::NativeText);
+  dizin->setToolTip(QString::fromUtf8("Çalışma dizinini seç (%1)").arg(keys));
+  dizin->setStatusTip(QString::fromUtf8("Çalışma dizinini seçer, sonuç dosyasını orada açar (%1)").arg(keys));
   connect(dizin, &QAction::triggered, this, &MainFrame::choose_directory);
 
   QAction* arama = tools->addAction(search_icon(), "Arama");

@@ -81,6 +81,8 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setAlternatingRowColors(true);
   table_->setWordWrap(false);
+  // Tab leaves the table for the buttons; the arrows move inside it.
+  table_->setTabKeyNavigation(false);
   for (std::size_t i = 0; i < receipt_.lines.size(); ++i) {
     const evaluation::ReceiptLine& l = receipt_.lines[i];
     const int row = static_cast<int>(i);

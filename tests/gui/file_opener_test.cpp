@@ -20,8 +20,8 @@ TEST(FileOpenerTest, TheDesktopOpenerSaysWhenNothingCouldOpenTheFile) {
     bool fails;
   };
   const QByteArray path_before = qgetenv("PATH");
-  for (const Case& c : {Case{"exit 0", false}, Case{"echo 'no method available' >&2; exit 3", true},
-                        Case{nullptr, true}}) {
+  for (const Case& c :
+       {Case{"exit 0", false}, Case{"echo 'no method available' >&2; exit 3", true}, Case{nullptr, true}}) {
     SCOPED_TRACE(c.script ? c.script : "none");
     test::TempDir bin;
     const std::string got = bin.file("got");

@@ -110,8 +110,8 @@ TEST(QtFrontendTest, TheStopPromptsFocusStartsDrawnOnGoingOn) {
     std::vector<Qt::Key> keys;
     ui::StopAnswer answer;
   };
-  for (const Case& c : {Case{{Qt::Key_Space}, ui::StopAnswer::GoOn},
-                        Case{{Qt::Key_Tab, Qt::Key_Space}, ui::StopAnswer::End}}) {
+  for (const Case& c :
+       {Case{{Qt::Key_Space}, ui::StopAnswer::GoOn}, Case{{Qt::Key_Tab, Qt::Key_Space}, ui::StopAnswer::End}}) {
     SCOPED_TRACE(c.keys.size());
     QtFrontend fe;
     QString first_focus;

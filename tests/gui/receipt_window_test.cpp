@@ -91,6 +91,29 @@ TEST_F(ReceiptWindowTest, AStoredTotalChangedByHandShowsBothAndTheDifference) {
   EXPECT_TRUE(difference->text().contains(QString::fromUtf8("80 puan fazla"))) << difference->text().toStdString();
 }
 
+// By the keyboard alone: the arrows move inside the table, Tab goes on to
+// "PDF" and "ÇIKIŞ", and Space there saves the page or closes the window.
+TEST_F(ReceiptWindowTest, TabLeavesTheTableForTheButtons) {
+  ReceiptWindow w(receipt(230), ui, dir_ + "/");
+  std::vector<std::string> opened;
+  ui.open_file = [&](const std::string& f, std::function<void()>) { opened.push_back(f); };
+  w.show();
+  w.table()->setFocus();
+  w.table()->setCurrentCell(0, 0);
+  QTest::keyClick(w.table(), Qt::Key_Down);
+  QTest::keyClick(w.table(), Qt::Key_Right);
+  EXPECT_EQ(w.table()->currentRow(), 1);
+  EXPECT_EQ(w.table()->currentColumn(), 1);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "pdf"));
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(opened.size(), 1u);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "cikis"));
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(w.isVisible());
+}
+
 // "PDF" saves into the working directory under a new name each time and
 // opens what it saved.
 TEST_F(ReceiptWindowTest, PdfSavesUnderANewNameAndOpensIt) {

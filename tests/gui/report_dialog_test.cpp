@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
