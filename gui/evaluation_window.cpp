@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/result_file_opener.h"
 #include "database/connection_setting.h"
 #include "evaluation/evaluation_run.h"
 #include "gui/konque_model.h"
@@ -160,7 +161,17 @@ void EvaluationWindow::opening_finished() {
 }
 
 void open_evaluation_window(Program& p, QtFrontend& frontend, QWidget* parent) {
-  EvaluationWindow window(p, frontend, database::read_connection_setting(p.registry_file), parent);
+  // Said once, before the applicant table is read: every result would fail.
+  if (const std::string problem = result_file_problem(p); !problem.empty()) {
+    frontend.message(problem + " Değerlendirme yapılmadı.");
+    return;
+  }
+  std::string connection = database::read_connection_setting(p.registry_file);
+  if (connection.empty() && !database::connection_setting_exists(p.registry_file)) {
+    frontend.message(database::missing_connection_setting_text(p.registry_file));
+    return;
+  }
+  EvaluationWindow window(p, frontend, std::move(connection), parent);
   window.exec();
 }
 

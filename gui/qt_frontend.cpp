@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "database/connection_setting.h"
+
 namespace burs::qt {
 
 namespace {
@@ -196,7 +198,9 @@ PromptParent::PromptParent(QtFrontend& frontend, QWidget* window) : frontend_(fr
 
 PromptParent::~PromptParent() { frontend_.set_parent(previous_); }
 
-void QtFrontend::message(std::string_view text) {
+void QtFrontend::message(std::string_view raw) {
+  // Failure texts (a database's among them) show on one line.
+  const std::string text = database::one_line(raw);
   WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) return;
@@ -205,7 +209,8 @@ void QtFrontend::message(std::string_view text) {
   box.exec();
 }
 
-bool QtFrontend::message_offering_silence(std::string_view text) {
+bool QtFrontend::message_offering_silence(std::string_view raw) {
+  const std::string text = database::one_line(raw);
   WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) return false;
@@ -218,7 +223,8 @@ bool QtFrontend::message_offering_silence(std::string_view text) {
   return silence->isChecked();
 }
 
-ui::StopAnswer QtFrontend::stop(std::string_view text) {
+ui::StopAnswer QtFrontend::stop(std::string_view raw) {
+  const std::string text = database::one_line(raw);
   WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) {

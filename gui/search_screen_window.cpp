@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/result_file_opener.h"
 #include "evaluation/score_receipt.h"
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
@@ -153,8 +154,22 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   bottom->addStretch();
   for (QPushButton* b : {ekle, sil, duzelt, ayrinti, cikis}) bottom->addWidget(b);
 
+  // A list that is empty, or cannot be changed, because of the result file
+  // says so above it.
+  auto* problem = new QLabel(to_qstring(result_file_problem(p_)), this);
+  problem->setObjectName("result_file_problem");
+  problem->setWordWrap(true);
+  problem->setTextFormat(Qt::PlainText);
+  problem->setFrameShape(QFrame::StyledPanel);
+  problem->setContentsMargins(6, 4, 6, 4);
+  QFont bold = problem->font();
+  bold.setBold(true);
+  problem->setFont(bold);
+  problem->setVisible(!problem->text().isEmpty());
+
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(2);
+  layout->addWidget(problem);
   layout->addWidget(sort_bar_);
   layout->addWidget(list_, 1);
   layout->addSpacing(4);

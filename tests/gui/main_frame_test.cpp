@@ -215,6 +215,21 @@ TEST_F(MainFrameTest, DirectoryCreatesResultFileAndSecondTimeReportsItOpen) {
   EXPECT_EQ(text(f.zone(1)), dir_.string() + "/");
 }
 
+// A folder whose result file another program holds: zone 1 says so beside
+// the folder.
+TEST_F(MainFrameTest, DirectoryWhoseResultFileIsInUseSaysSoInZoneOne) {
+  fs::current_path(dir_);
+  Program other;
+  other.SONUC.set_name("Sonuc.tps");
+  ASSERT_TRUE(other.SONUC.create());
+  ASSERT_TRUE(other.SONUC.open());
+  MainFrame& f = make_frame();
+  f.findChild<QAction*>("dizin")->trigger();
+  EXPECT_FALSE(program_.SONUC.is_open());
+  EXPECT_EQ(text(f.zone(1)).rfind(dir_.string() + "/   Sonuç dosyası açık değil: ", 0), 0u) << text(f.zone(1));
+  EXPECT_NE(text(f.zone(1)).find("başka bir program tarafından kullanılıyor"), std::string::npos) << text(f.zone(1));
+}
+
 TEST_F(MainFrameTest, DirectoryRunsTheBrowserFirst) {
   WindowProcedures w;
   int browsed = 0;

@@ -109,6 +109,21 @@ class SearchScreenWindowTest : public burs::testing::ResultFileTest {
   } loader;
 };
 
+// With the result file not open, the screen says why above its empty list.
+TEST_F(SearchScreenWindowTest, SaysWhyTheListIsEmpty) {
+  EXPECT_TRUE(child<QLabel>("result_file_problem")->isHidden()) << "the file is open";
+  window.reset();
+  p.SONUC.close();
+  SearchScreenWindow w(p, ui);
+  w.start();
+  auto* problem = w.findChild<QLabel*>("result_file_problem");
+  ASSERT_NE(problem, nullptr);
+  EXPECT_FALSE(problem->isHidden());
+  EXPECT_TRUE(problem->text().contains(QString::fromUtf8("henüz çalışma dizini seçilmedi")))
+      << problem->text().toStdString();
+  EXPECT_EQ(w.list()->model()->rowCount(), 0);
+}
+
 TEST_F(SearchScreenWindowTest, OpensOnTheListInNumberOrder) {
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));
   QStringList headers;
