@@ -246,6 +246,8 @@ void MainFrame::tick() { logic_->tick(); }
 
 void MainFrame::show_hint(const QString& hint) { zones_->show_hint(hint); }
 
+void MainFrame::show_outcome(const std::string& text) { zones_->set_zone(1, text); }
+
 void MainFrame::run(const WindowProcedure& procedure) {
   if (!procedure || running_) return;
   // The clock stands still while a window runs.
