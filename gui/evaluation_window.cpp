@@ -104,7 +104,7 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   layout->setContentsMargins(6, 6, 6, 2);
 
   model_ = new KonQueModel(p_.KONQUE, this);
-  list_ = new QTableView(this);
+  list_ = new ListView(this);
   list_->setHorizontalHeader(new ListHeader(list_));
   setup_list_view(list_, model_, {.grid = true, .elide = Qt::ElideNone});
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

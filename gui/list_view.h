@@ -2,12 +2,29 @@
 
 // The windows' lists: table views of one look.
 
+#include <QElapsedTimer>
+#include <QString>
+#include <QTableView>
 #include <Qt>
 
 class QAbstractItemModel;
-class QTableView;
 
 namespace burs::qt {
+
+// A list whose type-ahead matches by the Turkish case rules: "i" finds
+// "İsmail" and not "Ilgaz". Keys typed in quick succession make one prefix;
+// it is looked for in the current column, then in the others, from the
+// current row on (a single letter from the next row, so that pressing it
+// again steps through the rows it begins).
+class ListView : public QTableView {
+ public:
+  explicit ListView(QWidget* parent = nullptr) : QTableView(parent) {}
+  void keyboardSearch(const QString& search) override;
+
+ private:
+  QString typed_;
+  QElapsedTimer since_;
+};
 
 // Where one window's list differs from the others'.
 struct ListLook {

@@ -81,7 +81,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   setSizeGripEnabled(true);
 
   model_ = new ResultQueueModel(p_.SONUCQUE, this);
-  list_ = new QTableView(this);
+  list_ = new ListView(this);
   setup_list_view(list_, model_);
   list_->setAlternatingRowColors(true);
   list_->setTabKeyNavigation(false);

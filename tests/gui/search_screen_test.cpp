@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,37 @@ class SearchScreenWindowTest : public burs::testing::ResultFileTest {
     bool active_modal = false;
   } loader;
 };
+
+// Type-ahead in the list by the Turkish case rules: "i" finds İsmail, not
+// Ilgaz, and "ı" finds Ilgaz; typed on quickly the letters make one prefix,
+// looked for in the current column (first names) and then in the others.
+TEST_F(SearchScreenWindowTest, TypeAheadMatchesByTheTurkishCaseRules) {
+  window.reset();
+  add(50, "Ilgaz", "Demir", 60, "FEN FAKÜLTESİ", "FİZİK");
+  add(60, "İsmail", "Ilıcak", 50, "FEN FAKÜLTESİ", "FİZİK");
+  add(70, "İbrahim", "Şen", 40, "FEN FAKÜLTESİ", "FİZİK");
+  SearchScreenWindow w(p, ui);
+  ASSERT_TRUE(w.start());
+  QTableView* l = w.list();
+  auto first_name = [&] { return l->model()->index(l->currentIndex().row(), 1).data().toString().toStdString(); };
+  const struct {
+    const char* keys;
+    const char* found;
+  } cases[] = {{"i", "İsmail"},  {"ı", "Ilgaz"}, {"İb", "İbrahim"}, {"ib", "İbrahim"},
+               {"ış", "Zeynep"}, {"ç", "Ayşe"},  {"xq", ""}};  // Işık, Çelik: surnames
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    l->setCurrentIndex(l->model()->index(0, 1));
+    const std::string before = first_name();
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    // Letters as a keyboard with Turkish keys types them.
+    for (QChar letter : QString::fromUtf8(c.keys)) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(l, &press);
+    }
+    EXPECT_EQ(first_name(), *c.found ? c.found : before);
+  }
+}
 
 // With the result file not open, the screen says why above its empty list.
 TEST_F(SearchScreenWindowTest, SaysWhyTheListIsEmpty) {
