@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -106,7 +107,8 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   model_ = new KonQueModel(p_.KONQUE, this);
   list_ = new ListView(this);
   list_->setHorizontalHeader(new ListHeader(list_));
-  setup_list_view(list_, model_, {.grid = true, .elide = Qt::ElideNone});
+  // A column the user narrows shows that it cuts its texts.
+  setup_list_view(list_, model_, {.grid = true, .elide = Qt::ElideRight});
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   list_->setStyleSheet(QString("QTableView::item { padding-left: %1px; }").arg(dialog_units(this, 2)));
@@ -117,7 +119,11 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
     const Field& f = KONQUE_ENTRY::layout().field(cols[i].field);
     const int header = fontMetrics().horizontalAdvance(QString::fromUtf8(cols[i].header)) + pad;
-    const int content = fontMetrics().horizontalAdvance(QString(std::min(f.width, 13), QChar('N'))) + pad;
+    // Every field in full: a name of 20 letters is not cut, whatever they are.
+    const std::string_view field = f.name;
+    const bool name = field == "OGRADI" || field == "OGRSOY";
+    const int content =
+        (name ? full_text_width(fontMetrics(), f.width) : fontMetrics().horizontalAdvance(QString(f.width, 'N'))) + pad;
     list_->setColumnWidth(i, std::max({dialog_units(this, cols[i].width), header, content}));
   }
   layout->addWidget(list_, 1);
@@ -140,7 +146,10 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   layout->addLayout(count_row);
 
   layout->addWidget(status_bar());
-  resize(1100, 560);
+  // Within the screen: the list scrolls sideways where it is narrower.
+  QSize size(1100, 560);
+  if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 95 / 100);
+  resize(size);
 }
 
 EvaluationWindow::~EvaluationWindow() = default;

@@ -36,7 +36,7 @@ std::string absolute_file_path(const std::string& file) {
 }
 
 QString not_opened_text(const std::string& path) {
-  return QString::fromUtf8("Kaydedildi ama açılamadı (bu türden dosyayı açacak bir program bulunamadı): ") +
+  return QString::fromUtf8("Kaydedildi ama açılamadı (bu türden dosyayı açacak bir program bulunamadı):\n") +
          QString::fromStdString(path);
 }
 

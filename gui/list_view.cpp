@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,21 @@
 #include "records/turkish_case.h"
 
 namespace burs::qt {
+
+int full_text_width(const QFontMetrics& fm, int chars) {
+  int widest = 0;
+  for (QChar c : QString::fromUtf8("ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZ"))
+    widest = std::max(widest, fm.horizontalAdvance(c));
+  return widest * chars;
+}
+
+int caption_width(const QWidget* window) {
+  QFont bold = window->font();
+  bold.setBold(true);
+  const QFontMetrics fm(bold);
+  // The icon on the left, three buttons on the right, and their margins.
+  return fm.horizontalAdvance(window->windowTitle()) + 5 * fm.height() + 40;
+}
 
 void ListView::keyboardSearch(const QString& search) {
   QAbstractItemModel* m = model();

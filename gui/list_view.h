@@ -8,6 +8,7 @@
 #include <Qt>
 
 class QAbstractItemModel;
+class QFontMetrics;
 
 namespace burs::qt {
 
@@ -31,6 +32,15 @@ struct ListLook {
   bool grid = false;
   Qt::TextElideMode elide = Qt::ElideRight;
 };
+
+// The width that shows `chars` characters of a name in full, whatever its
+// letters: each counted as wide as the widest capital of the alphabet.
+int full_text_width(const QFontMetrics& fm, int chars);
+
+// The narrowest a window may be for the window manager to show its whole
+// caption: the caption in a bold face of the window's font, with room for
+// the title bar's icon and buttons.
+int caption_width(const QWidget* window);
 
 // Sets `list` up as the windows' lists are, over `model`: named "list", whole
 // rows selected one at a time, nothing edited in place, no row headers, rows

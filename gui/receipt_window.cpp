@@ -101,6 +101,7 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   saved_ = new QLabel(this);
   saved_->setObjectName("pdf_file");
   saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  saved_->setWordWrap(true);
   QPushButton* pdf = make_button(this, "PDF", "pdf");
   pdf->setToolTip(QString::fromUtf8("Puan ayrıntısını PDF olarak çalışma dizinine kaydet ve aç"));
   QPushButton* cikis = make_button(this, "ÇIKIŞ", "cikis");

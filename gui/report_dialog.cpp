@@ -1,5 +1,7 @@
 #include "gui/report_dialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "gui/frame_pictures.h"
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "sheets/workbook.h"
 
@@ -87,7 +90,6 @@ ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::Lis
   olex_ = new QLabel(this);
   olex_->setObjectName("OLEX");
   olex_->setTextFormat(Qt::RichText);
-  olex_->setMinimumWidth(160);
   olex_->setToolTip(QString::fromUtf8("Son yazılan çalışma kitabı: açmak için tıklayın"));
   not_opened_ = new QLabel(this);
   not_opened_->setObjectName("not_opened");
@@ -96,17 +98,26 @@ ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::Lis
   not_opened_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   not_opened_->hide();
 
+  // The link has a line of its own under the bar and the buttons: a long
+  // file name neither is cut nor narrows the bar.
   auto* row = new QHBoxLayout;
-  if (progress()) row->addWidget(progress(), 1);
-  row->addWidget(olex_, progress() ? 0 : 1);
+  if (progress()) {
+    row->addWidget(progress(), 1);
+  } else {
+    row->addStretch(1);
+  }
   row->addWidget(excel_);
   row->addWidget(exit_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 2);
   layout->addLayout(row);
+  layout->addWidget(olex_);
   layout->addWidget(not_opened_);
   layout->addWidget(status_bar());
-  setMinimumWidth(460);
+  // Wide enough for the caption and for the name of a second workbook of
+  // the same second, the longest a build gives.
+  const QString longest = to_qstring(face.file_stem) + " 0000-00-00 00-00-00 (00).xlsx";
+  setMinimumWidth(std::max({460, caption_width(this), fontMetrics().horizontalAdvance(longest) + 40}));
   // Both buttons wait until the listing has loaded.
   excel_->setEnabled(false);
   exit_->setEnabled(false);
@@ -164,6 +175,9 @@ void ReportDialog::open_workbook(const std::string& file) {
   open_written_file(frontend().open_file, file, not_opened_, [this](const QString& text) {
     not_opened_->setText(text);
     not_opened_->show();
+    // The window grows by the note's lines rather than squeezing them.
+    layout()->activate();
+    resize(width(), std::max(height(), sizeHint().height()));
   });
 }
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -96,11 +97,18 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   // Widths in dialog units, but never narrower than the header, nor than a
   // whole number or score.
   const char* const widest[ResultQueueModel::kColumns] = {"00000000000", "", "", "0000", ""};
+  // The names whole, whatever their letters (the unit text, the last
+  // column, takes the rest of the window).
+  int columns_width = 0;
   for (int c = 0; c < ResultQueueModel::kColumns; ++c) {
     const int units = ResultQueueModel::width_units(c) * fm.averageCharWidth() / 4;
     const int header_text = fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 16;
-    const int value_text = fm.horizontalAdvance(QString::fromLatin1(widest[c])) + 12;
+    const bool name = c == 1 || c == 2;
+    const int value_text = (name ? full_text_width(fm, ResultQueueModel::shown_chars(c))
+                                 : fm.horizontalAdvance(QString::fromLatin1(widest[c]))) +
+                           12;
     header->resizeSection(c, std::max({units, header_text, value_text}));
+    columns_width += header->sectionSize(c);
   }
 
   sort_bar_ = new QWidget(this);
@@ -176,7 +184,10 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   layout->addLayout(bottom);
 
   show_count(0);
-  resize(760, 520);
+  // Room for the columns and some of the unit text, within the screen.
+  int width = std::max({760, columns_width + fm.averageCharWidth() * 30 + 40, caption_width(this)});
+  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 95 / 100);
+  resize(width, 520);
 }
 
 SearchScreenWindow::~SearchScreenWindow() {

@@ -15,8 +15,8 @@ TEST(TurkishCase, LowerCaseAndPrefixesByTheTurkishRules) {
     const char* prefix;
     bool starts;
   } cases[] = {
-      {"İsmail", "i", true},  {"Ilgaz", "i", false},   {"Ilgaz", "ı", true},    {"ismail", "İS", true},
-      {"IŞIK", "ışı", true},  {"Işık", "isi", false},  {"Çağlayan", "ça", true}, {"Can", "ç", false},
+      {"İsmail", "i", true},  {"Ilgaz", "i", false},  {"Ilgaz", "ı", true},     {"ismail", "İS", true},
+      {"IŞIK", "ışı", true},  {"Işık", "isi", false}, {"Çağlayan", "ça", true}, {"Can", "ç", false},
       {"Ali", "ali ", false}, {"Ali", "", true},
   };
   for (const auto& c : cases)
