@@ -119,6 +119,13 @@ TEST_F(EvaluationWindowTest, CannotBeClosedDuringTheRun) {
   EXPECT_FALSE(w.isVisible());
 }
 
+// The first-name and surname columns hold 20 letters whatever they are.
+TEST_F(EvaluationWindowTest, NameColumnsHoldTwentyOfTheWidestLetters) {
+  EvaluationWindow w(*program, frontend, "DSN=x");  // not shown: nothing runs
+  const QFontMetrics fm(w.list()->font());
+  for (int column : {1, 2}) EXPECT_GE(w.list()->columnWidth(column), fm.horizontalAdvance(QString(20, 'W'))) << column;
+}
+
 // "DEGERLENDIRME" with no result file open, or with no connection setting,
 // says so once, before the applicant table is read, and opens no window.
 TEST_F(EvaluationWindowTest, WithoutAResultFileOrASettingItSaysSoOnceAndReadsNothing) {

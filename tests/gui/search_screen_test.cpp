@@ -14,7 +14,9 @@
 #include <QWindow>
 #include <functional>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
+#include "gui/search_form_dialog.h"
 #include "lookup/result_fixture.h"
 
 namespace burs::qt {
@@ -138,6 +140,26 @@ TEST_F(SearchScreenWindowTest, TypeAheadMatchesByTheTurkishCaseRules) {
       QApplication::sendEvent(l, &press);
     }
     EXPECT_EQ(first_name(), *c.found ? c.found : before);
+  }
+}
+
+// Names of 20 letters, the widest there are, show whole: in the list's name
+// columns (15 letters of a first name, as the list shows them) and in the
+// form of DÜZELT and SİL, from their start; the form is no narrower than its
+// caption.
+TEST_F(SearchScreenWindowTest, LongNamesShowWhole) {
+  const QFontMetrics fm(list->font());
+  EXPECT_GE(list->horizontalHeader()->sectionSize(1), fm.horizontalAdvance(QString(15, 'W')));
+  EXPECT_GE(list->horizontalHeader()->sectionSize(2), fm.horizontalAdvance(QString(20, 'W')));
+  for (lookup::FormAction action : {lookup::FormAction::Correct, lookup::FormAction::Delete}) {
+    SearchFormDialog form(action, {"00000000029", "0277", "MUHAMMED ÜMİTCAN ALİ", "WWWWWWWWWWWWWWWWWWWW"});
+    for (const char* name : {"first_name", "surname"}) {
+      auto* entry = form.findChild<QLineEdit*>(name);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_GE(entry->contentsRect().width(), QFontMetrics(entry->font()).horizontalAdvance(entry->text())) << name;
+      EXPECT_EQ(entry->cursorPosition(), 0) << name;
+    }
+    EXPECT_GE(form.width(), caption_width(&form));
   }
 }
 
