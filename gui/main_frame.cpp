@@ -102,8 +102,14 @@ class FrameZones : public ui::Window {
   void set_zone(int zone, std::string_view text) override {
     if (zone < 1 || zone > 4) return;
     const QString t = to_qstring(text);
-    if (zone == 1) own_ = t;
-    labels_[static_cast<std::size_t>(zone - 1)]->setText(t);
+    QLabel* label = labels_[static_cast<std::size_t>(zone - 1)];
+    if (zone == 1) {
+      own_ = t;
+      // A long text (the folder with why its results cannot be written)
+      // may not fit beside the clock.
+      label->setToolTip(t.trimmed());
+    }
+    label->setText(t);
   }
   void set_progress(int) override {}
   void set_field(std::string_view, std::string_view) override {}

@@ -184,7 +184,7 @@ void ReportDialog::open_workbook(const std::string& file) {
 void ReportDialog::keyPressEvent(QKeyEvent* e) {
   // Enter builds, wherever the focus is (a dialog's Enter would otherwise
   // look for a default button, and there is none).
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
     if (excel_->isEnabled()) excel();
     return;
   }
