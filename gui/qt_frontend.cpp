@@ -15,8 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "database/connection_setting.h"
-
 namespace burs::qt {
 
 namespace {
@@ -198,9 +196,7 @@ PromptParent::PromptParent(QtFrontend& frontend, QWidget* window) : frontend_(fr
 
 PromptParent::~PromptParent() { frontend_.set_parent(previous_); }
 
-void QtFrontend::message(std::string_view raw) {
-  // Failure texts (a database's among them) show on one line.
-  const std::string text = database::one_line(raw);
+void QtFrontend::message(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) return;
@@ -209,8 +205,7 @@ void QtFrontend::message(std::string_view raw) {
   box.exec();
 }
 
-bool QtFrontend::message_offering_silence(std::string_view raw) {
-  const std::string text = database::one_line(raw);
+bool QtFrontend::message_offering_silence(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) return false;
@@ -223,8 +218,7 @@ bool QtFrontend::message_offering_silence(std::string_view raw) {
   return silence->isChecked();
 }
 
-ui::StopAnswer QtFrontend::stop(std::string_view raw) {
-  const std::string text = database::one_line(raw);
+ui::StopAnswer QtFrontend::stop(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
   if (scripted) {
