@@ -157,7 +157,7 @@ void MainFrame::build_menus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("menu_bar");
   auto* style = new AltKeyMenuStyle;
-  style->setParent(bar);
+  style->setParent(this);  // after the bar, which uses it to the end
   bar->setStyle(style);
   for (const MenuItemDef& item : kMenuItems) {
     QAction* action = nullptr;
