@@ -129,10 +129,10 @@ TEST(ResultFileOpener, TheProblemInWords) {
   first.SONUC.close();
 }
 
-// A folder that cannot be written: the screens say so. Where the store can
-// read the file there, it is open for reading only and its results can be
-// read. (The superuser may write anywhere: there is no such folder for it.)
-TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsSaid) {
+// A folder that cannot be written: its results are open for reading only,
+// writes are refused, and the screens say so. (The superuser may write
+// anywhere: there is no such folder for it.)
+TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsReadOnly) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write in every folder";
   test::TempDir dir;
   test::CurrentDirGuard cwd;
@@ -149,13 +149,13 @@ TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsSaid) {
   Program p;
   open_or_create_result_file(p, frame, rec);
   const std::string problem = result_file_problem(p);
-  EXPECT_NE(problem.find("bu dizine yazma izni yok"), std::string::npos) << problem;
-  if (p.SONUC.is_open()) {
-    long long n = 0;
-    EXPECT_TRUE(p.SONUC.count(n));
-    EXPECT_EQ(n, 1);
-    EXPECT_NE(problem.find("yalnız okumak için açık"), std::string::npos) << problem;
-  }
+  EXPECT_NE(problem.find("yalnız okumak için açık: bu dizine yazma izni yok"), std::string::npos) << problem;
+  ASSERT_TRUE(p.SONUC.is_open());
+  long long n = 0;
+  EXPECT_TRUE(p.SONUC.count(n));
+  EXPECT_EQ(n, 1);
+  p.son.OGRNO.set_number(8);
+  EXPECT_FALSE(p.SONUC.add(p.son));
   p.SONUC.close();
   fs::permissions(dir.path(), fs::perms::owner_all);
 }
