@@ -39,7 +39,9 @@ void FrameLogic::choose_directory(const std::function<void()>& browser) {
   if (browser) browser();
   if (p_.end_requested) return;
   open_or_create_result_file(p_, frame_, prompts_);
-  frame_.set_zone(1, current_directory_text());
+  // The folder, and beside it why its results cannot be written.
+  const std::string problem = result_file_problem(p_);
+  frame_.set_zone(1, current_directory_text() + (problem.empty() ? "" : "   " + problem));
   frame_.redraw();
 }
 

@@ -28,7 +28,8 @@ class FrameLogic {
 
   // "Dizin": runs the working-directory browser (when there is one), opens or
   // creates the result file in the current directory, then shows the current
-  // directory's path, ending in '/', in zone 1. Does nothing more when the
+  // directory's path, ending in '/', in zone 1, followed by why the result
+  // file cannot be written when it cannot (result_file_problem). Does nothing more when the
   // user ended the program inside the browser.
   void choose_directory(const std::function<void()>& browser);
 

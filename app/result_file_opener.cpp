@@ -1,26 +1,83 @@
 #include "app/result_file_opener.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 namespace burs {
 
+namespace {
+
+constexpr const char* kResultFile = "Sonuc.tps";
+
+// Whether this user may write in the folder of `file` (and the file itself,
+// where it exists).
+bool may_write(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(file, ec);
+  if (ec) return true;
+  const std::string folder = path.parent_path().string();
+  if (::access(folder.c_str(), W_OK) != 0) return false;
+  return !std::filesystem::exists(path, ec) || ::access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
 void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prompts) {
-  p.SONUC.set_name("Sonuc.tps");
+  p.SONUC.set_name(kResultFile);
   Status s = p.SONUC.open();
-  if (s) {
-    frame.set_zone(1, "SONUÇ DOSYASI AÇILIYOR");
-    frame.redraw();
-  } else if (s.is(Code::FileNotFound)) {
-    frame.set_zone(1, "YENİ SONUÇ DOSYASI YARATILIYOR");
-    frame.redraw();
-    // A failure to create or then open the new file is reported: leaving it
-    // silent would let the user work on with no result file.
-    s = p.SONUC.create();
-    if (s) s = p.SONUC.open();
-    if (!s) prompts.message(with_file(s));
-  } else {
+  if (s.is(Code::AlreadyOpen)) {
+    // The file opened by an earlier "Dizin" stays in use, as it was.
     prompts.message(with_file(s));
+  } else {
+    p.result_file = {};
+    p.result_file.tried = true;
+    if (s) {
+      frame.set_zone(1, "SONUÇ DOSYASI AÇILIYOR");
+      frame.redraw();
+    } else if (s.is(Code::FileNotFound)) {
+      frame.set_zone(1, "YENİ SONUÇ DOSYASI YARATILIYOR");
+      frame.redraw();
+      // A failure to create or then open the new file is reported: leaving it
+      // silent would let the user work on with no result file.
+      s = p.SONUC.create();
+      if (s) s = p.SONUC.open();
+      if (!s) prompts.message(with_file(s));
+    } else if (!s.is(Code::InUse) && !s.is(Code::NotOurs) && !may_write(p.SONUC.file_name())) {
+      // The results can still be read; writing them is refused.
+      const Status reading = p.SONUC.open_for_reading();
+      p.result_file.read_only = reading.is_ok();
+      prompts.message(with_file(reading ? s : reading));
+    } else {
+      prompts.message(with_file(s));
+    }
+    if (!s) p.result_file.failure = s;
   }
   frame.set_zone(1, " ");
   frame.redraw();
+}
+
+std::string result_file_problem(const Program& p) {
+  const Program::ResultFileState& state = p.result_file;
+  if (p.SONUC.is_open() && !state.read_only) return "";
+  if (!state.tried && !p.SONUC.is_open()) {
+    return "Sonuç dosyası açık değil: henüz çalışma dizini seçilmedi. Önce \"Dizin\" (Ctrl+D) ile çalışma dizinini "
+           "seçin.";
+  }
+  const std::string name = state.failure.file().empty() ? kResultFile : state.failure.file();
+  if (state.read_only) {
+    return "Sonuç dosyası yalnız okumak için açık: bu dizine yazma izni yok. Sonuçlar okunabilir, değiştirilemez "
+           "(" +
+           name + ").";
+  }
+  if (state.failure.is(Code::InUse)) {
+    return "Sonuç dosyası açık değil: " + name +
+           " başka bir program tarafından kullanılıyor (aynı dizinde açık başka bir BURS programı olabilir).";
+  }
+  if (!may_write(name)) return "Sonuç dosyası açık değil: bu dizine yazma izni yok (" + name + ").";
+  if (state.failure.is_ok()) return "Sonuç dosyası açık değil.";
+  return "Sonuç dosyası açık değil: " + with_file(state.failure);
 }
 
 }  // namespace burs

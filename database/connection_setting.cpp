@@ -135,4 +135,32 @@ std::string read_connection_setting(const std::string& registry_file) {
   return text;
 }
 
+bool connection_setting_exists(const std::string& registry_file) {
+  return !find_registry_value(registry_file, kConnectionKey, kConnectionValueName).file.empty();
+}
+
+std::string missing_connection_setting_text(const std::string& registry_file) {
+  const std::string files =
+      registry_file.empty() ? user_registry_file() + " ya da " + system_registry_file() : registry_file;
+  return "Veritabanı bağlantı ayarı yok: HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) + " anahtarının \"" +
+         std::string(kConnectionValueName) + "\" değeri bulunamadı (okunan: " + files +
+         "). Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
+}
+
+std::string one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;  // blanks or breaks seen since the last character written
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace burs::database

@@ -35,4 +35,15 @@ Status encode_connection(std::string_view text, std::string& value);
 // gives the empty text. Trailing blanks are removed.
 std::string read_connection_setting(const std::string& registry_file);
 
+// Whether a connection value is stored where read_connection_setting looks.
+bool connection_setting_exists(const std::string& registry_file);
+
+// The message for a connection setting found nowhere: which value is missing
+// and the files it was looked for in.
+std::string missing_connection_setting_text(const std::string& registry_file);
+
+// A database's error text on one tidy line: every run of blanks, tabs and
+// line breaks becomes one blank; blanks at the ends go.
+std::string one_line(std::string_view text);
+
 }  // namespace burs::database

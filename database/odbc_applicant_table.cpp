@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/connection_setting.h"
 #include "database/utf16.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
@@ -266,7 +267,8 @@ class OdbcApplicantTable : public Applicants {
     }
     if (out.empty()) out = "veritabanı bir açıklama vermedi";
     for (const std::string& s : secrets_) replace_all(out, s, "***");
-    return out;
+    // Drivers break their texts into lines and indent them: shown on one.
+    return one_line(out);
   }
 
   Status statement_failed(const std::string& what) {

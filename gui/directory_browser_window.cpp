@@ -126,7 +126,7 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
 
   // The list.
   model_ = std::make_unique<DirectoryModel>(p);
-  list_ = new QTableView(this);
+  list_ = new ListView(this);
   setup_list_view(list_, model_.get());
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list_->horizontalHeader()->setStretchLastSection(false);

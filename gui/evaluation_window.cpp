@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/result_file_opener.h"
 #include "database/connection_setting.h"
 #include "evaluation/evaluation_run.h"
 #include "gui/konque_model.h"
@@ -103,9 +105,10 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   layout->setContentsMargins(6, 6, 6, 2);
 
   model_ = new KonQueModel(p_.KONQUE, this);
-  list_ = new QTableView(this);
+  list_ = new ListView(this);
   list_->setHorizontalHeader(new ListHeader(list_));
-  setup_list_view(list_, model_, {.grid = true, .elide = Qt::ElideNone});
+  // A column the user narrows shows that it cuts its texts.
+  setup_list_view(list_, model_, {.grid = true, .elide = Qt::ElideRight});
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   list_->setStyleSheet(QString("QTableView::item { padding-left: %1px; }").arg(dialog_units(this, 2)));
@@ -116,7 +119,11 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
     const Field& f = KONQUE_ENTRY::layout().field(cols[i].field);
     const int header = fontMetrics().horizontalAdvance(QString::fromUtf8(cols[i].header)) + pad;
-    const int content = fontMetrics().horizontalAdvance(QString(std::min(f.width, 13), QChar('N'))) + pad;
+    // Every field in full: a name of 20 letters is not cut, whatever they are.
+    const std::string_view field = f.name;
+    const bool name = field == "OGRADI" || field == "OGRSOY";
+    const int content =
+        (name ? full_text_width(fontMetrics(), f.width) : fontMetrics().horizontalAdvance(QString(f.width, 'N'))) + pad;
     list_->setColumnWidth(i, std::max({dialog_units(this, cols[i].width), header, content}));
   }
   layout->addWidget(list_, 1);
@@ -139,7 +146,10 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   layout->addLayout(count_row);
 
   layout->addWidget(status_bar());
-  resize(1100, 560);
+  // Within the screen: the list scrolls sideways where it is narrower.
+  QSize size(1100, 560);
+  if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 95 / 100);
+  resize(size);
 }
 
 EvaluationWindow::~EvaluationWindow() = default;
@@ -160,7 +170,17 @@ void EvaluationWindow::opening_finished() {
 }
 
 void open_evaluation_window(Program& p, QtFrontend& frontend, QWidget* parent) {
-  EvaluationWindow window(p, frontend, database::read_connection_setting(p.registry_file), parent);
+  // Said once, before the applicant table is read: every result would fail.
+  if (const std::string problem = result_file_problem(p); !problem.empty()) {
+    frontend.message(problem + " Değerlendirme yapılmadı.");
+    return;
+  }
+  std::string connection = database::read_connection_setting(p.registry_file);
+  if (connection.empty() && !database::connection_setting_exists(p.registry_file)) {
+    frontend.message(database::missing_connection_setting_text(p.registry_file));
+    return;
+  }
+  EvaluationWindow window(p, frontend, std::move(connection), parent);
   window.exec();
 }
 

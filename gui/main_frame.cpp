@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -74,7 +75,22 @@ class Background : public QWidget {
   }
 };
 
+// The menu bar's look, and Alt pressed and released alone takes the keyboard
+// to it whatever the style would do (some styles leave that to the mouse).
+class AltKeyMenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
 }  // namespace
+
+// The keys of "Dizin", which has no menu item: its toolbar button takes no
+// focus.
+const QKeySequence kDirectoryKeys(Qt::CTRL | Qt::Key_D);
 
 // The frame's status zones as the logic sees them. Zone 1 also shows the hint
 // of the highlighted menu item; when the highlight goes, the text last set
@@ -86,8 +102,14 @@ class FrameZones : public ui::Window {
   void set_zone(int zone, std::string_view text) override {
     if (zone < 1 || zone > 4) return;
     const QString t = to_qstring(text);
-    if (zone == 1) own_ = t;
-    labels_[static_cast<std::size_t>(zone - 1)]->setText(t);
+    QLabel* label = labels_[static_cast<std::size_t>(zone - 1)];
+    if (zone == 1) {
+      own_ = t;
+      // A long text (the folder with why its results cannot be written)
+      // may not fit beside the clock.
+      label->setToolTip(t.trimmed());
+    }
+    label->setText(t);
   }
   void set_progress(int) override {}
   void set_field(std::string_view, std::string_view) override {}
@@ -134,6 +156,9 @@ MainFrame::~MainFrame() { disconnect_children(this); }
 void MainFrame::build_menus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("menu_bar");
+  auto* style = new AltKeyMenuStyle;
+  style->setParent(this);  // after the bar, which uses it to the end
+  bar->setStyle(style);
   for (const MenuItemDef& item : kMenuItems) {
     QAction* action = nullptr;
     if (item.menu == nullptr) {
@@ -177,6 +202,11 @@ void MainFrame::build_toolbar() {
 
   QAction* dizin = tools->addAction(directory_tree_icon(), "Dizin");
   dizin->setObjectName("dizin");
+  dizin->setShortcut(kDirectoryKeys);
+  dizin->setShortcutContext(Qt::WindowShortcut);
+  const QString keys = kDirectoryKeys.toString(QKeySequence::NativeText);
+  dizin->setToolTip(QString::fromUtf8("Çalışma dizinini seç (%1)").arg(keys));
+  dizin->setStatusTip(QString::fromUtf8("Çalışma dizinini seçer, sonuç dosyasını orada açar (%1)").arg(keys));
   connect(dizin, &QAction::triggered, this, &MainFrame::choose_directory);
 
   QAction* arama = tools->addAction(search_icon(), "Arama");
@@ -221,6 +251,8 @@ QLabel* MainFrame::zone(int n) const { return n >= 1 && n <= 4 ? zones_->label(n
 void MainFrame::tick() { logic_->tick(); }
 
 void MainFrame::show_hint(const QString& hint) { zones_->show_hint(hint); }
+
+void MainFrame::show_outcome(const std::string& text) { zones_->set_zone(1, text); }
 
 void MainFrame::run(const WindowProcedure& procedure) {
   if (!procedure || running_) return;

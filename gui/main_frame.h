@@ -38,6 +38,8 @@ class MainFrame : public QMainWindow {
   // Runs a window procedure; an empty one does nothing. When the user ended
   // the program inside it, the frame closes.
   void run(const WindowProcedure& procedure);
+  // Zone 1 says what a window that has closed by itself wrote.
+  void show_outcome(const std::string& text);
 
  signals:
   // The frame has closed and its files with it: the program ends.

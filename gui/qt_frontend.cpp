@@ -39,6 +39,20 @@ std::vector<WidgetWindow*>& live_windows() {
   return windows;
 }
 
+// Has a window draw its focus from the moment it shows, as after a Tab
+// press (showing a window clears that, and styles then hide the focus).
+class KeyboardFocusShown : public QObject {
+ public:
+  explicit KeyboardFocusShown(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == window_ && e->type() == QEvent::Show) window_->setAttribute(Qt::WA_KeyboardFocusChange);
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 }  // namespace
 
 bool RedrawClock::due() const {
@@ -229,6 +243,10 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
     b->setDefault(false);
   }
   box.setEscapeButton(go_on);
+  // The keyboard starts on "Devam Et", drawn as focused: no key press ends
+  // the program unless the user has moved to "Programı Bitir" first.
+  go_on->setFocus(Qt::TabFocusReason);
+  KeyboardFocusShown shown(&box);
   box.exec();
   return box.clickedButton() == end ? ui::StopAnswer::End : ui::StopAnswer::GoOn;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/file_opener.h"
 #include "gui/qt_text.h"
 #include "ui/window.h"
 
@@ -114,6 +115,11 @@ class QtFrontend : public ui::Frontend {
   ui::StopAnswer stop(std::string_view text) override;
   std::unique_ptr<ui::Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                    int zones) override;
+
+  // Opens the files the windows have written (a workbook, a receipt's PDF
+  // page); empty: nothing is opened. The desktop program sets
+  // desktop_file_opener().
+  FileOpener open_file;
 
   // Tests: answer the next prompts without showing them. Each message box
   // and stop prompt is also recorded in `seen`.

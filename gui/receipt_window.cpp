@@ -81,6 +81,8 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setAlternatingRowColors(true);
   table_->setWordWrap(false);
+  // Tab leaves the table for the buttons; the arrows move inside it.
+  table_->setTabKeyNavigation(false);
   for (std::size_t i = 0; i < receipt_.lines.size(); ++i) {
     const evaluation::ReceiptLine& l = receipt_.lines[i];
     const int row = static_cast<int>(i);
@@ -99,6 +101,7 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   saved_ = new QLabel(this);
   saved_->setObjectName("pdf_file");
   saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  saved_->setWordWrap(true);
   QPushButton* pdf = make_button(this, "PDF", "pdf");
   pdf->setToolTip(QString::fromUtf8("Puan ayrıntısını PDF olarak çalışma dizinine kaydet ve aç"));
   QPushButton* cikis = make_button(this, "ÇIKIŞ", "cikis");
@@ -140,7 +143,8 @@ std::string ReceiptWindow::save_pdf() {
   }
   saved_->setText(QString::fromUtf8("Kaydedildi: ") +
                   QString::fromStdString(std::filesystem::path(written).filename().string()));
-  if (open_file) open_file(written);
+  saved_->setToolTip(QString::fromStdString(absolute_file_path(written)));
+  open_written_file(ui_.open_file, written, saved_, [this](const QString& text) { saved_->setText(text); });
   return written;
 }
 

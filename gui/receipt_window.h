@@ -28,14 +28,13 @@ class ReceiptWindow : public QDialog {
   ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::string dir, QWidget* parent = nullptr);
   ~ReceiptWindow() override;
 
-  // Opens a saved PDF (the desktop's viewer in the real window; tests watch
-  // it or leave it empty).
-  std::function<void(const std::string&)> open_file;
   // The time that names the file and dates the page (empty: the computer's).
   Clock clock;
 
   QTableWidget* table() const { return table_; }
-  // Saves the PDF and opens it, as "PDF" does; the name written, or "" when
+  // Saves the PDF and opens it through the front end's opener, as "PDF"
+  // does (a page that could not be opened is said with its full path); the
+  // name written, or "" when
   // the saving failed (the message box said why).
   std::string save_pdf();
 

@@ -1,18 +1,21 @@
 #include "gui/report_dialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "gui/frame_pictures.h"
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "sheets/workbook.h"
 
@@ -87,19 +90,34 @@ ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::Lis
   olex_ = new QLabel(this);
   olex_->setObjectName("OLEX");
   olex_->setTextFormat(Qt::RichText);
-  olex_->setMinimumWidth(160);
   olex_->setToolTip(QString::fromUtf8("Son yazılan çalışma kitabı: açmak için tıklayın"));
+  not_opened_ = new QLabel(this);
+  not_opened_->setObjectName("not_opened");
+  not_opened_->setTextFormat(Qt::PlainText);
+  not_opened_->setWordWrap(true);
+  not_opened_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  not_opened_->hide();
 
+  // The link has a line of its own under the bar and the buttons: a long
+  // file name neither is cut nor narrows the bar.
   auto* row = new QHBoxLayout;
-  if (progress()) row->addWidget(progress(), 1);
-  row->addWidget(olex_, progress() ? 0 : 1);
+  if (progress()) {
+    row->addWidget(progress(), 1);
+  } else {
+    row->addStretch(1);
+  }
   row->addWidget(excel_);
   row->addWidget(exit_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 2);
   layout->addLayout(row);
+  layout->addWidget(olex_);
+  layout->addWidget(not_opened_);
   layout->addWidget(status_bar());
-  setMinimumWidth(460);
+  // Wide enough for the caption and for the name of a second workbook of
+  // the same second, the longest a build gives.
+  const QString longest = to_qstring(face.file_stem) + " 0000-00-00 00-00-00 (00).xlsx";
+  setMinimumWidth(std::max({460, caption_width(this), fontMetrics().horizontalAdvance(longest) + 40}));
   // Both buttons wait until the listing has loaded.
   excel_->setEnabled(false);
   exit_->setEnabled(false);
@@ -108,9 +126,7 @@ ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::Lis
   listing_ = make(p, window(), frontend, *ticking_);
   connect(excel_, &QPushButton::clicked, this, [this] { excel(); });
   connect(exit_, &QPushButton::clicked, this, [this] { exit_report(); });
-  connect(olex_, &QLabel::linkActivated, this, [this](const QString& link) {
-    if (open_file) open_file(link.toStdString());
-  });
+  connect(olex_, &QLabel::linkActivated, this, [this](const QString& link) { open_workbook(link.toStdString()); });
 }
 
 ReportDialog::~ReportDialog() = default;
@@ -120,27 +136,64 @@ void ReportDialog::opened() { listing_->opened(); }
 void ReportDialog::opening_finished() {
   excel_->setEnabled(true);
   exit_->setEnabled(true);
+  // Both buttons were off while the listing loaded: the keyboard starts on
+  // the Excel button.
+  if (!focusWidget() || !focusWidget()->isEnabled()) excel_->setFocus(Qt::OtherFocusReason);
   follow_listing();
 }
 
 void ReportDialog::excel() {
   // The build takes seconds on a large file: the cursor says so, and the
   // progress bar cycles through the window's throttled redraw.
+  if (running()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The button is off while it builds; the focus comes back where it was, so
+  // that a second key press builds again rather than reaching the next
+  // button.
+  QPointer<QWidget> focus = focusWidget();
   excel_->setEnabled(false);
-  run([this] {
+  std::string written;
+  run([this, &written] {
     listing_->excel();
     const std::string& file = listing_->last_file();
-    if (!file.empty()) {
-      const QString path = QString::fromStdString(file);
-      olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
-    }
+    if (file.empty()) return;
+    // The desktop's opener takes only full paths.
+    written = absolute_file_path(file);
+    const QString path = QString::fromStdString(written);
+    olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
+    olex_->setToolTip(path);
   });
   excel_->setEnabled(true);
+  if (focus) focus->setFocus();
   QApplication::restoreOverrideCursor();
-  if (listing_->builds() > 0 && listing_->last_build().saved && open_file && !listing_->last_file().empty())
-    open_file(listing_->last_file());
+  if (listing_->builds() > 0 && listing_->last_build().saved && !written.empty()) open_workbook(written);
   follow_listing();
+}
+
+void ReportDialog::open_workbook(const std::string& file) {
+  not_opened_->hide();
+  open_written_file(frontend().open_file, file, not_opened_, [this](const QString& text) {
+    not_opened_->setText(text);
+    not_opened_->show();
+    // The window grows by the note's lines rather than squeezing them.
+    layout()->activate();
+    resize(width(), std::max(height(), sizeHint().height()));
+  });
+}
+
+void ReportDialog::keyPressEvent(QKeyEvent* e) {
+  // Enter builds, wherever the focus is (a dialog's Enter would otherwise
+  // look for a default button, and there is none).
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+    if (excel_->isEnabled()) excel();
+    return;
+  }
+  RunOnShowDialog::keyPressEvent(e);
+}
+
+void ReportDialog::reject() {
+  if (running() || !finished()) return;
+  exit_report();
 }
 
 void ReportDialog::exit_report() {
@@ -173,9 +226,6 @@ void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const
                         const ListingMaker& make) {
   auto target = desktop_build_target(p);
   ReportDialog w(p, frontend, face, make, *target, parent);
-  w.open_file = [](const std::string& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-  };
   w.exec();
 }
 

@@ -4,8 +4,11 @@
 // progress bar (where the listing has one), the Excel button BEXCEL, the exit
 // button EXITREPORT and OLEX, which names the last workbook written as a link
 // that opens it again. The listing loads when the window is first shown;
-// every press of the Excel button builds a new workbook, with a busy cursor
-// and the progress bar cycling while it works.
+// every press of the Excel button (or Enter) builds a new workbook, with a
+// busy cursor and the progress bar cycling while it works, and opens it
+// through the front end's opener; a workbook that could not be opened is said
+// in the window with its full path. Escape closes the window as EXITREPORT
+// does.
 
 #include <QString>
 #include <functional>
@@ -34,28 +37,31 @@ class ReportDialog : public RunOnShowDialog {
                listings::BuildTarget& target, QWidget* parent = nullptr);
   ~ReportDialog() override;
 
-  // Opens a workbook file (the desktop's spreadsheet program in the real
-  // window; tests watch it or leave it empty).
-  std::function<void(const std::string&)> open_file;
-
   listings::SpreadsheetListing& listing() { return *listing_; }
 
  protected:
   void opened() override;
   void opening_finished() override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ public:
+  // Escape: the close of EXITREPORT, with the listing's close steps.
+  void reject() override;
 
  private:
   void excel();
   void exit_report();
   // Closes the dialog once the listing has closed its window.
   void follow_listing();
+  void open_workbook(const std::string& file);
 
   std::unique_ptr<listings::BuildTarget> ticking_;
   std::unique_ptr<listings::SpreadsheetListing> listing_;
   QPushButton* excel_ = nullptr;
   QPushButton* exit_ = nullptr;
   QLabel* olex_ = nullptr;
+  QLabel* not_opened_ = nullptr;
 };
 
 // The picture of the Excel button: a sheet of cells with a green band.

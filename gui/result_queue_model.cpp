@@ -1,5 +1,7 @@
 #include "gui/result_queue_model.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 #include "gui/qt_text.h"
@@ -52,6 +54,12 @@ int ResultQueueModel::columnCount(const QModelIndex& parent) const { return pare
 
 int ResultQueueModel::width_units(int column) {
   return column >= 0 && column < kColumns ? kColumnDefs[column].width : 0;
+}
+
+int ResultQueueModel::shown_chars(int column) {
+  if (column < 0 || column >= kColumns) return 0;
+  const SONUCQUE_ENTRY e;
+  return static_cast<int>(std::min<std::size_t>(field_of(e, column).size(), kColumnDefs[column].shown));
 }
 
 QVariant ResultQueueModel::data(const QModelIndex& index, int role) const {

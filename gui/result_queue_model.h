@@ -26,6 +26,8 @@ class ResultQueueModel : public QAbstractTableModel {
   static constexpr int kColumns = 5;
   // Column widths in dialog units (a quarter of the average character width).
   static int width_units(int column);
+  // Characters a column shows of its field at most.
+  static int shown_chars(int column);
 
  private:
   const SonucQueue& queue_;

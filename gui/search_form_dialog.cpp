@@ -1,5 +1,7 @@
 #include "gui/search_form_dialog.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 
 namespace burs::qt {
@@ -25,12 +28,15 @@ QString with_zeros(const QString& text, int digits) {
   return text.rightJustified(digits, QLatin1Char('0'));
 }
 
-QLineEdit* make_entry(QWidget* parent, const char* name, int max_length, int shown_chars) {
+// An entry wide enough for `shown_chars` characters: digits, or, for a
+// name, any letters.
+QLineEdit* make_entry(QWidget* parent, const char* name, int max_length, int shown_chars, bool letters = false) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMaxLength(max_length);
   const QFontMetrics fm(edit->font());
-  edit->setMinimumWidth(fm.averageCharWidth() * (shown_chars + 3) + 8);
+  const int text = letters ? full_text_width(fm, shown_chars) : fm.horizontalAdvance(QString(shown_chars, '0'));
+  edit->setMinimumWidth(text + fm.averageCharWidth() * 2 + 12);
   return edit;
 }
 
@@ -47,14 +53,17 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   score_ = make_entry(this, "score", 4, 4);
   score_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), score_));
   // The list shows 15 characters of a first name, the file holds 20: the
-  // entry takes all 20 so that a correction never cuts a stored name.
-  first_name_ = make_entry(this, "first_name", 20, 15);
-  surname_ = make_entry(this, "surname", 20, 20);
+  // entry takes and shows all 20 so that a correction never cuts a stored
+  // name.
+  first_name_ = make_entry(this, "first_name", 20, 20, true);
+  surname_ = make_entry(this, "surname", 20, 20, true);
 
   number_->setText(qs(entries.number));
   score_->setText(qs(entries.score));
   first_name_->setText(qs(entries.first_name));
   surname_->setText(qs(entries.surname));
+  // A long name shows from its start, not its tail.
+  for (QLineEdit* e : {number_, score_, first_name_, surname_}) e->setCursorPosition(0);
 
   for (QLineEdit* pictured : {number_, score_}) {
     pictured->setAlignment(Qt::AlignRight);
@@ -99,7 +108,8 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);
-  setFixedSize(sizeHint());
+  // Never narrower than the caption, which the window manager would cut.
+  setFixedSize(std::max(sizeHint().width(), caption_width(this)), sizeHint().height());
 
   if (action == lookup::FormAction::Delete) {
     kabul->setFocus();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,12 +11,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/result_file_opener.h"
 #include "evaluation/score_receipt.h"
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
@@ -82,7 +82,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   setSizeGripEnabled(true);
 
   model_ = new ResultQueueModel(p_.SONUCQUE, this);
-  list_ = new QTableView(this);
+  list_ = new ListView(this);
   setup_list_view(list_, model_);
   list_->setAlternatingRowColors(true);
   list_->setTabKeyNavigation(false);
@@ -97,11 +97,18 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   // Widths in dialog units, but never narrower than the header, nor than a
   // whole number or score.
   const char* const widest[ResultQueueModel::kColumns] = {"00000000000", "", "", "0000", ""};
+  // The names whole, whatever their letters (the unit text, the last
+  // column, takes the rest of the window).
+  int columns_width = 0;
   for (int c = 0; c < ResultQueueModel::kColumns; ++c) {
     const int units = ResultQueueModel::width_units(c) * fm.averageCharWidth() / 4;
     const int header_text = fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 16;
-    const int value_text = fm.horizontalAdvance(QString::fromLatin1(widest[c])) + 12;
+    const bool name = c == 1 || c == 2;
+    const int value_text = (name ? full_text_width(fm, ResultQueueModel::shown_chars(c))
+                                 : fm.horizontalAdvance(QString::fromLatin1(widest[c]))) +
+                           12;
     header->resizeSection(c, std::max({units, header_text, value_text}));
+    columns_width += header->sectionSize(c);
   }
 
   sort_bar_ = new QWidget(this);
@@ -155,15 +162,32 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   bottom->addStretch();
   for (QPushButton* b : {ekle, sil, duzelt, ayrinti, cikis}) bottom->addWidget(b);
 
+  // A list that is empty, or cannot be changed, because of the result file
+  // says so above it.
+  auto* problem = new QLabel(to_qstring(result_file_problem(p_)), this);
+  problem->setObjectName("result_file_problem");
+  problem->setWordWrap(true);
+  problem->setTextFormat(Qt::PlainText);
+  problem->setFrameShape(QFrame::StyledPanel);
+  problem->setContentsMargins(6, 4, 6, 4);
+  QFont bold = problem->font();
+  bold.setBold(true);
+  problem->setFont(bold);
+  problem->setVisible(!problem->text().isEmpty());
+
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(2);
+  layout->addWidget(problem);
   layout->addWidget(sort_bar_);
   layout->addWidget(list_, 1);
   layout->addSpacing(4);
   layout->addLayout(bottom);
 
   show_count(0);
-  resize(760, 520);
+  // Room for the columns and some of the unit text, within the screen.
+  int width = std::max({760, columns_width + fm.averageCharWidth() * 30 + 40, caption_width(this)});
+  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 95 / 100);
+  resize(width, 520);
 }
 
 SearchScreenWindow::~SearchScreenWindow() {
@@ -196,7 +220,6 @@ void SearchScreenWindow::show_receipt() {
     return;
   }
   ReceiptWindow window(std::move(receipt), ui_, p_.workdir, this);
-  window.open_file = open_file;
   window.exec();
 }
 
@@ -267,9 +290,6 @@ void SearchScreenWindow::place_sort_buttons() {
 
 void run_search_screen(Program& p, QtFrontend& ui, QWidget* parent) {
   SearchScreenWindow window(p, ui, parent);
-  window.open_file = [](const std::string& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-  };
   if (window.start()) window.exec();
 }
 

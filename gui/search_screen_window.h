@@ -36,10 +36,6 @@ class SearchScreenWindow : public QDialog, public lookup::ResultListView {
 
   QTableView* list() const { return list_; }
 
-  // Opens a receipt's saved PDF (the desktop's viewer in the real window;
-  // tests watch it or leave it empty).
-  std::function<void(const std::string&)> open_file;
-
   // ResultListView
   void refresh() override;
   std::size_t selected() const override;

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "gui/qt_text.h"
 
@@ -41,7 +42,7 @@ TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* 
   names_ = new QStandardItemModel(0, 1, this);
   names_->setHorizontalHeaderLabels({QString::fromUtf8("DOSYA ADI")});
   names_->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
-  auto* list = new QTableView(this);
+  auto* list = new ListView(this);
   list->setObjectName("file_list");
   list->verticalHeader()->hide();
   list->horizontalHeader()->setStretchLastSection(true);

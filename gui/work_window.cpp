@@ -2,8 +2,10 @@
 
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 
 namespace burs::qt {
@@ -14,7 +16,7 @@ WorkWindow::WorkWindow(QtFrontend& frontend, Job job, QWidget* parent)
   layout->setContentsMargins(6, 6, 6, 2);
   layout->addWidget(progress());
   layout->addWidget(status_bar());
-  setMinimumWidth(420);
+  setMinimumWidth(std::max(420, caption_width(this)));
 }
 
 void WorkWindow::opened() { work_(window(), frontend()); }

@@ -53,6 +53,16 @@ class Program {
   // The working directory last chosen ("" before the first choice).
   std::string workdir;
 
+  // How the last "Dizin" left the result file: whether one was tried, whether
+  // it is open for reading only (a folder that cannot be written), and the
+  // failure that keeps it closed or read-only.
+  struct ResultFileState {
+    bool tried = false;
+    bool read_only = false;
+    Status failure;
+  };
+  ResultFileState result_file;
+
   // Where the connection setting is read from: empty for the usual places
   // (system-wide, then the user's), or one registry file given by the user.
   std::string registry_file;

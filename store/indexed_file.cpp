@@ -824,7 +824,19 @@ Status IndexedFile::open_for_reading() {
   if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
   if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
-  if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+  // In a folder this user cannot write, SQLite cannot make the side files
+  // through which it reads a journaled file; with no journal beside it (no
+  // writer at work) the file is read as it stands.
+  std::string uri;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 && !std::filesystem::exists(path + "-wal", ec)) {
+    uri = "file:";
+    for (char c : path) uri += c == '%' ? std::string("%25") : c == '?' ? "%3f" : c == '#' ? "%23" : std::string(1, c);
+    uri += "?immutable=1";
+  }
+  if (sqlite3_open_v2(uri.empty() ? path.c_str() : uri.c_str(), &impl->db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (uri.empty() ? 0 : SQLITE_OPEN_URI),
+                      nullptr) != SQLITE_OK)
     return impl->db_err("Dosya açılamadı");
   impl->read_only = true;
   sqlite3_extended_result_codes(impl->db, 1);

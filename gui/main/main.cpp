@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   burs::Program program;
   {
     burs::qt::QtFrontend frontend;
+    frontend.open_file = burs::qt::desktop_file_opener();
     burs::qt::MainFrame frame(program, frontend, burs::qt::all_window_procedures());
     frontend.set_parent(&frame);
     // The program ends with the frame, whatever other windows are still up.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 #include "ui/recorder.h"
@@ -101,6 +102,62 @@ TEST(ResultFileOpener, MessagesAndOutcomeOfEachCase) {
     }
     p.SONUC.close();
   }
+}
+
+// What the screens say of a result file that cannot be written: before any
+// "Dizin", with the file held by another program, and once it is open.
+TEST(ResultFileOpener, TheProblemInWords) {
+  test::TempDir dir;
+  test::CurrentDirGuard cwd;
+  fs::current_path(dir.path());
+  ui::Recorder rec;
+  ui::RecordingWindow frame(rec, "frame");
+
+  Program first;
+  EXPECT_NE(result_file_problem(first).find("henüz çalışma dizini seçilmedi"), std::string::npos)
+      << result_file_problem(first);
+  EXPECT_NE(result_file_problem(first).find("\"Dizin\""), std::string::npos);
+  open_or_create_result_file(first, frame, rec);
+  EXPECT_EQ(result_file_problem(first), "");
+
+  Program second;
+  open_or_create_result_file(second, frame, rec);
+  EXPECT_FALSE(second.SONUC.is_open());
+  const std::string in_use = result_file_problem(second);
+  EXPECT_EQ(in_use.rfind("Sonuç dosyası açık değil: ", 0), 0u) << in_use;
+  EXPECT_NE(in_use.find("Sonuc.tps başka bir program tarafından kullanılıyor"), std::string::npos) << in_use;
+  first.SONUC.close();
+}
+
+// A folder that cannot be written: its results are open for reading only,
+// writes are refused, and the screens say so. (The superuser may write
+// anywhere: there is no such folder for it.)
+TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsReadOnly) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write in every folder";
+  test::TempDir dir;
+  test::CurrentDirGuard cwd;
+  fs::current_path(dir.path());
+  ui::Recorder rec;
+  ui::RecordingWindow frame(rec, "frame");
+  {
+    Program earlier;
+    open_or_create_result_file(earlier, frame, rec);
+    earlier.son.OGRNO.set_number(7);
+    ASSERT_TRUE(earlier.SONUC.add(earlier.son));
+  }
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  Program p;
+  open_or_create_result_file(p, frame, rec);
+  const std::string problem = result_file_problem(p);
+  EXPECT_NE(problem.find("yalnız okumak için açık: bu dizine yazma izni yok"), std::string::npos) << problem;
+  ASSERT_TRUE(p.SONUC.is_open());
+  long long n = 0;
+  EXPECT_TRUE(p.SONUC.count(n));
+  EXPECT_EQ(n, 1);
+  p.son.OGRNO.set_number(8);
+  EXPECT_FALSE(p.SONUC.add(p.son));
+  p.SONUC.close();
+  fs::permissions(dir.path(), fs::perms::owner_all);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "database/registry.h"
 #include "records/cp1254.h"
 
 namespace burs::database {
@@ -100,6 +101,36 @@ TEST(EncodeConnection, RefusesWhatCannotBeStored) {
     EXPECT_EQ(st.text().find(secret), std::string::npos) << "the text itself is never shown";
     EXPECT_TRUE(value.empty());
   }
+}
+
+}  // namespace
+}  // namespace burs::database
+
+namespace burs::database {
+namespace {
+
+// A setting found nowhere is said with the value and every file read for it.
+TEST(MissingConnectionSetting, NamesTheValueAndTheFilesRead) {
+  EXPECT_FALSE(connection_setting_exists("/nonexistent/registry.reg"));
+  const std::string one = missing_connection_setting_text("/nonexistent/registry.reg");
+  for (const char* part : {"bağlantı ayarı yok", "\"ipdc\"", "Software\\DORVA\\ORACLE\\", "/nonexistent/registry.reg"})
+    EXPECT_NE(one.find(part), std::string::npos) << part << " in " << one;
+  const std::string usual = missing_connection_setting_text("");
+  EXPECT_NE(usual.find(user_registry_file()), std::string::npos) << usual;
+  EXPECT_NE(usual.find(system_registry_file()), std::string::npos) << usual;
+}
+
+TEST(OneLine, ErrorTextsWithTabsAndBreaksShowOnOneLine) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Veritabanına bağlanılamadı: [IM002][unixODBC]Data source name not found",
+       "Veritabanına bağlanılamadı: [IM002][unixODBC]Data source name not found"},
+      {"[08001] could not connect\n\tIs the server running?\r\n", "[08001] could not connect Is the server running?"},
+      {"  a  \t\n  b  ", "a b"},
+      {"\n\t ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(one_line(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ TEST_F(OdbcApplicantTable, FailuresCarryTheDatabasesTextButNeverTheConnectionTex
   EXPECT_NE(bad.text().find("yok"), std::string::npos) << bad.text();
   EXPECT_EQ(bad.text().find(db_->connection()), std::string::npos);
   EXPECT_TRUE(table_->select("SELECT * FROM OGR.BURS")) << "the table stays usable";
+  for (const Status& s : {st, bad}) EXPECT_EQ(s.text().find_first_of("\t\r\n"), std::string::npos) << s.text();
 }
 
 }  // namespace

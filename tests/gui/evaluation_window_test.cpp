@@ -119,6 +119,33 @@ TEST_F(EvaluationWindowTest, CannotBeClosedDuringTheRun) {
   EXPECT_FALSE(w.isVisible());
 }
 
+// The first-name and surname columns hold 20 letters whatever they are.
+TEST_F(EvaluationWindowTest, NameColumnsHoldTwentyOfTheWidestLetters) {
+  EvaluationWindow w(*program, frontend, "DSN=x");  // not shown: nothing runs
+  const QFontMetrics fm(w.list()->font());
+  for (int column : {1, 2}) EXPECT_GE(w.list()->columnWidth(column), fm.horizontalAdvance(QString(20, 'W'))) << column;
+}
+
+// "DEGERLENDIRME" with no result file open, or with no connection setting,
+// says so once, before the applicant table is read, and opens no window.
+TEST_F(EvaluationWindowTest, WithoutAResultFileOrASettingItSaysSoOnceAndReadsNothing) {
+  table->rows = {applicant("1")};
+  program->SONUC.close();
+  open_evaluation_window(*program, frontend, nullptr);
+  ASSERT_EQ(frontend.seen.size(), 1u);
+  EXPECT_NE(frontend.seen[0].find("henüz çalışma dizini seçilmedi"), std::string::npos) << frontend.seen[0];
+  EXPECT_NE(frontend.seen[0].find("Değerlendirme yapılmadı"), std::string::npos) << frontend.seen[0];
+
+  ASSERT_TRUE(program->SONUC.open());
+  program->registry_file = dir_.file("registry.reg");
+  open_evaluation_window(*program, frontend, nullptr);
+  ASSERT_EQ(frontend.seen.size(), 2u);
+  EXPECT_NE(frontend.seen[1].find("bağlantı ayarı yok"), std::string::npos) << frontend.seen[1];
+  EXPECT_NE(frontend.seen[1].find(dir_.file("registry.reg")), std::string::npos) << frontend.seen[1];
+  EXPECT_TRUE(table->connections.empty()) << "the applicant table was never opened";
+  EXPECT_EQ(stored_count(), 0);
+}
+
 TEST_F(EvaluationWindowTest, EndingAtTheStopPromptClosesTheWindow) {
   table->open_failure = Status::error(Code::Io, "Sunucuya bağlanılamadı");
   frontend.scripted_stops = {ui::StopAnswer::End};

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -214,6 +215,21 @@ TEST_F(MainFrameTest, DirectoryCreatesResultFileAndSecondTimeReportsItOpen) {
   EXPECT_EQ(text(f.zone(1)), dir_.string() + "/");
 }
 
+// A folder whose result file another program holds: zone 1 says so beside
+// the folder.
+TEST_F(MainFrameTest, DirectoryWhoseResultFileIsInUseSaysSoInZoneOne) {
+  fs::current_path(dir_);
+  Program other;
+  other.SONUC.set_name("Sonuc.tps");
+  ASSERT_TRUE(other.SONUC.create());
+  ASSERT_TRUE(other.SONUC.open());
+  MainFrame& f = make_frame();
+  f.findChild<QAction*>("dizin")->trigger();
+  EXPECT_FALSE(program_.SONUC.is_open());
+  EXPECT_EQ(text(f.zone(1)).rfind(dir_.string() + "/   Sonuç dosyası açık değil: ", 0), 0u) << text(f.zone(1));
+  EXPECT_NE(text(f.zone(1)).find("başka bir program tarafından kullanılıyor"), std::string::npos) << text(f.zone(1));
+}
+
 TEST_F(MainFrameTest, DirectoryRunsTheBrowserFirst) {
   WindowProcedures w;
   int browsed = 0;
@@ -226,6 +242,39 @@ TEST_F(MainFrameTest, DirectoryRunsTheBrowserFirst) {
   EXPECT_EQ(browsed, 1);
   EXPECT_TRUE(fs::exists(dir_ / "Sonuc.tps"));
   EXPECT_EQ(text(f.zone(1)), dir_.string() + "/");
+}
+
+// Without a mouse: Ctrl+D runs "Dizin" (its hint names the keys), and Alt
+// pressed alone takes the keyboard to the menu bar, where the arrows and
+// Enter open a window.
+TEST_F(MainFrameTest, DirectoryAndTheMenusByTheKeyboardAlone) {
+  std::vector<std::string> calls;
+  MainFrame* frame = nullptr;
+  bool clock_ran = false;
+  WindowProcedures w = recording_procedures(calls, frame, clock_ran);
+  int browsed = 0;
+  w.browser = [&](Program&, QtFrontend&, QWidget*) {
+    ++browsed;
+    fs::current_path(dir_);
+  };
+  frame = &make_frame(std::move(w));
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  EXPECT_TRUE(frame->findChild<QAction*>("dizin")->statusTip().contains("Ctrl+D"));
+
+  QTest::keyClick(frame, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(browsed, 1);
+  EXPECT_TRUE(program_.SONUC.is_open());
+  EXPECT_EQ(text(frame->zone(1)), dir_.string() + "/");
+
+  auto* bar = frame->findChild<QMenuBar*>("menu_bar");
+  QTest::keyClick(frame, Qt::Key_Alt);
+  ASSERT_NE(bar->activeAction(), nullptr) << "Alt alone highlights the menu bar";
+  EXPECT_EQ(bar->activeAction()->text().toStdString(), "DEGERLENDIRME");
+  QTest::keyClick(bar, Qt::Key_Right);
+  EXPECT_EQ(bar->activeAction()->text().toStdString(), "SONUC ARAMA");
+  QTest::keyClick(bar, Qt::Key_Return);
+  EXPECT_EQ(calls, std::vector<std::string>{"search"});
 }
 
 // The exit button and the frame's own close control close the files alike.

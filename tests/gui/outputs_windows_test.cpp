@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -11,8 +12,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "gui/main_frame.h"
 #include "gui/qt_frontend.h"
 #include "gui/text_listing_window.h"
+#include "gui/window_procedures.h"
 #include "gui/work_windows.h"
 #include "outputs/outputs_fixture.h"
 #include "outputs/ranked_transfer.h"
@@ -54,6 +57,27 @@ TEST_F(OutputsWindowsTest, TransferWindowRunsAndClosesItself) {
   ASSERT_TRUE(f.count(n));
   EXPECT_EQ(n, 3);
   EXPECT_TRUE(frontend.seen.empty());
+}
+
+// The transfer and the export close their windows by themselves at once;
+// zone 1 of the frame then says what they wrote.
+TEST_F(OutputsWindowsTest, TheFrameSaysWhatTheWindowsThatClosedThemselvesWrote) {
+  MainFrame frame(*p, frontend, all_window_procedures());
+  frontend.set_parent(&frame);
+  frame.show();
+  const struct {
+    const char* item;
+    const char* said;
+  } cases[] = {
+      {"item_sonuc_aktarma", "SSONUC.tps: 3 kayıt yazıldı"},
+      {"item_ascii", "BILGI.TXT: 3 satır yazıldı"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    frame.findChild<QAction*>(c.item)->trigger();
+    EXPECT_EQ(frame.zone(1)->text().toStdString(), c.said);
+  }
+  frontend.set_parent(nullptr);
 }
 
 TEST_F(OutputsWindowsTest, AsciiExportWindowLoadsExportsAndClosesItself) {

@@ -102,6 +102,36 @@ TEST(QtFrontendTest, EnterAloneDoesNotAnswerTheStopPrompt) {
   EXPECT_EQ(default_button, nullptr);
 }
 
+// No key press ends the program unless the user has moved to "Programı
+// Bitir" first: the focus starts on "Devam Et" and is drawn, so Space there
+// goes on; Tab and Space then end.
+TEST(QtFrontendTest, TheStopPromptsFocusStartsDrawnOnGoingOn) {
+  struct Case {
+    std::vector<Qt::Key> keys;
+    ui::StopAnswer answer;
+  };
+  for (const Case& c :
+       {Case{{Qt::Key_Space}, ui::StopAnswer::GoOn}, Case{{Qt::Key_Tab, Qt::Key_Space}, ui::StopAnswer::End}}) {
+    SCOPED_TRACE(c.keys.size());
+    QtFrontend fe;
+    QString first_focus;
+    bool drawn = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* focused = qobject_cast<QAbstractButton*>(box->focusWidget());
+      ASSERT_NE(focused, nullptr);
+      first_focus = focused->text();
+      drawn = box->testAttribute(Qt::WA_KeyboardFocusChange);
+      for (Qt::Key key : c.keys) QTest::keyClick(box->focusWidget(), key);
+      if (box->isVisible()) box->reject();
+    });
+    EXPECT_EQ(fe.stop("Dosya bulunamadı : YOK.tps"), c.answer);
+    EXPECT_EQ(first_focus, QString::fromUtf8("Devam Et"));
+    EXPECT_TRUE(drawn) << "the focus is drawn from the start";
+  }
+}
+
 // The warning that may come many times: one button and the check box that
 // silences the rest; the answer is whether it was ticked.
 TEST(QtFrontendTest, MessageOfferingSilenceAnswersTheCheckBox) {

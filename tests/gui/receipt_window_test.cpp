@@ -91,6 +91,29 @@ TEST_F(ReceiptWindowTest, AStoredTotalChangedByHandShowsBothAndTheDifference) {
   EXPECT_TRUE(difference->text().contains(QString::fromUtf8("80 puan fazla"))) << difference->text().toStdString();
 }
 
+// By the keyboard alone: the arrows move inside the table, Tab goes on to
+// "PDF" and "ÇIKIŞ", and Space there saves the page or closes the window.
+TEST_F(ReceiptWindowTest, TabLeavesTheTableForTheButtons) {
+  ReceiptWindow w(receipt(230), ui, dir_ + "/");
+  std::vector<std::string> opened;
+  ui.open_file = [&](const std::string& f, std::function<void()>) { opened.push_back(f); };
+  w.show();
+  w.table()->setFocus();
+  w.table()->setCurrentCell(0, 0);
+  QTest::keyClick(w.table(), Qt::Key_Down);
+  QTest::keyClick(w.table(), Qt::Key_Right);
+  EXPECT_EQ(w.table()->currentRow(), 1);
+  EXPECT_EQ(w.table()->currentColumn(), 1);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "pdf"));
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(opened.size(), 1u);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "cikis"));
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(w.isVisible());
+}
+
 // "PDF" saves into the working directory under a new name each time and
 // opens what it saved.
 TEST_F(ReceiptWindowTest, PdfSavesUnderANewNameAndOpensIt) {
@@ -102,7 +125,7 @@ TEST_F(ReceiptWindowTest, PdfSavesUnderANewNameAndOpensIt) {
     return t;
   };
   std::vector<std::string> opened;
-  w.open_file = [&](const std::string& f) { opened.push_back(f); };
+  ui.open_file = [&](const std::string& f, std::function<void()>) { opened.push_back(f); };
   w.show();
   QTest::mouseClick(child<QPushButton>(w, "pdf"), Qt::LeftButton);
   QTest::mouseClick(child<QPushButton>(w, "pdf"), Qt::LeftButton);
@@ -116,7 +139,6 @@ TEST_F(ReceiptWindowTest, PdfSavesUnderANewNameAndOpensIt) {
 
   // A directory that is not there: the message box says so, nothing opens.
   ReceiptWindow nowhere(receipt(230), ui, dir_ + "/yok/");
-  nowhere.open_file = [&](const std::string& f) { opened.push_back(f); };
   EXPECT_EQ(nowhere.save_pdf(), "");
   ASSERT_EQ(ui.seen.size(), 1u);
   EXPECT_NE(ui.seen[0].find("yok"), std::string::npos) << ui.seen[0];

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "gui/qt_frontend.h"
+#include "gui/window_procedures.h"
 #include "listings/full_listing.h"
 #include "listings/general_listing.h"
 #include "listings/recording_target.h"
@@ -28,6 +31,7 @@ class ReportDialogTest : public burs::testing::OutputsTest {
   void SetUp() override {
     OutputsTest::SetUp();
     frontend.scripted = true;
+    frontend.open_file = [this](const std::string& f, std::function<void()>) { opened.push_back(f); };
     add(1, 90, "Şükrü", "Çağlayan");
     add(2, 75);
     add(3, 80);
@@ -65,7 +69,6 @@ TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
   };
   listings::WorkbookTarget<sheets::Workbook> workbooks({dir_, "", at_half_past_two, {}});
   ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), workbooks);
-  w.open_file = [&](const std::string& f) { opened.push_back(f); };
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("PUANA GÖRE GENEL DÖKÜM"));
   EXPECT_EQ(w.findChild<QProgressBar*>("PB"), nullptr) << "the general listing has no progress bar";
   const std::vector<std::string> files = {dir_ + "/GENEL DOKUM 2026-12-18 14-30-05.xlsx",
@@ -87,10 +90,63 @@ TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
   EXPECT_TRUE(frontend.seen.empty());
 }
 
+// The real window of "GENEL S&ONUC" in a working directory given by a
+// relative name, by the keyboard alone: Enter on the window builds, the focus
+// stays on the Excel button so that Space builds again, Escape closes the
+// window with the listing's close steps. The opener gets the full path of the
+// file written, for the build and for the link, and a file it could not open
+// is said in the window with that path.
+TEST_F(ReportDialogTest, TheRealWindowOpensWorkbooksByTheirFullPathFromTheKeyboard) {
+  std::filesystem::create_directory("calisma");
+  std::filesystem::current_path("calisma");
+  bool fail = false;
+  frontend.open_file = [&](const std::string& f, std::function<void()> failed) {
+    opened.push_back(f);
+    if (fail) failed();
+  };
+  QString not_opened, link;
+  QWidget *focus_after_build = nullptr, *excel = nullptr;
+  bool closed_by_escape = false;
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->objectName(), "report_window");
+    excel = w->findChild<QPushButton*>("BEXCEL");
+    QTRY_VERIFY_WITH_TIMEOUT(excel->isEnabled(), 10000);
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+    focus_after_build = w->focusWidget();
+    fail = true;
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Space);
+    auto* note = w->findChild<QLabel*>("not_opened");
+    if (note && note->isVisible()) not_opened = note->text();
+    const QRegularExpression href("href=\"([^\"]*)\"");
+    link = href.match(w->findChild<QLabel*>("OLEX")->text()).captured(1);
+    fail = false;
+    emit w->findChild<QLabel*>("OLEX")->linkActivated(link);
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    closed_by_escape = !w->isVisible();
+  });
+  all_window_procedures().general(*p, frontend, nullptr);
+  ASSERT_EQ(opened.size(), 3u);
+  const std::string there = dir_ + "/calisma/";
+  for (const std::string& f : opened) {
+    EXPECT_EQ(f.rfind(there + "GENEL DOKUM ", 0), 0u) << f;
+    EXPECT_TRUE(std::filesystem::is_regular_file(f)) << f;
+  }
+  EXPECT_NE(opened[0], opened[1]) << "Space after Enter built a second workbook";
+  EXPECT_EQ(opened[2], opened[1]) << "the link opens the last workbook";
+  EXPECT_EQ(link.toStdString(), opened[1]);
+  EXPECT_EQ(focus_after_build, excel);
+  EXPECT_TRUE(not_opened.contains(QString::fromUtf8("açılamadı"))) << not_opened.toStdString();
+  EXPECT_TRUE(not_opened.contains(QString::fromStdString(opened[1]))) << not_opened.toStdString();
+  EXPECT_TRUE(closed_by_escape);
+  EXPECT_EQ(p->SONUCQUE.count(), 0u) << "Escape went through the listing's close";
+  EXPECT_EQ(p->GLO.I, 0);
+}
+
 // A build whose file could not be written says so once, and nothing opens.
 TEST_F(ReportDialogTest, AFailedSaveIsSaidAndNothingOpens) {
   ReportDialog w(*p, frontend, listings::kFullListing, maker<listings::FullListing>(), target);
-  w.open_file = [&](const std::string& f) { opened.push_back(f); };
   ASSERT_NE(w.findChild<QProgressBar*>("PB"), nullptr);
   target.answer.saved = Status::error(Code::Io, "Dosyaya yazılamadı: No space left on device", "PUAN DOKUM.xlsx");
   run(w, [&] {

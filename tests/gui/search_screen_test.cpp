@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,9 @@
 #include <QWindow>
 #include <functional>
 
+#include "gui/list_view.h"
 #include "gui/qt_frontend.h"
+#include "gui/search_form_dialog.h"
 #include "lookup/result_fixture.h"
 
 namespace burs::qt {
@@ -108,6 +111,72 @@ class SearchScreenWindowTest : public burs::testing::ResultFileTest {
     bool active_modal = false;
   } loader;
 };
+
+// Type-ahead in the list by the Turkish case rules: "i" finds İsmail, not
+// Ilgaz, and "ı" finds Ilgaz; typed on quickly the letters make one prefix,
+// looked for in the current column (first names) and then in the others.
+TEST_F(SearchScreenWindowTest, TypeAheadMatchesByTheTurkishCaseRules) {
+  window.reset();
+  add(50, "Ilgaz", "Demir", 60, "FEN FAKÜLTESİ", "FİZİK");
+  add(60, "İsmail", "Ilıcak", 50, "FEN FAKÜLTESİ", "FİZİK");
+  add(70, "İbrahim", "Şen", 40, "FEN FAKÜLTESİ", "FİZİK");
+  SearchScreenWindow w(p, ui);
+  ASSERT_TRUE(w.start());
+  QTableView* l = w.list();
+  auto first_name = [&] { return l->model()->index(l->currentIndex().row(), 1).data().toString().toStdString(); };
+  const struct {
+    const char* keys;
+    const char* found;
+  } cases[] = {{"i", "İsmail"},  {"ı", "Ilgaz"}, {"İb", "İbrahim"}, {"ib", "İbrahim"},
+               {"ış", "Zeynep"}, {"ç", "Ayşe"},  {"xq", ""}};  // Işık, Çelik: surnames
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    l->setCurrentIndex(l->model()->index(0, 1));
+    const std::string before = first_name();
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    // Letters as a keyboard with Turkish keys types them.
+    for (QChar letter : QString::fromUtf8(c.keys)) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(l, &press);
+    }
+    EXPECT_EQ(first_name(), *c.found ? c.found : before);
+  }
+}
+
+// Names of 20 letters, the widest there are, show whole: in the list's name
+// columns (15 letters of a first name, as the list shows them) and in the
+// form of DÜZELT and SİL, from their start; the form is no narrower than its
+// caption.
+TEST_F(SearchScreenWindowTest, LongNamesShowWhole) {
+  const QFontMetrics fm(list->font());
+  EXPECT_GE(list->horizontalHeader()->sectionSize(1), fm.horizontalAdvance(QString(15, 'W')));
+  EXPECT_GE(list->horizontalHeader()->sectionSize(2), fm.horizontalAdvance(QString(20, 'W')));
+  for (lookup::FormAction action : {lookup::FormAction::Correct, lookup::FormAction::Delete}) {
+    SearchFormDialog form(action, {"00000000029", "0277", "MUHAMMED ÜMİTCAN ALİ", "WWWWWWWWWWWWWWWWWWWW"});
+    for (const char* name : {"first_name", "surname"}) {
+      auto* entry = form.findChild<QLineEdit*>(name);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_GE(entry->contentsRect().width(), QFontMetrics(entry->font()).horizontalAdvance(entry->text())) << name;
+      EXPECT_EQ(entry->cursorPosition(), 0) << name;
+    }
+    EXPECT_GE(form.width(), caption_width(&form));
+  }
+}
+
+// With the result file not open, the screen says why above its empty list.
+TEST_F(SearchScreenWindowTest, SaysWhyTheListIsEmpty) {
+  EXPECT_TRUE(child<QLabel>("result_file_problem")->isHidden()) << "the file is open";
+  window.reset();
+  p.SONUC.close();
+  SearchScreenWindow w(p, ui);
+  w.start();
+  auto* problem = w.findChild<QLabel*>("result_file_problem");
+  ASSERT_NE(problem, nullptr);
+  EXPECT_FALSE(problem->isHidden());
+  EXPECT_TRUE(problem->text().contains(QString::fromUtf8("henüz çalışma dizini seçilmedi")))
+      << problem->text().toStdString();
+  EXPECT_EQ(w.list()->model()->rowCount(), 0);
+}
 
 TEST_F(SearchScreenWindowTest, OpensOnTheListInNumberOrder) {
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));

@@ -1,0 +1,53 @@
+#include "gui/file_opener.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QPointer>
+#include <QProcess>
+
+#include "gui/qt_text.h"
+
+namespace burs::qt {
+
+FileOpener desktop_file_opener() {
+  return [](const std::string& path, std::function<void()> failed) {
+    // Not owned by a window: the opener may wait for the program it started
+    // (which then outlives the window, or this program).
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+      if ((status != QProcess::NormalExit || code != 0) && failed) failed();
+      process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
+      if (e != QProcess::FailedToStart) return;
+      if (failed) failed();
+      process->deleteLater();
+    });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start("xdg-open", {QString::fromStdString(path)});
+  };
+}
+
+std::string absolute_file_path(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return ec ? file : absolute.lexically_normal().string();
+}
+
+QString not_opened_text(const std::string& path) {
+  return QString::fromUtf8("Kaydedildi ama açılamadı (bu türden dosyayı açacak bir program bulunamadı):\n") +
+         QString::fromStdString(path);
+}
+
+void open_written_file(const FileOpener& opener, const std::string& file, QObject* context,
+                       const std::function<void(const QString&)>& say) {
+  if (!opener) return;
+  const std::string path = absolute_file_path(file);
+  QPointer<QObject> alive(context);
+  opener(path, [alive, path, say] {
+    if (alive && say) say(not_opened_text(path));
+  });
+}
+
+}  // namespace burs::qt

@@ -1,0 +1,35 @@
+#pragma once
+
+// Opening a file the program has written (a workbook, a receipt's PDF page)
+// in the desktop's program for its kind, and saying so when nothing could
+// open it.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+namespace burs::qt {
+
+// Opens the file at an absolute path; runs `failed` (at once or later, from
+// the event loop) when no program could open it.
+using FileOpener = std::function<void(const std::string& path, std::function<void()> failed)>;
+
+// The desktop's opener: `xdg-open` with the file's path. It fails when
+// xdg-open cannot be started or ends with a non-zero status (no program for
+// the kind of file, or the program would not start).
+FileOpener desktop_file_opener();
+
+// `file` as an absolute path: a relative name is taken in the current
+// directory.
+std::string absolute_file_path(const std::string& file);
+
+// The window's text for a file that was written but could not be opened.
+QString not_opened_text(const std::string& path);
+
+// Opens `file` (made absolute) through `opener` (nothing when empty). When
+// it fails and `context` still exists, `say` gets not_opened_text.
+void open_written_file(const FileOpener& opener, const std::string& file, QObject* context,
+                       const std::function<void(const QString&)>& say);
+
+}  // namespace burs::qt
