@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,12 +115,12 @@ bool has_sqlite_header(const std::string& path) {
 }
 
 // A file found sound is sealed: a side file holds what tells its bytes as
-// they were then (device, inode, size, the times of its last change). While
-// these stay the same and no journal lies beside it, the whole-file check at
-// an open is not run again: any write to the file, by this program or by
-// anything else, moves its change time, which no program can set back. A
-// writer takes the seal away before its first write and puts it back at a
-// clean close.
+// they were when the check began (device, inode, size, the times of its
+// last change). While these stay the same and no journal lies beside it,
+// the whole-file check at an open is not run again: any write to the file,
+// by this program or by anything else, moves its change time, which no
+// program can set back. Only a check seals: a writer takes the seal away
+// before its first write, and the next open checks the file whole.
 std::string seal_name(const std::string& path) { return path + "-checked"; }
 
 std::string file_identity(const std::string& path) {
@@ -150,12 +152,26 @@ bool sealed(const std::string& path) {
   return n == static_cast<ssize_t>(id.size()) && std::memcmp(buf, id.data(), id.size()) == 0;
 }
 
-// Best effort: without a seal (a directory that cannot be written, a full
-// disk) the next open checks the whole file again.
-void seal(const std::string& path) {
-  if (has_journal(path)) return;
-  const std::string id = file_identity(path);
-  if (id.empty()) return;
+// Seals the file as it was when its check began (`id`), if it is still
+// exactly so: damage that came during the check is never sealed. Best
+// effort: without a seal (a directory that cannot be written, a full disk)
+// the next open checks the whole file again.
+// A file whose last change is this recent is not sealed: a change within
+// the same tick of the file system's clock would leave its times as they
+// were.
+constexpr long long kRecentChangeNs = 1'000'000'000;
+
+bool changed_lately(const std::string& path) {
+  struct stat st {};
+  struct timespec now {};
+  if (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
+  const long long changed = static_cast<long long>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  const long long at = static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  return at - changed < kRecentChangeNs;
+}
+
+void seal(const std::string& path, const std::string& id) {
+  if (id.empty() || has_journal(path) || file_identity(path) != id || changed_lately(path)) return;
   const std::string name = seal_name(path);
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
@@ -166,7 +182,82 @@ void seal(const std::string& path) {
 
 void unseal(const std::string& path) { std::remove(seal_name(path).c_str()); }
 
+std::function<void(const std::string&)>& after_check_hook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+FileSystemProbe& file_system_probe() {
+  static FileSystemProbe probe;
+  return probe;
+}
+
+// File systems whose files other computers may write at the same time.
+const char* network_file_system_name(long type) {
+  switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0x6969:
+      return "NFS";
+    case 0x517B:
+    case 0xFF534D42:
+    case 0xFE534D42:
+      return "SMB";
+    case 0x73757245:
+      return "Coda";
+    case 0x5346414F:
+    case 0x6B414653:
+      return "AFS";
+    case 0x00C36400:
+      return "Ceph";
+    case 0x01021997:
+      return "9P";
+    case 0x564C:
+      return "NCP";
+    case 0x01161970:
+      return "GFS2";
+    case 0x7461636F:
+      return "OCFS2";
+    case 0x0BD00BD0:
+      return "Lustre";
+    case 0x47504653:
+      return "GPFS";
+    default:
+      return nullptr;
+  }
+}
+
+long statfs_type(const std::string& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return 0;
+  return static_cast<long>(fs.f_type);
+}
+
+// The directory that holds `path` (the file may not exist yet).
+std::string directory_holding(const std::string& path) {
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
 }  // namespace
+
+void set_after_check_hook(std::function<void(const std::string&)> hook) { after_check_hook() = std::move(hook); }
+
+void set_file_system_probe(FileSystemProbe probe) { file_system_probe() = std::move(probe); }
+
+const char* network_share_of(const std::string& path) {
+  const std::string dir = directory_holding(path);
+  const FileSystemProbe& probe = file_system_probe();
+  return network_file_system_name(probe ? probe(dir) : statfs_type(dir));
+}
+
+Status writable_here(const std::string& path, const std::string& shown) {
+  const char* share = network_share_of(path);
+  if (!share) return Status::ok();
+  return Status::error(Code::Io,
+                       std::string("Dosyaya yazılmaz: çalışma dizini bir ağ paylaşımında (") + share +
+                           "); orada iki bilgisayar aynı dosyaya birlikte yazıp onu bozabilir. Yazmak için bu "
+                           "bilgisayarın diskinde bir dizin seçin; okumak her yerde olur",
+                       shown);
+}
 
 struct IndexedFile::Impl {
   const FileKind& kind;
@@ -180,10 +271,8 @@ struct IndexedFile::Impl {
   // publication ends (the file is synced before it takes its name).
   bool whole = false;
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
-  // A writer's file is sealed again at its close unless the database
-  // reported a failure meanwhile.
-  bool reseal = false;
-  mutable bool trouble = false;
+  // While open, the file is one that no output may be written over.
+  std::unique_ptr<HeldFile> held;
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
   // The look-up of each key.
@@ -240,9 +329,10 @@ struct IndexedFile::Impl {
       // journal into the file.
       if (read_only) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
       // The last close copies the journal into the file and removes it.
-      if (sqlite3_close_v2(db) == SQLITE_OK && reseal && !trouble) seal(path);
+      sqlite3_close_v2(db);
     }
     db = nullptr;
+    held.reset();
     read_only = false;
     if (lock_fd >= 0) ::close(lock_fd);
     lock_fd = -1;
@@ -255,7 +345,6 @@ struct IndexedFile::Impl {
   }
   Status db_err(const char* what) const {
     const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
-    if ((ext & 0xFF) != SQLITE_BUSY && (ext & 0xFF) != SQLITE_LOCKED) trouble = true;
     std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
     if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
       return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
@@ -349,8 +438,12 @@ struct IndexedFile::Impl {
   // file found sound is sealed when `may_seal`.
   Status check_pages(bool may_seal) {
     if (kind.sealed && sealed(path)) return Status::ok();
+    // What the file is like is taken before its check: the seal then vouches
+    // only for bytes the check has read.
+    const std::string before = kind.sealed ? file_identity(path) : std::string();
     if (Status s = check_all_pages(); !s) return s;
-    if (may_seal && kind.sealed) seal(path);
+    if (after_check_hook()) after_check_hook()(path);
+    if (may_seal && kind.sealed) seal(path, before);
     return Status::ok();
   }
 
@@ -636,6 +729,7 @@ Status IndexedFile::create() {
   const std::string path = file_name();
   if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", path);
   if (path.empty()) return Status::error(Code::Io, "Dosya adı verilmedi", path);
+  if (Status s = writable_here(path, shown_name()); !s) return s;
   Impl old(kind_);
   old.path = path;
   std::error_code ec;
@@ -655,7 +749,7 @@ Status IndexedFile::create() {
     old.db = nullptr;
   }
 
-  Replacement tmp(path);
+  Replacement tmp(path, true);
   if (!tmp.status()) return Status::error(Code::Io, tmp.status().text(), path);
   Impl fresh(kind_);
   fresh.path = path;
@@ -700,6 +794,7 @@ Status IndexedFile::open() {
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = writable_here(path, impl->shown); !s) return s;
   if (auto s = impl->lock(); !s) return s;
   if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
   if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -715,10 +810,7 @@ Status IndexedFile::open() {
   // A staged file is new and checked when opened again after its
   // publication; a file about to be written loses its seal first.
   if (auto s = impl->check_pages(false); !s) return s;
-  if (!staged() && kind_.sealed) {
-    unseal(path);
-    impl->reseal = true;
-  }
+  if (!staged() && kind_.sealed) unseal(path);
   if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
                           "Dosya açılamadı");
       !s)
@@ -732,6 +824,7 @@ Status IndexedFile::open() {
     if (auto s = impl->exec("PRAGMA synchronous=OFF;BEGIN IMMEDIATE", "Dosya açılamadı"); !s) return s;
     impl->whole = true;
   }
+  impl->held = std::make_unique<HeldFile>(path);
   impl_ = std::move(impl);
   return Status::ok();
 }
@@ -759,7 +852,7 @@ Status IndexedFile::create_staged() {
   std::string temp;
   {
     // A fresh name beside the file; create() makes the file itself.
-    Replacement reserved(final_name);
+    Replacement reserved(final_name, true);
     if (!reserved.status()) return reserved.status();
     temp = reserved.temp_name();
   }
@@ -834,6 +927,7 @@ Status IndexedFile::open_for_reading() {
   if (auto s = impl->verify(); !s) return s;
   if (auto s = impl->check_pages(true); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
+  impl->held = std::make_unique<HeldFile>(path);
   impl_ = std::move(impl);
   return Status::ok();
 }

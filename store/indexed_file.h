@@ -57,6 +57,21 @@ class FieldSet {
   std::vector<int> indexes_;
 };
 
+// The type of the file system holding a directory, as statfs gives it;
+// tests put their own in its place (an empty probe is statfs).
+using FileSystemProbe = std::function<long(const std::string& dir)>;
+void set_file_system_probe(FileSystemProbe probe);
+// The name of the network file system that holds `path` ("NFS", "SMB"),
+// or none for a file system of this computer.
+const char* network_share_of(const std::string& path);
+// A file on a network share is never written: the journal's shared memory
+// and the program's lock reach no other computer, and two computers writing
+// one file could break it. Readers are let be.
+Status writable_here(const std::string& path, const std::string& shown);
+// For tests: called with a file's path after the whole-file check of an
+// open, before the file is sealed.
+void set_after_check_hook(std::function<void(const std::string&)> hook);
+
 class IndexedFile {
  public:
   explicit IndexedFile(const FileKind& kind);

@@ -319,8 +319,8 @@ TEST_F(AsciiExportTest, AFailedExportLeavesTheEarlierFile) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  // The result file closed cleanly carries its seal.
-  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps", "Sonuc.tps-checked"}));
+  // A writer's clean close leaves no seal: the next open checks the file.
+  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps"}));
 }
 
 // On a small file system that the export fills: one stop prompt with the
