@@ -71,6 +71,16 @@ std::string layout_signature(const FileKind& kind) {
   return s;
 }
 
+std::string quote_ident(std::string_view s);
+
+// The index of key `k`, on its column `key_col`.
+std::string index_of(const FileKind& kind, std::size_t k, const std::string& key_col) {
+  const auto& def = kind.layout->keys[k];
+  return std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " +
+         quote_ident(std::string("i_") + def.name) + " ON " + kRecordsTable + "(" + key_col +
+         (def.duplicates ? ",seq" : "") + ");";
+}
+
 // `s` between two `q`s, a `q` inside written twice: an SQL string ('') or
 // name ("").
 std::string quoted(std::string_view s, char q) {
@@ -241,6 +251,16 @@ std::string directory_holding(const std::string& path) {
 
 void set_after_check_hook(std::function<void(const std::string&)> hook) { after_check_hook() = std::move(hook); }
 
+namespace {
+KeyForm& key_form_in_use() {
+  static KeyForm form = kKeyForm;
+  return form;
+}
+}  // namespace
+
+KeyForm current_key_form() { return key_form_in_use(); }
+void set_key_form_for_tests(KeyForm form) { key_form_in_use() = form; }
+
 void set_file_system_probe(FileSystemProbe probe) { file_system_probe() = std::move(probe); }
 
 const char* network_share_of(const std::string& path) {
@@ -273,6 +293,8 @@ struct IndexedFile::Impl {
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
+  // The form of the file's keys (its user_version).
+  KeyForm key_form = current_key_form();
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
   // The look-up of each key.
@@ -428,6 +450,66 @@ struct IndexedFile::Impl {
     const auto* l = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 1));
     if (!k || !l || std::string(k) != kind.kind_name || std::string(l) != layout_signature(kind))
       return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+    Stmt version;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(version.s) != SQLITE_ROW)
+      return db_err("Dosya okunamadı");
+    const int form = sqlite3_column_int(version.s, 0);
+    if (form < 0 || form > static_cast<int>(kKeyForm)) return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+    key_form = static_cast<KeyForm>(form);
+    return Status::ok();
+  }
+
+  // Keys of an earlier form written anew in the current one, in one
+  // transaction, their indexes dropped meanwhile (a key of one form might
+  // equal another record's key of the other form).
+  Status rebuild_keys() {
+    if (key_form == current_key_form()) return Status::ok();
+    const auto& defs = kind.layout->keys;
+    if (auto s = exec("BEGIN IMMEDIATE", "Dosyanın anahtarları yenilenemedi"); !s) return s;
+    auto failed = [&](Status s) {
+      exec("ROLLBACK", "Dosyanın anahtarları yenilenemedi");
+      return s;
+    };
+    std::vector<std::pair<long long, std::vector<std::string>>> rows;
+    {
+      Stmt all;
+      if (auto s = prepare(all, select_of(nullptr) + " FROM " + kRecordsTable); !s) return failed(s);
+      std::vector<char> rec(kind.layout->record_size);
+      int rc;
+      while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
+        read_row(all.s, rec.data());
+        std::vector<std::string> ks(keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k) encode_key(keys[k], rec.data(), ks[k], current_key_form());
+        rows.emplace_back(last_seq, std::move(ks));
+      }
+      if (rc != SQLITE_DONE) return failed(db_err("Dosyanın anahtarları yenilenemedi"));
+    }
+    std::string ddl;
+    for (const KeyDef& def : defs) ddl += "DROP INDEX IF EXISTS " + quote_ident(std::string("i_") + def.name) + ";";
+    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return failed(s);
+    std::string sets;
+    for (std::size_t k = 0; k < keys.size(); ++k) sets += (k ? "," : "") + key_col(k) + "=?";
+    Stmt update;
+    if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s)
+      return failed(s);
+    for (const auto& [seq, ks] : rows) {
+      for (std::size_t k = 0; k < ks.size(); ++k)
+        sqlite3_bind_blob(update.s, static_cast<int>(k) + 1, ks[k].data(), static_cast<int>(ks[k].size()),
+                          SQLITE_STATIC);
+      sqlite3_bind_int64(update.s, static_cast<int>(ks.size()) + 1, seq);
+      const int rc = sqlite3_step(update.s);
+      sqlite3_reset(update.s);
+      if (rc != SQLITE_DONE) return failed(db_err("Dosyanın anahtarları yenilenemedi"));
+    }
+    update.reset();
+    ddl.clear();
+    for (std::size_t k = 0; k < defs.size(); ++k) ddl += index_of(kind, k, key_col(k));
+    ddl += "PRAGMA user_version=" + std::to_string(static_cast<int>(current_key_form())) + ";COMMIT";
+    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return failed(s);
+    key_form = current_key_form();
+    last_seq = 0;
+    fetched_seq = 0;
     return Status::ok();
   }
 
@@ -573,7 +655,7 @@ struct IndexedFile::Impl {
     }
     int col = static_cast<int>(fields.size()) + 1;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      encode_key(keys[k], rec, key_bytes[k]);
+      encode_key(keys[k], rec, key_bytes[k], key_form);
       sqlite3_bind_blob(st, col++, key_bytes[k].data(), static_cast<int>(key_bytes[k].size()), SQLITE_STATIC);
     }
   }
@@ -698,12 +780,8 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
   ddl += ");";
-  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
-    const auto& def = kind.layout->keys[k];
-    ddl += std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " +
-           quote_ident(std::string("i_") + def.name) + " ON " + kRecordsTable + "(" + key_col(k) +
-           (def.duplicates ? ",seq" : "") + ");";
-  }
+  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += index_of(kind, k, key_col(k));
+  ddl += "PRAGMA user_version=" + std::to_string(static_cast<int>(current_key_form())) + ";";
   return ddl;
 }
 
@@ -816,6 +894,7 @@ Status IndexedFile::open() {
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
+  if (auto s = impl->rebuild_keys(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {
     // Nobody else sees a staged file before it is published, and a run
@@ -958,7 +1037,7 @@ Status IndexedFile::get(int key, void* rec) {
   impl_->stop_walk();
   sqlite3_stmt* st = nullptr;
   if (Status s = impl_->equal_statement(static_cast<std::size_t>(key), st); !s) return s;
-  const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
+  const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, impl_->key_form);
   sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
   return impl_->step_one(st, rec, Code::RecordNotFound);
 }
@@ -970,7 +1049,8 @@ Status IndexedFile::set(int key, const void* rec) {
   impl_->stop_walk();
   impl_->pos_key = key;
   impl_->pos_first = true;
-  impl_->pos_start = key == kRecordOrder ? std::string() : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
+  impl_->pos_start = key == kRecordOrder ? std::string()
+                                         : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, impl_->key_form);
   return Status::ok();
 }
 

@@ -72,6 +72,13 @@ Status writable_here(const std::string& path, const std::string& shown);
 // open, before the file is sealed.
 void set_after_check_hook(std::function<void(const std::string&)> hook);
 
+// The form in which keys are written (key_codec.h): files of an earlier form
+// are read in theirs, and a writer's open rebuilds their keys. Tests set an
+// earlier one to make a file as an earlier version did.
+enum class KeyForm;
+KeyForm current_key_form();
+void set_key_form_for_tests(KeyForm form);
+
 class IndexedFile {
  public:
   explicit IndexedFile(const FileKind& kind);

@@ -62,9 +62,9 @@ TEST_F(TempDirTest, AnOutputOverAStoreOrItsSideFilesIsRefused) {
   }
   const auto before = contents(".");
 
-  const char* names[] = {"Sonuc.tps",          "kopya.xlsx",          "Sonuc.tps-wal",   "Sonuc.tps-shm",
-                         "Sonuc.tps-checked",  "SSONUC.tps",          "SSONUC.tps-wal",  "SSONUC.tps-journal",
-                         "other/Sonuc.tps",    "other/../Sonuc.tps",  "other/Sonuc.tps-shm"};
+  const char* names[] = {"Sonuc.tps",         "kopya.xlsx",         "Sonuc.tps-wal",      "Sonuc.tps-shm",
+                         "Sonuc.tps-checked", "SSONUC.tps",         "SSONUC.tps-wal",     "SSONUC.tps-journal",
+                         "other/Sonuc.tps",   "other/../Sonuc.tps", "other/Sonuc.tps-shm"};
   for (const std::string name : names) {
     SCOPED_TRACE(name);
     const Status guard = output_may_go_to(name);
@@ -112,7 +112,8 @@ TEST_F(TempDirTest, AFailedTemporaryFileIsToldOfTheUsersFile) {
   Replacement out("yok/Sonuc.xlsx");
   ASSERT_FALSE(out.status());
   EXPECT_EQ(out.status().text(), "Dosya yaratılamadı: dizin ya da dosya yok (No such file or directory)");
-  EXPECT_EQ(with_file(out.status()), "Dosya yaratılamadı: dizin ya da dosya yok (No such file or directory) : yok/Sonuc.xlsx");
+  EXPECT_EQ(with_file(out.status()),
+            "Dosya yaratılamadı: dizin ya da dosya yok (No such file or directory) : yok/Sonuc.xlsx");
   EXPECT_EQ(system_reason(EACCES), "izin yok (Permission denied)");
   EXPECT_EQ(system_reason(ENOSPC), "diskte yer kalmadı (No space left on device)");
 }
