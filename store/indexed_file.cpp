@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +25,7 @@ namespace burs::store {
 // The two kinds of file the program keeps.
 
 const FileKind& result_file_kind() {
-  static const FileKind kind{&SON::layout(), "SONUC", true};
+  static const FileKind kind{&SON::layout(), "SONUC"};
   return kind;
 }
 
@@ -124,73 +123,10 @@ bool has_sqlite_header(const std::string& path) {
   return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
 }
 
-// A file found sound is sealed: a side file holds what tells its bytes as
-// they were when the check began (device, inode, size, the times of its
-// last change). While these stay the same and no journal lies beside it,
-// the whole-file check at an open is not run again: any write to the file,
-// by this program or by anything else, moves its change time, which no
-// program can set back. Only a check seals: a writer takes the seal away
-// before its first write, and the next open checks the file whole.
-std::string seal_name(const std::string& path) { return path + "-checked"; }
-
-std::string file_identity(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  char buf[192];
-  std::snprintf(buf, sizeof buf, "%llu %llu %lld %lld.%09ld %lld.%09ld\n", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
-                static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
-                static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
-  return buf;
-}
-
-// Changes not yet in the file itself: a journal with frames in it.
-bool has_journal(const std::string& path) {
-  struct stat st {};
-  return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
-}
-
-bool sealed(const std::string& path) {
-  if (has_journal(path)) return false;
-  const std::string id = file_identity(path);
-  if (id.empty()) return false;
-  const int fd = ::open(seal_name(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  char buf[256];
-  const ssize_t n = ::read(fd, buf, sizeof buf);
-  ::close(fd);
-  return n == static_cast<ssize_t>(id.size()) && std::memcmp(buf, id.data(), id.size()) == 0;
-}
-
-// Seals the file as it was when its check began (`id`), if it is still
-// exactly so: damage that came during the check is never sealed. Best
-// effort: without a seal (a directory that cannot be written, a full disk)
-// the next open checks the whole file again.
-// A file whose last change is this recent is not sealed: a change within
-// the same tick of the file system's clock would leave its times as they
-// were.
-constexpr long long kRecentChangeNs = 1'000'000'000;
-
-bool changed_lately(const std::string& path) {
-  struct stat st {};
-  struct timespec now {};
-  if (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
-  const long long changed = static_cast<long long>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-  const long long at = static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-  return at - changed < kRecentChangeNs;
-}
-
-void seal(const std::string& path, const std::string& id) {
-  if (id.empty() || has_journal(path) || file_identity(path) != id || changed_lately(path)) return;
-  const std::string name = seal_name(path);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  const bool written = ::write(fd, id.data(), id.size()) == static_cast<ssize_t>(id.size());
-  ::close(fd);
-  if (!written) std::remove(name.c_str());
-}
-
-void unseal(const std::string& path) { std::remove(seal_name(path).c_str()); }
+// The seal that earlier versions left beside a result file ("-checked"),
+// by which they skipped the whole-file check: no longer trusted, and taken
+// away when the file is next written.
+void remove_old_seal(const std::string& path) { std::remove((path + "-checked").c_str()); }
 
 std::function<void(const std::string&)>& after_check_hook() {
   static std::function<void(const std::string&)> hook;
@@ -513,19 +449,13 @@ struct IndexedFile::Impl {
     return Status::ok();
   }
 
-  // SQLite's check of every page and of every key against its record: a
-  // damaged file is refused before anything is read from it (a record its
-  // key has lost would be left out unseen) or written into it.
-  // The whole file checked, unless it is sealed as it was found sound; a
-  // file found sound is sealed when `may_seal`.
-  Status check_pages(bool may_seal) {
-    if (kind.sealed && sealed(path)) return Status::ok();
-    // What the file is like is taken before its check: the seal then vouches
-    // only for bytes the check has read.
-    const std::string before = kind.sealed ? file_identity(path) : std::string();
+  // SQLite's check of every page and of every key against its record, at
+  // every open: a damaged file is refused before anything is read from it
+  // (a record its key has lost would be left out unseen) or written into
+  // it, whatever damaged it and whenever.
+  Status check_pages() {
     if (Status s = check_all_pages(); !s) return s;
     if (after_check_hook()) after_check_hook()(path);
-    if (may_seal && kind.sealed) seal(path, before);
     return Status::ok();
   }
 
@@ -885,10 +815,8 @@ Status IndexedFile::open() {
   if (sqlite3_db_readonly(impl->db, "main") == 1)
     return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
-  // A staged file is new and checked when opened again after its
-  // publication; a file about to be written loses its seal first.
-  if (auto s = impl->check_pages(false); !s) return s;
-  if (!staged() && kind_.sealed) unseal(path);
+  if (auto s = impl->check_pages(); !s) return s;
+  if (!staged()) remove_old_seal(path);
   if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
                           "Dosya açılamadı");
       !s)
@@ -1004,7 +932,7 @@ Status IndexedFile::open_for_reading() {
   // One read transaction from here to close: every read sees the same state.
   if (auto s = impl->exec("BEGIN", "Dosya açılamadı"); !s) return s;
   if (auto s = impl->verify(); !s) return s;
-  if (auto s = impl->check_pages(true); !s) return s;
+  if (auto s = impl->check_pages(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   impl->held = std::make_unique<HeldFile>(path);
   impl_ = std::move(impl);

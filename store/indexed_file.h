@@ -27,10 +27,6 @@ namespace burs::store {
 struct FileKind {
   const Layout* layout;
   const char* kind_name;  // "SONUC", "RAPOR": stored in the file
-  // A file found sound is sealed (a side file "<name>-checked") so that the
-  // next opens need not check it whole again while it stays as it was: for
-  // the large result file; a small file is simply checked at every open.
-  bool sealed = false;
 };
 
 // The result file's kind (record SON, keys NOKEY, NOTKEY, KODKEY) and the
@@ -69,7 +65,7 @@ const char* network_share_of(const std::string& path);
 // one file could break it. Readers are let be.
 Status writable_here(const std::string& path, const std::string& shown);
 // For tests: called with a file's path after the whole-file check of an
-// open, before the file is sealed.
+// open.
 void set_after_check_hook(std::function<void(const std::string&)> hook);
 
 // The form in which keys are written (key_codec.h): files of an earlier form

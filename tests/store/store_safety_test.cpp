@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -107,8 +108,8 @@ TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
 // A file damaged where the open itself does not look (a page of the records)
 // is refused by both opens and left as it is, rather than read half or
 // written into; also when the damage comes after the file was found sound
-// and sealed by a reader, in place and leaving its size as it was. A
-// writer's close never seals: only a check does.
+// by an earlier open, in place and leaving its size as it was, and when an
+// earlier version's seal lies beside it.
 TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
   for (const bool after_a_reader : {false, true}) {
     SCOPED_TRACE(after_a_reader);
@@ -116,18 +117,11 @@ TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
       ResultFile f;
       ASSERT_TRUE(f.create());
       ASSERT_TRUE(f.open());
-      EXPECT_FALSE(fs::exists("Sonuc.tps-checked")) << "a file being written has no seal";
       for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.add(result(i, i)));
     }
-    EXPECT_FALSE(fs::exists("Sonuc.tps-checked")) << "a writer's close seals nothing";
     if (after_a_reader) {
-      // (A file changed within the last second is not sealed.)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1100));
       ResultFile reader;
       ASSERT_TRUE(reader.open_for_reading());
-      ASSERT_TRUE(fs::exists("Sonuc.tps-checked"));
-      EXPECT_EQ(fs::status("Sonuc.tps-checked").permissions() & fs::perms::all,
-                fs::perms::owner_read | fs::perms::owner_write);
     }
     std::string bytes = test::read_file("Sonuc.tps");
     ASSERT_GT(bytes.size(), 8u * 4096);
@@ -139,7 +133,23 @@ TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
       out.seekp(static_cast<std::streamoff>(last));
       out.write(bytes.data() + last, 4096);
     }
+    {
+      // The seal an earlier version wrote for a file it had found sound:
+      // the file as it is now, which it would have trusted unchecked.
+      struct stat st {};
+      ASSERT_EQ(::stat("Sonuc.tps", &st), 0);
+      std::FILE* seal = std::fopen("Sonuc.tps-checked", "w");
+      ASSERT_NE(seal, nullptr);
+      std::fprintf(seal, "%llu %llu %lld %lld.%09ld %lld.%09ld\n", static_cast<unsigned long long>(st.st_dev),
+                   static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                   static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                   static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+      std::fclose(seal);
+    }
 
+    ResultFile reader_first;
+    const Status first = reader_first.open_for_reading();
+    EXPECT_TRUE(first.is(Code::NotOurs)) << first.text();
     ResultFile writer;
     const Status w = writer.open();
     EXPECT_TRUE(w.is(Code::NotOurs)) << w.text();
@@ -171,12 +181,10 @@ void fill_and_close(int n) {
   for (int i = 1; i <= n; ++i) ASSERT_TRUE(f.add(result(i, i)));
 }
 
-// The seal vouches only for bytes a check has read: damage that lands
-// between the check and the seal, or while a writer holds the file, is
-// never sealed, and the next open refuses the file.
-TEST_F(TempDirTest, DamageDuringACheckOrUnderAWriterIsNeverSealed) {
+// Damage that lands just after an open's check, or while a writer holds
+// the file, is refused by the next open: no open trusts an earlier one.
+TEST_F(TempDirTest, DamageAfterACheckOrUnderAWriterIsRefusedByTheNextOpen) {
   fill_and_close(400);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   {
     set_after_check_hook([](const std::string& path) { damage_last_page(path); });
     ResultFile reader;
@@ -187,28 +195,23 @@ TEST_F(TempDirTest, DamageDuringACheckOrUnderAWriterIsNeverSealed) {
   {
     ResultFile again;
     const Status s = again.open_for_reading();
-    EXPECT_TRUE(s.is(Code::NotOurs)) << "damage after the check was sealed: " << s.text();
+    EXPECT_TRUE(s.is(Code::NotOurs)) << "damage after the check passed for sound: " << s.text();
   }
   fs::remove("Sonuc.tps");
-  fs::remove("Sonuc.tps-checked");
 
   fill_and_close(400);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   {
     ResultFile reader;
     ASSERT_TRUE(reader.open_for_reading());
   }
-  ASSERT_TRUE(fs::exists("Sonuc.tps-checked"));
   {
     ResultFile writer;
     ASSERT_TRUE(writer.open());
-    EXPECT_FALSE(fs::exists("Sonuc.tps-checked"));
     damage_last_page("Sonuc.tps");
   }  // a clean close
-  EXPECT_FALSE(fs::exists("Sonuc.tps-checked"));
   ResultFile after;
   const Status s = after.open_for_reading();
-  EXPECT_TRUE(s.is(Code::NotOurs)) << "damage under a writer was sealed at its close: " << s.text();
+  EXPECT_TRUE(s.is(Code::NotOurs)) << "damage under a writer passed for sound: " << s.text();
 }
 
 // A working directory on a network share: a result file there is neither
