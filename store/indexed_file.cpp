@@ -404,7 +404,7 @@ struct IndexedFile::Impl {
     const auto& defs = kind.layout->keys;
     if (auto s = exec("BEGIN IMMEDIATE", "Dosyanın anahtarları yenilenemedi"); !s) return s;
     auto failed = [&](Status s) {
-      exec("ROLLBACK", "Dosyanın anahtarları yenilenemedi");
+      (void)exec("ROLLBACK", "Dosyanın anahtarları yenilenemedi");
       return s;
     };
     std::vector<std::pair<long long, std::vector<std::string>>> rows;

@@ -168,6 +168,17 @@ Status output_may_go_to(const std::string& name) {
   return Status::ok();
 }
 
+ScratchDir::ScratchDir(const std::string& final_name) {
+  std::string pattern = temp_pattern(final_name);
+  if (::mkdtemp(pattern.data()) != nullptr) path_ = std::move(pattern);  // mode 0700
+}
+
+ScratchDir::~ScratchDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 int create_private_file(const std::string& name) {
   return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }

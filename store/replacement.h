@@ -75,6 +75,23 @@ class HeldFile {
 // it in brackets: "izin yok (Permission denied)".
 std::string system_reason(int err);
 
+// A hidden directory beside `final_name` for the scratch files of a library
+// that writes the file (made with the owner's permissions only), removed
+// with what it holds when it goes: a run killed while the library holds
+// scratch files leaves nothing visible in the user's directory. path() is
+// empty when the directory could not be made.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& final_name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Opens `name` for writing as a new file readable and writable by its owner
 // only, failing when it exists; returns the descriptor or -1 (errno set).
 int create_private_file(const std::string& name);

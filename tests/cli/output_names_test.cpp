@@ -51,8 +51,8 @@ class OutputNamesTest : public burs::testing::ResultFileTest {
 // is refused with exit status 1 and a message naming the file; every file
 // stays as it was, byte for byte, and the results read as before.
 TEST_F(OutputNamesTest, AnOutputNamedLikeAStoreIsRefused) {
-  const std::string names[] = {"Sonuc.tps",     "SSONUC.tps",      "other/Sonuc.tps", "other/../SSONUC.tps", "Sonuc.tps-wal",
-                               "Sonuc.tps-shm", "Sonuc.tps-checked", "SSONUC.tps-journal"};
+  const std::string names[] = {"Sonuc.tps",     "SSONUC.tps",    "other/Sonuc.tps",   "other/../SSONUC.tps",
+                               "Sonuc.tps-wal", "Sonuc.tps-shm", "Sonuc.tps-checked", "SSONUC.tps-journal"};
   const Outcome first = run({"results"});
   ASSERT_EQ(first.rc, kExitOk) << first.err;
   const auto before = contents(dir_);
@@ -92,7 +92,7 @@ TEST_F(OutputNamesTest, ANameWithALineBreakIsAUsageError) {
 
 // A registry file that never ends, or is not a plain file, or is too large,
 // is refused at once with a message, whatever the command; memory stays
-// small (the run is held to 64 MB).
+// small (the run is held to 64 MB of addresses).
 TEST_F(OutputNamesTest, ARegistryFileThatIsNoPlainFileOfASaneSizeIsRefused) {
   const std::string big = dir_ + "/big.reg";
   {
@@ -107,8 +107,10 @@ TEST_F(OutputNamesTest, ARegistryFileThatIsNoPlainFileOfASaneSizeIsRefused) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)  // (whose shadow memory needs terabytes of addresses)
       const rlimit cap{64u << 20, 64u << 20};
       ::setrlimit(RLIMIT_AS, &cap);
+#endif
       const Outcome r = test::run_batch({"--dir", dir_, "--registry", file, "evaluate"});
       const bool said = r.err.find("Kayıt dosyası okunmadı") != std::string::npos;
       ::_exit(r.rc == kExitStopped && said ? 0 : 3);

@@ -2,10 +2,9 @@
 // connection is made: none of the program's copies stays in its memory, and
 // a process that has decoded one writes no core image.
 
-#include "database/secret.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,6 +27,13 @@ namespace burs::database {
 namespace {
 
 using test::TempDirTest;
+
+// The test's own copies overwritten before it looks.
+void wipe(std::string& s) {
+  ::explicit_bzero(s.data(), s.size());
+  s.clear();
+  s.shrink_to_fit();
+}
 
 // How many times `needle` appears in the process's writable memory, outside
 // the pages [skip, skip + skip_size) and the scan's own buffer.
@@ -69,6 +75,11 @@ int copies_in_memory(const char* needle, std::size_t size, const void* skip, std
 // the connection made, the caller's own copy wiped; then the password is
 // looked for in the whole writable memory.
 TEST_F(TempDirTest, NoCopyOfTheConnectionTextStaysOnceConnected) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer's allocator reserves terabytes of writable
+  // memory: the search would never end, and its heap is not the program's.
+  GTEST_SKIP() << "not under the address sanitizer";
+#endif
   const std::string driver = find_sqlite_odbc_driver();
   if (driver.empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
   ASSERT_TRUE(write_demo_database(dir_ + "/demo.db", 10));
@@ -77,8 +88,8 @@ TEST_F(TempDirTest, NoCopyOfTheConnectionTextStaysOnceConnected) {
   if (pid == 0) {
     // The password lives in a page of its own, which the search passes over.
     const std::size_t page = 4096;
-    auto* secret = static_cast<char*>(
-        ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* secret =
+        static_cast<char*>(::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     std::ifstream random("/dev/urandom", std::ios::binary);
     const std::size_t size = 24;
     for (std::size_t i = 0; i < size; ++i) {

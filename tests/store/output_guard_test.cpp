@@ -118,5 +118,23 @@ TEST_F(TempDirTest, AFailedTemporaryFileIsToldOfTheUsersFile) {
   EXPECT_EQ(system_reason(ENOSPC), "diskte yer kalmadı (No space left on device)");
 }
 
+// A library's scratch files go into a hidden directory beside the file,
+// which goes with everything in it.
+TEST_F(TempDirTest, AScratchDirectoryIsHiddenAndGoesWithItsFiles) {
+  std::string made;
+  {
+    ScratchDir scratch("GENEL DOKUM.xlsx");
+    ASSERT_FALSE(scratch.path().empty());
+    made = scratch.path();
+    EXPECT_EQ(fs::path(made).filename().string().rfind(".GENEL DOKUM.xlsx.", 0), 0u) << made;
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::FILE* f = std::fopen((made + "/tmp.abc").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_TRUE(ScratchDir("yok/x.xlsx").path().empty());
+}
+
 }  // namespace
 }  // namespace burs::store
