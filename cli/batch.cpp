@@ -6,6 +6,7 @@
 
 #include "app/result_file_opener.h"
 #include "cli/commands.h"
+#include "database/registry.h"
 
 namespace burs::cli {
 
@@ -39,6 +40,40 @@ bool Context::open_result_file_for_reading() {
   if (s.is(Code::FileNotFound)) return open_result_file();
   if (!s) ui.message(with_file(s));
   return program.SONUC.is_open();
+}
+
+bool good_output_name(Context& c, const char* option, const std::string& name) {
+  if (name.empty()) {
+    std::fprintf(c.err, "%s bir dosya adı ister\n", option);
+    return false;
+  }
+  for (const char ch : name) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
+      std::fprintf(c.err, "%s: dosya adında satır sonu ya da başka bir denetim karakteri olamaz: %s\n", option,
+                   printable_name(name).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string printable_name(const std::string& name) {
+  std::string out;
+  for (const char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\n') {
+      out += "\\n";
+    } else if (b == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 int Context::usage() const {
@@ -110,7 +145,15 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   } restore{std::filesystem::current_path(ec)};
   // A relative registry file is named from where the tool was started, not
   // from the working directory it changes into.
-  if (!registry.empty()) registry = std::filesystem::absolute(registry, ec).string();
+  if (!registry.empty()) {
+    registry = std::filesystem::absolute(registry, ec).string();
+    // A registry file that is not a plain file of a sane size is refused
+    // now, with its reason, rather than read without end.
+    if (const Status s = database::check_registry_file(registry); !s && !s.is(Code::FileNotFound)) {
+      std::fprintf(err, "%s\n", with_file(s).c_str());
+      return kExitStopped;
+    }
+  }
   if (!dir.empty()) {
     // Only the owner reads what is written there: the folder is made private.
     if (cmd->creates_dir && !std::filesystem::exists(dir, ec)) {

@@ -44,9 +44,10 @@ int cmd_explain(Context& c, const std::vector<std::string>& args) {
     if (a == "--pdf") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error(c, "--pdf bir dosya adı ister");
       pdf = args[++i];
+      if (!good_output_name(c, "--pdf", pdf)) return c.usage();
     } else if (a.rfind("--pdf=", 0) == 0) {
       pdf = a.substr(6);
-      if (pdf.empty()) return usage_error(c, "--pdf bir dosya adı ister");
+      if (!good_output_name(c, "--pdf", pdf)) return c.usage();
     } else if (!a.empty() && a[0] == '-') {
       return usage_error(c, "Bilinmeyen argüman: " + a);
     } else if (!number.empty()) {

@@ -57,7 +57,7 @@ int run_listing(Context& c, const ListingCommand& listing, listings::BuildTarget
   if (c.program.end_requested) return kExitStopped;
   const listings::BuildResult& built = report->last_build();
   if (report->builds() == 0 || report->last_file().empty()) return kExitStopped;
-  std::fprintf(c.out, "%s\n", report->last_file().c_str());
+  std::fprintf(c.out, "%s\n", printable_name(report->last_file()).c_str());
   std::fflush(c.out);
   // A workbook from a list cut short, or with assignments left undone, is
   // written but not a success.
@@ -73,9 +73,10 @@ int cmd_listing(Context& c, const std::vector<std::string>& args) {
     if (a == "--out") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error(c, "--out bir dosya adı ister");
       out = args[++i];
+      if (!good_output_name(c, "--out", out)) return c.usage();
     } else if (a.rfind("--out=", 0) == 0) {
       out = a.substr(6);
-      if (out.empty()) return usage_error(c, "--out bir dosya adı ister");
+      if (!good_output_name(c, "--out", out)) return c.usage();
     } else if (!a.empty() && a[0] == '-') {
       return usage_error(c, "Bilinmeyen argüman: " + a);
     } else if (listing) {

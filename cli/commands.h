@@ -41,6 +41,15 @@ struct Context {
   int usage() const;
 };
 
+// An output file named on the command line (--out, --pdf): an empty name or
+// one holding a control character (a line break would split the printed
+// name) is a usage error, said on standard error; true when it is good.
+bool good_output_name(Context& c, const char* option, const std::string& name);
+
+// A file's name as printed on one line: control characters as "\n",
+// "\t" or "\xHH".
+std::string printable_name(const std::string& name);
+
 // Each returns an exit status; `args` are the words after the command name.
 int cmd_evaluate(Context& c, const std::vector<std::string>& args);
 int cmd_encode_connection(Context& c, const std::vector<std::string>& args);

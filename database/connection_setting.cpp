@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/registry.h"
+#include "database/secret.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
 
@@ -69,16 +70,27 @@ std::string encode_group(unsigned char c) {
 
 std::string decode_connection(std::string_view value) {
   std::string bytes = from_utf8(value);
+  std::string result;
+  std::string group;
+  // Every step's text is a form of the secret: wiped on the way out.
+  struct Wiper {
+    std::string &a, &b, &c;
+    ~Wiper() {
+      wipe(a);
+      wipe(b);
+      wipe(c);
+    }
+  } wiper{bytes, result, group};
   std::string_view v(bytes);
   v = rtrim(v.substr(0, std::min(v.size(), kConnectionValueLimit)));
   const std::size_t n = v.size();
-  std::string result;
-  if (n == 0) return result;
+  if (n == 0) return {};
+  result.reserve(std::min(n, kConnectionTextLimit));
   auto append = [&result](unsigned char c) {
     while (!result.empty() && result.back() == ' ') result.pop_back();
     if (result.size() < kConnectionTextLimit) result += static_cast<char>(c);
   };
-  std::string group;
+  group.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const char c = v[i];
     if (c == '/') {
@@ -130,7 +142,10 @@ Status encode_connection(std::string_view text, std::string& value) {
 }
 
 std::string read_connection_setting(const std::string& registry_file) {
-  std::string text = decode_connection(read_registry_value(registry_file, kConnectionKey, kConnectionValueName));
+  std::string value = read_registry_value(registry_file, kConnectionKey, kConnectionValueName);
+  std::string text = decode_connection(value);
+  wipe(value);
+  if (!text.empty()) keep_out_of_core_images();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

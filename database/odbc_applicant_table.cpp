@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/connection_setting.h"
+#include "database/secret.h"
 #include "database/utf16.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
@@ -133,10 +134,11 @@ class OdbcApplicantTable : public Applicants {
     std::u16string conn = utf8_to_utf16(text);
     const SQLRETURN rc =
         SQLDriverConnectW(dbc_, nullptr, wide(conn), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    std::fill(conn.begin(), conn.end(), u'\0');
+    wipe(conn);
     if (!succeeded(rc)) {
       const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
       release();
+      forget_secrets();
       return Status::error(Code::Io, "Veritabanına bağlanılamadı: " + why);
     }
     connected_ = true;
@@ -144,9 +146,12 @@ class OdbcApplicantTable : public Applicants {
       Status st = attach_as_ogr(text);
       if (!st) {
         close();
+        forget_secrets();
         return st;
       }
     }
+    // Connected: no copy of the connection text is kept.
+    forget_secrets();
     return Status::ok();
   }
 
@@ -238,13 +243,26 @@ class OdbcApplicantTable : public Applicants {
     std::size_t units = 0;
   };
 
+  // Kept while connecting only, for the connect's diagnostics.
   void remember_secrets(std::string_view connection) {
-    secrets_.clear();
+    forget_secrets();
+    secrets_.reserve(4);
     secrets_.emplace_back(connection);
-    for (const auto& [key, value] : connection_attributes(connection)) {
+    auto attributes = connection_attributes(connection);
+    for (const auto& [key, value] : attributes) {
       if ((key == "PWD" || key == "PASSWORD") && value.size() >= 3) secrets_.push_back(value);
     }
+    wipe_attributes(attributes);
     std::sort(secrets_.begin(), secrets_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  }
+
+  void forget_secrets() {
+    for (std::string& s : secrets_) wipe(s);
+    secrets_.clear();
+  }
+
+  static void wipe_attributes(std::vector<std::pair<std::string, std::string>>& attributes) {
+    for (auto& [key, value] : attributes) wipe(value);
   }
 
   // Every diagnostic record of a handle, the connection text and its
@@ -500,9 +518,11 @@ class OdbcApplicantTable : public Applicants {
       }
     }
     if (file.empty()) {
-      for (const auto& [key, value] : connection_attributes(connection)) {
+      auto attributes = connection_attributes(connection);
+      for (const auto& [key, value] : attributes) {
         if (key == "DATABASE") file = value;
       }
+      wipe_attributes(attributes);
     }
     if (file.empty()) return Status::ok();
     std::string quoted = file;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "database/secret.h"
 #include "database/utf16.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
@@ -94,14 +96,49 @@ bool is_comment(std::string_view line) {
   return !line.empty() && line.front() == ';';
 }
 
-bool read_bytes(const std::string& file, std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  bytes = ss.str();
-  return !in.bad();
+// Reads a registry file whole: a regular file of at most the limit, never a
+// device, a pipe or something that never ends.
+Status read_file_bytes(const std::string& file, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Status::error(errno == ENOENT ? Code::FileNotFound : Code::Io, "Kayıt dosyası okunamadı", file);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Status::error(Code::Io, "Kayıt dosyası okunamadı", file);
+  if (!S_ISREG(st.st_mode))
+    return Status::error(Code::NotOurs, "Kayıt dosyası okunmadı: düzenli bir dosya değil", file);
+  const auto too_large = [&] {
+    return Status::error(
+        Code::NotOurs,
+        "Kayıt dosyası okunmadı: " + std::to_string(kRegistryFileLimit / (1024 * 1024)) + " MB'tan büyük", file);
+  };
+  if (st.st_size > static_cast<off_t>(kRegistryFileLimit)) return too_large();
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t got = 0;
+  // One byte more than the file had: a file that grows meanwhile is refused.
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      wipe(bytes);
+      return Status::error(Code::Io, "Kayıt dosyası okunamadı", file);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got > kRegistryFileLimit) {
+      wipe(bytes);
+      return too_large();
+    }
+    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, kRegistryFileLimit + 1));
+  }
+  bytes.resize(got);
+  return Status::ok();
 }
+
+bool read_bytes(const std::string& file, std::string& bytes) { return static_cast<bool>(read_file_bytes(file, bytes)); }
 
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -130,6 +167,7 @@ bool parse_reg(std::string_view bytes, RegFile& out) {
           static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     text = utf16_to_utf8(wide);
+    wipe(wide);
   } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     text = std::string(bytes.substr(3));  // UTF-8 with a mark: not the editor's, but plain to read
     out.utf8_mark = true;
@@ -139,6 +177,7 @@ bool parse_reg(std::string_view bytes, RegFile& out) {
     out.raw = split_lines(bytes);
   }
   out.lines = split_lines(text);
+  wipe(text);
   // One byte per line end in either form: the two splits agree line for line.
   if (out.raw.size() != out.lines.size()) out.raw.clear();
   for (const std::string& line : out.lines) {
@@ -326,14 +365,38 @@ std::string user_registry_file() {
   return base + "/dorva/registry.reg";
 }
 
+Status check_registry_file(const std::string& file) {
+  std::string bytes;
+  Status s = read_file_bytes(file, bytes);
+  wipe(bytes);
+  return s;
+}
+
 std::optional<std::string> read_reg_file_value(const std::string& file, std::string_view key, std::string_view name) {
   std::string bytes;
   RegFile reg;
+  // The file holds the encoded connection text: its copies are wiped once read.
+  struct Wiper {
+    std::string& bytes;
+    RegFile& reg;
+    ~Wiper() {
+      wipe(bytes);
+      for (std::string& l : reg.lines) wipe(l);
+      for (std::string& l : reg.raw) wipe(l);
+    }
+  } wiper{bytes, reg};
   if (!read_bytes(file, bytes) || !parse_reg(bytes, reg)) return std::nullopt;
   const std::string wanted = normal_key(key);
   std::optional<std::string> found;
   bool in_key = false;
-  for (const Logical& l : logical_lines(reg.lines)) {
+  std::vector<Logical> logical = logical_lines(reg.lines);
+  struct LogicalWiper {
+    std::vector<Logical>& lines;
+    ~LogicalWiper() {
+      for (Logical& l : lines) wipe(l.text);
+    }
+  } logical_wiper{logical};
+  for (const Logical& l : logical) {
     if (is_section(l.text)) {
       bool deletion = false;
       const auto k = section_key(l.text, deletion);
@@ -350,11 +413,11 @@ std::optional<std::string> read_reg_file_value(const std::string& file, std::str
 
 RegistryValue find_registry_value(const std::string& only_file, std::string_view key, std::string_view name) {
   if (!only_file.empty()) {
-    if (auto v = read_reg_file_value(only_file, key, name)) return {*v, only_file};
+    if (auto v = read_reg_file_value(only_file, key, name)) return {std::move(*v), only_file};
     return {};
   }
   for (const std::string& file : {user_registry_file(), system_registry_file()}) {
-    if (auto v = read_reg_file_value(file, key, name)) return {*v, file};
+    if (auto v = read_reg_file_value(file, key, name)) return {std::move(*v), file};
   }
   return {};
 }

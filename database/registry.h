@@ -27,6 +27,14 @@ inline constexpr std::string_view kConnectionValueName = "ipdc";
 std::string system_registry_file();
 std::string user_registry_file();
 
+// Largest registry file read: a real one is a few kilobytes.
+inline constexpr std::size_t kRegistryFileLimit = 4 * 1024 * 1024;
+
+// Whether `file` can be read as a registry file: a regular file of at most
+// kRegistryFileLimit bytes (FileNotFound when there is none). Anything else
+// (a device, a pipe, a file too large) is never read; the status says why.
+Status check_registry_file(const std::string& file);
+
 // The string value `name` of `key` (under HKEY_LOCAL_MACHINE) in one file;
 // nothing when the file, the key or the value is missing, or the value is
 // not a string.

@@ -14,9 +14,11 @@
 
 namespace burs::printouts {
 
-// Paints the receipt, printed on `printed`, into the existing file `path`;
-// `shown` names the file in errors. The outcome goes into `result`.
-using PaintReceipt = void (*)(const evaluation::Receipt& r, const LocalTime& printed, const std::string& path,
+// Paints the receipt, printed on `printed`, as the bytes of a PDF file into
+// `pdf`; `shown` names the file in errors. The outcome goes into `result`.
+// The file itself is written by the loader, which says a failing disk's
+// own error.
+using PaintReceipt = void (*)(const evaluation::Receipt& r, const LocalTime& printed, std::string& pdf,
                               const std::string& shown, Status& result);
 
 // The name of the module's entry.

@@ -16,14 +16,17 @@ namespace {
 
 constexpr const char* kCaption = "PUAN AYRINTISI";
 
-// Paints through the module of the running program into `path`.
+// Paints through the module of the running program, then writes the page
+// into `path`.
 Status paint(const evaluation::Receipt& r, const LocalTime& printed, const std::string& path,
              const std::string& shown) {
   PaintReceipt painter = nullptr;
   if (Status s = load_painter(painter_module_path(), shown, painter); !s) return s;
   Status result = Status::error(Code::Io, "PDF dosyası yazılamadı", shown);
-  painter(r, printed, path, shown, result);
-  return result;
+  std::string pdf;
+  painter(r, printed, pdf, shown, result);
+  if (!result) return result;
+  return store::write_whole_file(path, pdf, "PDF dosyası yazılamadı", shown);
 }
 
 // Painted under a temporary name, then put in place: over an earlier file of

@@ -76,6 +76,11 @@ void append_collation_key(std::string& out, std::string_view s) {
   s = rtrim(s);
   const auto& w = weights();
   for (unsigned char b : s) out += static_cast<char>(w[b]);
+}
+
+void append_collation_key_with_ties(std::string& out, std::string_view s) {
+  s = rtrim(s);
+  append_collation_key(out, s);
   out += '\0';
   // Tie-break by the bytes themselves; both sides have the same length here.
   out.append(s.data(), s.size());
@@ -83,7 +88,7 @@ void append_collation_key(std::string& out, std::string_view s) {
 
 std::string collation_key(std::string_view s) {
   std::string k;
-  k.reserve(2 * s.size() + 1);
+  k.reserve(s.size());
   append_collation_key(k, s);
   return k;
 }
@@ -99,8 +104,17 @@ int collate(std::string_view a, std::string_view b) {
     if (wa != wb) return wa < wb ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  const int c = a.compare(b);
+  return 0;
+}
+
+int collate_ties(std::string_view a, std::string_view b) {
+  const int c = rtrim(a).compare(rtrim(b));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int collate_exact(std::string_view a, std::string_view b) {
+  const int c = collate(a, b);
+  return c != 0 ? c : collate_ties(a, b);
 }
 
 }  // namespace burs

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace burs::store {
 // The two kinds of file the program keeps.
 
 const FileKind& result_file_kind() {
-  static const FileKind kind{&SON::layout(), "SONUC", true};
+  static const FileKind kind{&SON::layout(), "SONUC"};
   return kind;
 }
 
@@ -67,6 +68,16 @@ std::string layout_signature(const FileKind& kind) {
     s += ';';
   }
   return s;
+}
+
+std::string quote_ident(std::string_view s);
+
+// The index of key `k`, on its column `key_col`.
+std::string index_of(const FileKind& kind, std::size_t k, const std::string& key_col) {
+  const auto& def = kind.layout->keys[k];
+  return std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " +
+         quote_ident(std::string("i_") + def.name) + " ON " + kRecordsTable + "(" + key_col +
+         (def.duplicates ? ",seq" : "") + ");";
 }
 
 // `s` between two `q`s, a `q` inside written twice: an SQL string ('') or
@@ -112,61 +123,97 @@ bool has_sqlite_header(const std::string& path) {
   return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
 }
 
-// A file found sound is sealed: a side file holds what tells its bytes as
-// they were then (device, inode, size, the times of its last change). While
-// these stay the same and no journal lies beside it, the whole-file check at
-// an open is not run again: any write to the file, by this program or by
-// anything else, moves its change time, which no program can set back. A
-// writer takes the seal away before its first write and puts it back at a
-// clean close.
-std::string seal_name(const std::string& path) { return path + "-checked"; }
+// The seal that earlier versions left beside a result file ("-checked"),
+// by which they skipped the whole-file check: no longer trusted, and taken
+// away when the file is next written.
+void remove_old_seal(const std::string& path) { std::remove((path + "-checked").c_str()); }
 
-std::string file_identity(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  char buf[192];
-  std::snprintf(buf, sizeof buf, "%llu %llu %lld %lld.%09ld %lld.%09ld\n", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
-                static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
-                static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
-  return buf;
+std::function<void(const std::string&)>& after_check_hook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
 }
 
-// Changes not yet in the file itself: a journal with frames in it.
-bool has_journal(const std::string& path) {
-  struct stat st {};
-  return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+FileSystemProbe& file_system_probe() {
+  static FileSystemProbe probe;
+  return probe;
 }
 
-bool sealed(const std::string& path) {
-  if (has_journal(path)) return false;
-  const std::string id = file_identity(path);
-  if (id.empty()) return false;
-  const int fd = ::open(seal_name(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  char buf[256];
-  const ssize_t n = ::read(fd, buf, sizeof buf);
-  ::close(fd);
-  return n == static_cast<ssize_t>(id.size()) && std::memcmp(buf, id.data(), id.size()) == 0;
+// File systems whose files other computers may write at the same time.
+const char* network_file_system_name(long type) {
+  switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0x6969:
+      return "NFS";
+    case 0x517B:
+    case 0xFF534D42:
+    case 0xFE534D42:
+      return "SMB";
+    case 0x73757245:
+      return "Coda";
+    case 0x5346414F:
+    case 0x6B414653:
+      return "AFS";
+    case 0x00C36400:
+      return "Ceph";
+    case 0x01021997:
+      return "9P";
+    case 0x564C:
+      return "NCP";
+    case 0x01161970:
+      return "GFS2";
+    case 0x7461636F:
+      return "OCFS2";
+    case 0x0BD00BD0:
+      return "Lustre";
+    case 0x47504653:
+      return "GPFS";
+    default:
+      return nullptr;
+  }
 }
 
-// Best effort: without a seal (a directory that cannot be written, a full
-// disk) the next open checks the whole file again.
-void seal(const std::string& path) {
-  if (has_journal(path)) return;
-  const std::string id = file_identity(path);
-  if (id.empty()) return;
-  const std::string name = seal_name(path);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  const bool written = ::write(fd, id.data(), id.size()) == static_cast<ssize_t>(id.size());
-  ::close(fd);
-  if (!written) std::remove(name.c_str());
+long statfs_type(const std::string& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return 0;
+  return static_cast<long>(fs.f_type);
 }
 
-void unseal(const std::string& path) { std::remove(seal_name(path).c_str()); }
+// The directory that holds `path` (the file may not exist yet).
+std::string directory_holding(const std::string& path) {
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
 
 }  // namespace
+
+void set_after_check_hook(std::function<void(const std::string&)> hook) { after_check_hook() = std::move(hook); }
+
+namespace {
+KeyForm& key_form_in_use() {
+  static KeyForm form = kKeyForm;
+  return form;
+}
+}  // namespace
+
+KeyForm current_key_form() { return key_form_in_use(); }
+void set_key_form_for_tests(KeyForm form) { key_form_in_use() = form; }
+
+void set_file_system_probe(FileSystemProbe probe) { file_system_probe() = std::move(probe); }
+
+const char* network_share_of(const std::string& path) {
+  const std::string dir = directory_holding(path);
+  const FileSystemProbe& probe = file_system_probe();
+  return network_file_system_name(probe ? probe(dir) : statfs_type(dir));
+}
+
+Status writable_here(const std::string& path, const std::string& shown) {
+  const char* share = network_share_of(path);
+  if (!share) return Status::ok();
+  return Status::error(Code::Io,
+                       std::string("Dosyaya yazılmaz: çalışma dizini bir ağ paylaşımında (") + share +
+                           "); orada iki bilgisayar aynı dosyaya birlikte yazıp onu bozabilir. Yazmak için bu "
+                           "bilgisayarın diskinde bir dizin seçin; okumak her yerde olur",
+                       shown);
+}
 
 struct IndexedFile::Impl {
   const FileKind& kind;
@@ -180,10 +227,10 @@ struct IndexedFile::Impl {
   // publication ends (the file is synced before it takes its name).
   bool whole = false;
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
-  // A writer's file is sealed again at its close unless the database
-  // reported a failure meanwhile.
-  bool reseal = false;
-  mutable bool trouble = false;
+  // While open, the file is one that no output may be written over.
+  std::unique_ptr<HeldFile> held;
+  // The form of the file's keys (its user_version).
+  KeyForm key_form = current_key_form();
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
   // The look-up of each key.
@@ -240,9 +287,10 @@ struct IndexedFile::Impl {
       // journal into the file.
       if (read_only) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
       // The last close copies the journal into the file and removes it.
-      if (sqlite3_close_v2(db) == SQLITE_OK && reseal && !trouble) seal(path);
+      sqlite3_close_v2(db);
     }
     db = nullptr;
+    held.reset();
     read_only = false;
     if (lock_fd >= 0) ::close(lock_fd);
     lock_fd = -1;
@@ -255,7 +303,6 @@ struct IndexedFile::Impl {
   }
   Status db_err(const char* what) const {
     const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
-    if ((ext & 0xFF) != SQLITE_BUSY && (ext & 0xFF) != SQLITE_LOCKED) trouble = true;
     std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
     if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
       return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
@@ -339,18 +386,76 @@ struct IndexedFile::Impl {
     const auto* l = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 1));
     if (!k || !l || std::string(k) != kind.kind_name || std::string(l) != layout_signature(kind))
       return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+    Stmt version;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(version.s) != SQLITE_ROW)
+      return db_err("Dosya okunamadı");
+    const int form = sqlite3_column_int(version.s, 0);
+    if (form < 0 || form > static_cast<int>(kKeyForm)) return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+    key_form = static_cast<KeyForm>(form);
     return Status::ok();
   }
 
-  // SQLite's check of every page and of every key against its record: a
-  // damaged file is refused before anything is read from it (a record its
-  // key has lost would be left out unseen) or written into it.
-  // The whole file checked, unless it is sealed as it was found sound; a
-  // file found sound is sealed when `may_seal`.
-  Status check_pages(bool may_seal) {
-    if (kind.sealed && sealed(path)) return Status::ok();
+  // Keys of an earlier form written anew in the current one, in one
+  // transaction, their indexes dropped meanwhile (a key of one form might
+  // equal another record's key of the other form).
+  Status rebuild_keys() {
+    if (key_form == current_key_form()) return Status::ok();
+    const auto& defs = kind.layout->keys;
+    if (auto s = exec("BEGIN IMMEDIATE", "Dosyanın anahtarları yenilenemedi"); !s) return s;
+    auto failed = [&](Status s) {
+      (void)exec("ROLLBACK", "Dosyanın anahtarları yenilenemedi");
+      return s;
+    };
+    std::vector<std::pair<long long, std::vector<std::string>>> rows;
+    {
+      Stmt all;
+      if (auto s = prepare(all, select_of(nullptr) + " FROM " + kRecordsTable); !s) return failed(s);
+      std::vector<char> rec(kind.layout->record_size);
+      int rc;
+      while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
+        read_row(all.s, rec.data());
+        std::vector<std::string> ks(keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k) encode_key(keys[k], rec.data(), ks[k], current_key_form());
+        rows.emplace_back(last_seq, std::move(ks));
+      }
+      if (rc != SQLITE_DONE) return failed(db_err("Dosyanın anahtarları yenilenemedi"));
+    }
+    std::string ddl;
+    for (const KeyDef& def : defs) ddl += "DROP INDEX IF EXISTS " + quote_ident(std::string("i_") + def.name) + ";";
+    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return failed(s);
+    std::string sets;
+    for (std::size_t k = 0; k < keys.size(); ++k) sets += (k ? "," : "") + key_col(k) + "=?";
+    Stmt update;
+    if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s)
+      return failed(s);
+    for (const auto& [seq, ks] : rows) {
+      for (std::size_t k = 0; k < ks.size(); ++k)
+        sqlite3_bind_blob(update.s, static_cast<int>(k) + 1, ks[k].data(), static_cast<int>(ks[k].size()),
+                          SQLITE_STATIC);
+      sqlite3_bind_int64(update.s, static_cast<int>(ks.size()) + 1, seq);
+      const int rc = sqlite3_step(update.s);
+      sqlite3_reset(update.s);
+      if (rc != SQLITE_DONE) return failed(db_err("Dosyanın anahtarları yenilenemedi"));
+    }
+    update.reset();
+    ddl.clear();
+    for (std::size_t k = 0; k < defs.size(); ++k) ddl += index_of(kind, k, key_col(k));
+    ddl += "PRAGMA user_version=" + std::to_string(static_cast<int>(current_key_form())) + ";COMMIT";
+    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return failed(s);
+    key_form = current_key_form();
+    last_seq = 0;
+    fetched_seq = 0;
+    return Status::ok();
+  }
+
+  // SQLite's check of every page and of every key against its record, at
+  // every open: a damaged file is refused before anything is read from it
+  // (a record its key has lost would be left out unseen) or written into
+  // it, whatever damaged it and whenever.
+  Status check_pages() {
     if (Status s = check_all_pages(); !s) return s;
-    if (may_seal && kind.sealed) seal(path);
+    if (after_check_hook()) after_check_hook()(path);
     return Status::ok();
   }
 
@@ -480,7 +585,7 @@ struct IndexedFile::Impl {
     }
     int col = static_cast<int>(fields.size()) + 1;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      encode_key(keys[k], rec, key_bytes[k]);
+      encode_key(keys[k], rec, key_bytes[k], key_form);
       sqlite3_bind_blob(st, col++, key_bytes[k].data(), static_cast<int>(key_bytes[k].size()), SQLITE_STATIC);
     }
   }
@@ -605,12 +710,8 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
   ddl += ");";
-  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
-    const auto& def = kind.layout->keys[k];
-    ddl += std::string("CREATE ") + (def.duplicates ? "" : "UNIQUE ") + "INDEX " +
-           quote_ident(std::string("i_") + def.name) + " ON " + kRecordsTable + "(" + key_col(k) +
-           (def.duplicates ? ",seq" : "") + ");";
-  }
+  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += index_of(kind, k, key_col(k));
+  ddl += "PRAGMA user_version=" + std::to_string(static_cast<int>(current_key_form())) + ";";
   return ddl;
 }
 
@@ -636,6 +737,7 @@ Status IndexedFile::create() {
   const std::string path = file_name();
   if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", path);
   if (path.empty()) return Status::error(Code::Io, "Dosya adı verilmedi", path);
+  if (Status s = writable_here(path, shown_name()); !s) return s;
   Impl old(kind_);
   old.path = path;
   std::error_code ec;
@@ -655,7 +757,7 @@ Status IndexedFile::create() {
     old.db = nullptr;
   }
 
-  Replacement tmp(path);
+  Replacement tmp(path, true);
   if (!tmp.status()) return Status::error(Code::Io, tmp.status().text(), path);
   Impl fresh(kind_);
   fresh.path = path;
@@ -700,6 +802,7 @@ Status IndexedFile::open() {
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = writable_here(path, impl->shown); !s) return s;
   if (auto s = impl->lock(); !s) return s;
   if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
   if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -712,18 +815,14 @@ Status IndexedFile::open() {
   if (sqlite3_db_readonly(impl->db, "main") == 1)
     return impl->err(Code::Io, "Dosyaya yazılamıyor (salt okunur ya da yazma izni yok)");
   if (auto s = impl->verify(); !s) return s;
-  // A staged file is new and checked when opened again after its
-  // publication; a file about to be written loses its seal first.
-  if (auto s = impl->check_pages(false); !s) return s;
-  if (!staged() && kind_.sealed) {
-    unseal(path);
-    impl->reseal = true;
-  }
+  if (auto s = impl->check_pages(); !s) return s;
+  if (!staged()) remove_old_seal(path);
   if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
                           "Dosya açılamadı");
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
+  if (auto s = impl->rebuild_keys(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {
     // Nobody else sees a staged file before it is published, and a run
@@ -732,6 +831,7 @@ Status IndexedFile::open() {
     if (auto s = impl->exec("PRAGMA synchronous=OFF;BEGIN IMMEDIATE", "Dosya açılamadı"); !s) return s;
     impl->whole = true;
   }
+  impl->held = std::make_unique<HeldFile>(path);
   impl_ = std::move(impl);
   return Status::ok();
 }
@@ -759,7 +859,7 @@ Status IndexedFile::create_staged() {
   std::string temp;
   {
     // A fresh name beside the file; create() makes the file itself.
-    Replacement reserved(final_name);
+    Replacement reserved(final_name, true);
     if (!reserved.status()) return reserved.status();
     temp = reserved.temp_name();
   }
@@ -844,8 +944,9 @@ Status IndexedFile::open_for_reading() {
   // One read transaction from here to close: every read sees the same state.
   if (auto s = impl->exec("BEGIN", "Dosya açılamadı"); !s) return s;
   if (auto s = impl->verify(); !s) return s;
-  if (auto s = impl->check_pages(true); !s) return s;
+  if (auto s = impl->check_pages(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
+  impl->held = std::make_unique<HeldFile>(path);
   impl_ = std::move(impl);
   return Status::ok();
 }
@@ -876,7 +977,7 @@ Status IndexedFile::get(int key, void* rec) {
   impl_->stop_walk();
   sqlite3_stmt* st = nullptr;
   if (Status s = impl_->equal_statement(static_cast<std::size_t>(key), st); !s) return s;
-  const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
+  const std::string k = encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, impl_->key_form);
   sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
   return impl_->step_one(st, rec, Code::RecordNotFound);
 }
@@ -888,7 +989,8 @@ Status IndexedFile::set(int key, const void* rec) {
   impl_->stop_walk();
   impl_->pos_key = key;
   impl_->pos_first = true;
-  impl_->pos_start = key == kRecordOrder ? std::string() : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec);
+  impl_->pos_start = key == kRecordOrder ? std::string()
+                                         : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, impl_->key_form);
   return Status::ok();
 }
 

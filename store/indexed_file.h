@@ -27,10 +27,6 @@ namespace burs::store {
 struct FileKind {
   const Layout* layout;
   const char* kind_name;  // "SONUC", "RAPOR": stored in the file
-  // A file found sound is sealed (a side file "<name>-checked") so that the
-  // next opens need not check it whole again while it stays as it was: for
-  // the large result file; a small file is simply checked at every open.
-  bool sealed = false;
 };
 
 // The result file's kind (record SON, keys NOKEY, NOTKEY, KODKEY) and the
@@ -56,6 +52,28 @@ class FieldSet {
   const Layout* layout_;
   std::vector<int> indexes_;
 };
+
+// The type of the file system holding a directory, as statfs gives it;
+// tests put their own in its place (an empty probe is statfs).
+using FileSystemProbe = std::function<long(const std::string& dir)>;
+void set_file_system_probe(FileSystemProbe probe);
+// The name of the network file system that holds `path` ("NFS", "SMB"),
+// or none for a file system of this computer.
+const char* network_share_of(const std::string& path);
+// A file on a network share is never written: the journal's shared memory
+// and the program's lock reach no other computer, and two computers writing
+// one file could break it. Readers are let be.
+Status writable_here(const std::string& path, const std::string& shown);
+// For tests: called with a file's path after the whole-file check of an
+// open.
+void set_after_check_hook(std::function<void(const std::string&)> hook);
+
+// The form in which keys are written (key_codec.h): files of an earlier form
+// are read in theirs, and a writer's open rebuilds their keys. Tests set an
+// earlier one to make a file as an earlier version did.
+enum class KeyForm;
+KeyForm current_key_form();
+void set_key_form_for_tests(KeyForm form);
 
 class IndexedFile {
  public:

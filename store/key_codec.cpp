@@ -1,6 +1,7 @@
 #include "store/key_codec.h"
 
 #include "records/collation.h"
+#include "records/fields.h"
 
 namespace burs::store {
 
@@ -29,14 +30,15 @@ void append_number(std::string& out, std::int64_t v) {
 
 }  // namespace
 
-std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec) {
+std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, KeyForm form) {
   std::string key;
-  encode_key(parts, rec, key);
+  encode_key(parts, rec, key, form);
   return key;
 }
 
-void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& key) {
+void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& key, KeyForm form) {
   key.clear();
+  bool collated = false;
   for (const ResolvedKeyPart& p : parts) {
     const std::size_t start = key.size();
     if (p.order == Order::Number) {
@@ -50,14 +52,25 @@ void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std:
       }
       append_number(key, v);
     } else if (p.order == Order::Collated) {
-      std::string k = collation_key(field_text(rec, *p.field));
+      std::string k;
+      if (form == KeyForm::CaseInEachText) {
+        append_collation_key_with_ties(k, field_text(rec, *p.field));
+      } else {
+        append_collation_key(k, field_text(rec, *p.field));
+      }
       append_bytes(key, k);
+      collated = true;
     } else {
       append_bytes(key, field_text(rec, *p.field));
     }
     if (p.descending) {
       for (std::size_t i = start; i < key.size(); ++i) key[i] = static_cast<char>(~static_cast<unsigned char>(key[i]));
     }
+  }
+  if (!collated || form == KeyForm::CaseInEachText) return;
+  // The full tie: the collated texts as they are, in the key's order.
+  for (const ResolvedKeyPart& p : parts) {
+    if (p.order == Order::Collated) append_bytes(key, rtrim(field_text(rec, *p.field)));
   }
 }
 

@@ -4,7 +4,9 @@
 // by the Turkish collation or byte for byte (trailing spaces ignored),
 // numbers big-endian with the sign bit flipped, descending components
 // inverted. Every component is self-delimiting, so a key of several
-// components compares component by component.
+// components compares component by component. Collated texts compare
+// without case; the texts' own bytes follow all components, so that case
+// settles only a full tie.
 
 #include <string>
 
@@ -20,8 +22,16 @@ struct ResolvedKeyPart {
 };
 std::vector<ResolvedKeyPart> resolve_key(const Layout& layout, const KeyDef& key);
 
-std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec);
+// The forms keys have had: files keep the form they were written in until
+// a writer rebuilds their keys.
+enum class KeyForm {
+  CaseInEachText = 0,  // a collated text's bytes right after its weights
+  CaseLast = 1,        // the collated texts' bytes after every component
+};
+inline constexpr KeyForm kKeyForm = KeyForm::CaseLast;
+
+std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, KeyForm form = kKeyForm);
 // The same into `out` (its content replaced), reusing its storage.
-void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& out);
+void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& out, KeyForm form = kKeyForm);
 
 }  // namespace burs::store

@@ -6,16 +6,70 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace burs::store {
 
 namespace {
 
 Status io_error(const std::string& file, const char* what, int err) {
-  return Status::error(Code::Io, std::string(what) + ": " + std::strerror(err), file);
+  return Status::error(Code::Io, std::string(what) + ": " + system_reason(err), file);
+}
+
+// The files the program holds open, by device and inode.
+std::mutex held_mutex;
+std::multiset<std::pair<unsigned long long, unsigned long long>>& held_files() {
+  static std::multiset<std::pair<unsigned long long, unsigned long long>> held;
+  return held;
+}
+
+bool is_held(const struct stat& st) {
+  const std::lock_guard<std::mutex> lock(held_mutex);
+  return held_files().count({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)}) >
+         0;
+}
+
+enum class Found { Nothing, Database, Store };
+
+// What the regular file `name` is, by its first bytes: an SQLite database,
+// and among those a store of the program (its application id).
+Found database_kind(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return Found::Nothing;
+  unsigned char head[72] = {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n < 16 || std::memcmp(head, "SQLite format 3\0", 16) != 0) return Found::Nothing;
+  const unsigned long id =
+      n >= 72 ? (static_cast<unsigned long>(head[68]) << 24 | head[69] << 16 | head[70] << 8 | head[71]) : 0;
+  return id == 0x42525331ul ? Found::Store : Found::Database;
+}
+
+Status refused(const std::string& name, const char* why) {
+  return Status::error(Code::Io, std::string("Dosya yazılmadı: ") + why, name);
+}
+
+// The temporary name beside `final_name`: a dot, the final name, a dot and
+// six random letters; cut so that it fits wherever the final name does.
+std::string temp_pattern(const std::string& final_name) {
+  const std::filesystem::path p(final_name);
+  std::string base = p.filename().string();
+  constexpr std::size_t kAdded = 8;  // "." and ".XXXXXX"
+  if (base.size() + kAdded > NAME_MAX) {
+    std::size_t keep = NAME_MAX > kAdded ? NAME_MAX - kAdded : 0;
+    // Never in the middle of a UTF-8 character.
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    base.resize(keep);
+  }
+  std::string temp = ".";
+  temp.append(base).append(".XXXXXX");
+  return (p.parent_path() / temp).string();
 }
 
 std::string directory_of(const std::string& name) {
@@ -25,8 +79,126 @@ std::string directory_of(const std::string& name) {
 
 }  // namespace
 
+std::string system_reason(int err) {
+  const char* tr = nullptr;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      tr = "izin yok";
+      break;
+    case ENOSPC:
+      tr = "diskte yer kalmadı";
+      break;
+    case EDQUOT:
+      tr = "disk kotası doldu";
+      break;
+    case EROFS:
+      tr = "dosya sistemi salt okunur";
+      break;
+    case ENOENT:
+      tr = "dizin ya da dosya yok";
+      break;
+    case ENOTDIR:
+      tr = "yolun bir parçası dizin değil";
+      break;
+    case ENAMETOOLONG:
+      tr = "dosya adı çok uzun";
+      break;
+    case EIO:
+      tr = "giriş/çıkış hatası";
+      break;
+    case EISDIR:
+      tr = "bu adda bir dizin var";
+      break;
+    case ELOOP:
+      tr = "ad bir bağlantı";
+      break;
+    case EXDEV:
+      tr = "dosya başka bir dosya sisteminde";
+      break;
+    default:
+      tr = "sistem hatası";
+      break;
+  }
+  return std::string(tr) + " (" + std::strerror(err) + ")";
+}
+
+HeldFile::HeldFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  dev_ = static_cast<unsigned long long>(st.st_dev);
+  ino_ = static_cast<unsigned long long>(st.st_ino);
+  const std::lock_guard<std::mutex> lock(held_mutex);
+  held_files().insert({dev_, ino_});
+  held_ = true;
+}
+
+HeldFile::~HeldFile() {
+  if (!held_) return;
+  const std::lock_guard<std::mutex> lock(held_mutex);
+  const auto it = held_files().find({dev_, ino_});
+  if (it != held_files().end()) held_files().erase(it);
+}
+
+Status output_may_go_to(const std::string& name) {
+  struct stat st {};
+  // A link at the name is replaced, never followed: what it points to is
+  // not touched, so only a file under the name itself counts.
+  if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (is_held(st)) return refused(name, "bu dosya programda açık");
+    switch (database_kind(name)) {
+      case Found::Store:
+        return refused(name, "bu adda bir sonuç ya da sıralama dosyası var");
+      case Found::Database:
+        return refused(name, "bu adda bir veritabanı dosyası var");
+      case Found::Nothing:
+        break;
+    }
+  }
+  // A side file of a store, there or not yet: the store would take it for
+  // its own journal or seal.
+  for (const std::string_view suffix : {"-wal", "-shm", "-checked", "-journal"}) {
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::string of = name.substr(0, name.size() - suffix.size());
+    struct stat base {};
+    if (::stat(of.c_str(), &base) != 0 || !S_ISREG(base.st_mode)) continue;
+    if (is_held(base) || database_kind(of) != Found::Nothing)
+      return refused(name, "bu ad bir sonuç ya da sıralama dosyasının yan dosyası");
+  }
+  return Status::ok();
+}
+
+ScratchDir::ScratchDir(const std::string& final_name) {
+  std::string pattern = temp_pattern(final_name);
+  if (::mkdtemp(pattern.data()) != nullptr) path_ = std::move(pattern);  // mode 0700
+}
+
+ScratchDir::~ScratchDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 int create_private_file(const std::string& name) {
   return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+Status write_whole_file(const std::string& path, std::string_view bytes, const char* what, const std::string& shown) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return io_error(shown, what, errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      return io_error(shown, what, err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return io_error(shown, what, errno);
+  return Status::ok();
 }
 
 void sync_directory_of(const std::string& name) {
@@ -36,7 +208,8 @@ void sync_directory_of(const std::string& name) {
   ::close(fd);
 }
 
-Replacement::Replacement(std::string final_name) : final_(std::move(final_name)) {
+Replacement::Replacement(std::string final_name, bool store_file)
+    : final_(std::move(final_name)), store_file_(store_file) {
   // Only a file can be replaced by a file: said now, before any work.
   std::error_code ec;
   const auto st = std::filesystem::status(final_, ec);
@@ -44,13 +217,20 @@ Replacement::Replacement(std::string final_name) : final_(std::move(final_name))
     status_ = Status::error(Code::Io, "Dosya yaratılamadı: bu adda dosya olmayan bir şey var", final_);
     return;
   }
+  if (!store_file_) {
+    if (Status s = output_may_go_to(final_); !s) {
+      status_ = s;
+      return;
+    }
+  }
   // The temporary name starts with a dot so that listings of the directory
   // pass over it, and ends in random letters so that runs never meet.
-  const std::filesystem::path p(final_);
-  std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  std::string pattern = temp_pattern(final_);
   const int fd = ::mkstemp(pattern.data());  // mode 0600
   if (fd < 0) {
-    status_ = io_error(final_, "Geçici dosya yaratılamadı", errno);
+    // The temporary file is the program's own affair: the user is told of
+    // the file they asked for.
+    status_ = io_error(final_, "Dosya yaratılamadı", errno);
     return;
   }
   ::close(fd);
@@ -67,7 +247,12 @@ void Replacement::discard() {
 
 Status Replacement::sync_temp() {
   if (!status_) return status_;
-  if (temp_.empty()) return Status::error(Code::Io, "Geçici dosya yok", final_);
+  if (temp_.empty()) return Status::error(Code::Io, "Dosya yaratılamadı", final_);
+  // The name is looked at again just before the move: a store may have
+  // taken it meanwhile.
+  if (!store_file_) {
+    if (Status s = output_may_go_to(final_); !s) return s;
+  }
   const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return io_error(final_, "Dosya yazılamadı", errno);
   const int synced = ::fsync(fd);

@@ -18,8 +18,10 @@ class Replacement {
  public:
   // Reserves a new, empty temporary file beside `final_name` (readable by its
   // owner only); status() tells whether that worked. A final name held by a
-  // directory or another thing that is not a file fails here.
-  explicit Replacement(std::string final_name);
+  // directory or another thing that is not a file fails here, and so does
+  // one that may not take an output (output_may_go_to) unless `store_file`:
+  // the store checks for itself what its own files may replace.
+  explicit Replacement(std::string final_name, bool store_file = false);
   // Removes the temporary file unless it was moved into place.
   ~Replacement();
   Replacement(const Replacement&) = delete;
@@ -44,7 +46,50 @@ class Replacement {
   std::string final_;
   std::string temp_;
   Status status_;
+  bool store_file_ = false;
   bool committed_ = false;
+};
+
+// Whether an output (a workbook, a page, a text file) may be written as
+// `name`: never over, nor in the place of, a result or ranking file or one
+// of their side files ("-wal", "-shm", "-checked", "-journal"), whether that
+// file is found by its contents or by being one the program holds open
+// (same device and inode, under any name). Nothing is changed either way.
+Status output_may_go_to(const std::string& name);
+
+// While it lives, the file `path` counts as held open by the program, so
+// that no output is written over it (output_may_go_to).
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  unsigned long long dev_ = 0, ino_ = 0;
+  bool held_ = false;
+};
+
+// The reason of a failed system call in Turkish, the system's own text after
+// it in brackets: "izin yok (Permission denied)".
+std::string system_reason(int err);
+
+// A hidden directory beside `final_name` for the scratch files of a library
+// that writes the file (made with the owner's permissions only), removed
+// with what it holds when it goes: a run killed while the library holds
+// scratch files leaves nothing visible in the user's directory. path() is
+// empty when the directory could not be made.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& final_name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // Opens `name` for writing as a new file readable and writable by its owner
@@ -65,6 +110,10 @@ std::string in_dir(const std::string& dir, const std::string& name);
 // anything is written. `written` receives the name (with `dir`).
 Status save_under_first_free_name(const std::string& dir, const std::function<std::string(int copy)>& name_of,
                                   std::string& written, const std::function<Status(const std::string&)>& save_new);
+
+// Writes `bytes` into the existing file `path` from its start, failing
+// with `what`, the disk's own reason and `shown` as the file.
+Status write_whole_file(const std::string& path, std::string_view bytes, const char* what, const std::string& shown);
 
 // Forces a file's directory entry to disk (after a rename or a create).
 void sync_directory_of(const std::string& name);

@@ -1,6 +1,9 @@
 #include "store/text_writer.h"
 
+#include "store/replacement.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +13,19 @@ namespace burs::store {
 
 namespace {
 Status io_error(const std::string& name, const char* what) {
-  return Status::error(errno == ENOENT ? Code::FileNotFound : Code::Io, std::string(what) + ": " + std::strerror(errno),
+  const int err = errno;
+  if (err == ELOOP) return Status::error(Code::Io, std::string(what) + ": ad bir bağlantı; bağlantı izlenmez", name);
+  return Status::error(err == ENOENT ? Code::FileNotFound : Code::Io, std::string(what) + ": " + system_reason(err),
                        name);
+}
+
+// The file holds applicants' data: readable by its owner only, whoever
+// made it so far.
+bool make_private(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return true;
+  return ::fchmod(fd, st.st_mode & 07700) == 0;
 }
 }  // namespace
 
@@ -19,30 +33,60 @@ TextWriter::~TextWriter() { (void)close(); }
 
 Status TextWriter::create() {
   if (f_) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", name_);
-  // A new file is readable by its owner only: it holds applicants' data.
-  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (Status s = output_may_go_to(name_); !s) return s;
+  // A new file is readable by its owner only: it holds applicants' data. A
+  // link is never followed into a file elsewhere.
+  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return io_error(name_, "Dosya yaratılamadı");
+  if (!make_private(fd)) {
+    Status s = io_error(name_, "Dosyanın izinleri yalnız sahibine indirilemedi");
+    ::close(fd);
+    return s;
+  }
   if (::close(fd) != 0) return io_error(name_, "Dosya yaratılamadı");
   return Status::ok();
 }
 
 Status TextWriter::open() {
   if (f_) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", name_);
-  // "r+" fails on a missing file, as open must; then append at the end.
-  f_ = std::fopen(name_.c_str(), "r+b");
-  if (!f_) return io_error(name_, "Dosya açılamadı");
+  if (Status s = output_may_go_to(name_); !s) return s;
+  // Without O_CREAT it fails on a missing file, as open must; then it
+  // appends at the end. A link is never followed: the lines would go to a
+  // file elsewhere, with that file's permissions.
+  const int fd = ::open(name_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return io_error(name_, "Dosya açılamadı");
+  if (!make_private(fd)) {
+    Status s = io_error(name_, "Dosyanın izinleri yalnız sahibine indirilemedi");
+    ::close(fd);
+    return s;
+  }
+  f_ = ::fdopen(fd, "r+b");
+  if (!f_) {
+    Status s = io_error(name_, "Dosya açılamadı");
+    ::close(fd);
+    return s;
+  }
   if (std::fseek(f_, 0, SEEK_END) != 0) {
     Status s = io_error(name_, "Dosya açılamadı");
     std::fclose(f_);
     f_ = nullptr;
     return s;
   }
+  held_ = std::make_unique<HeldFile>(name_);
   return Status::ok();
 }
 
 Status TextWriter::append(std::string_view line) {
   if (!f_) return Status::error(Code::NotOpen, "Dosya açık değil", name_);
-  if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fwrite("\r\n", 1, 2, f_) != 2)
+  // A control character inside a line (a line break or a tab from an
+  // applicant's text) would break the file's lines and columns: a blank
+  // takes its place, so that every line is one record of its full width.
+  line_.assign(line);
+  for (char& c : line_) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = ' ';
+  }
+  if (std::fwrite(line_.data(), 1, line_.size(), f_) != line_.size() || std::fwrite("\r\n", 1, 2, f_) != 2)
     return io_error(name_, "Dosyaya yazılamadı");
   return Status::ok();
 }
@@ -63,6 +107,7 @@ Status TextWriter::close() {
     err = errno;
   }
   f_ = nullptr;
+  held_.reset();
   if (rc != 0) {
     errno = err;
     return io_error(name_, "Dosyaya yazılamadı");

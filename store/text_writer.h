@@ -1,13 +1,17 @@
 #pragma once
 
 // Line-oriented text writer: create, open, append one line, close. Lines are
-// written as given (Windows-1254 bytes) and end in CR LF.
+// written as given (Windows-1254 bytes), control characters in them as
+// blanks, and end in CR LF. The file is readable by its owner only; a name
+// held by a link, or by a store, is refused.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "records/status.h"
+#include "store/replacement.h"
 
 namespace burs::store {
 
@@ -32,6 +36,8 @@ class TextWriter {
  private:
   std::string name_;
   std::FILE* f_ = nullptr;
+  std::string line_;  // the line as written
+  std::unique_ptr<HeldFile> held_;
 };
 
 }  // namespace burs::store

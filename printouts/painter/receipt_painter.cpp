@@ -8,7 +8,7 @@
 #include <optional>
 #include <type_traits>
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -207,14 +207,13 @@ Status pdf_error(const std::string& shown, const QString& why) {
   return Status::error(Code::Io, text, shown);
 }
 
-// Paints the receipt into the file `path`, which exists; `shown` names it in
-// errors.
-Status paint(const evaluation::Receipt& r, const LocalTime& printed, const std::string& path,
-             const std::string& shown) {
+// Paints the receipt into `pdf` (in memory: the page is small, and the
+// file is written by the loader); `shown` names the file in errors.
+Status paint(const evaluation::Receipt& r, const LocalTime& printed, std::string& pdf, const std::string& shown) {
   PaintingApplication app;
   if (!app.can_paint()) return pdf_error(shown, QStringLiteral("Qt Gui yok"));
-  QFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return pdf_error(shown, file.errorString());
+  QBuffer file;
+  if (!file.open(QIODevice::WriteOnly)) return pdf_error(shown, file.errorString());
   {
     QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -223,12 +222,12 @@ Status paint(const evaluation::Receipt& r, const LocalTime& printed, const std::
     writer.setTitle(q(kCaption) + QLatin1Char(' ') + q(r.number));
     writer.setCreator(QStringLiteral("DORVA BURS PROGRAMI"));
     Page page(writer);
-    if (!page.begin()) return pdf_error(shown, file.errorString());
+    if (!page.begin()) return pdf_error(shown, QStringLiteral("sayfa başlatılamadı"));
     draw(page, r, printed);
-    if (!page.end()) return pdf_error(shown, file.errorString());
+    if (!page.end()) return pdf_error(shown, QStringLiteral("sayfa bitirilemedi"));
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError) return pdf_error(shown, file.errorString());
   file.close();
+  pdf.assign(file.data().constData(), static_cast<std::size_t>(file.data().size()));
   return Status::ok();
 }
 
@@ -239,9 +238,9 @@ Status paint(const evaluation::Receipt& r, const LocalTime& printed, const std::
 // The module's entry, the one name it exports.
 extern "C" __attribute__((visibility("default"))) void burs_paint_receipt_pdf(const burs::evaluation::Receipt& r,
                                                                               const burs::LocalTime& printed,
-                                                                              const std::string& path,
+                                                                              std::string& pdf,
                                                                               const std::string& shown,
                                                                               burs::Status& result) {
-  result = burs::printouts::paint(r, printed, path, shown);
+  result = burs::printouts::paint(r, printed, pdf, shown);
 }
 static_assert(std::is_same_v<decltype(&burs_paint_receipt_pdf), burs::printouts::PaintReceipt>);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,18 +59,29 @@ TEST_F(OutputCommandsTest, TransferThenTwoTextRuns) {
   EXPECT_EQ(lines[2].substr(55, 4), "95  ");
 }
 
-// On a full disk the last lines reach the disk only at the close, which
-// fails: the run says so and does not claim any line written.
-TEST_F(OutputCommandsTest, TextOnAFullDiskFailsAndSaysSo) {
+// The name listing never appends through a link to a file elsewhere (it
+// would hold applicants' names with that file's permissions): refused,
+// said, and the other file left as it was.
+TEST_F(OutputCommandsTest, TextThroughALinkIsRefusedAndTheOtherFileKept) {
   add(20, "Zeynep", "Işık", 95);
   p.SONUC.close();
   ASSERT_EQ(run({"transfer"}).rc, kExitOk);
-  std::filesystem::create_symlink("/dev/full", dir_ + "/SSONUCS.TXT");
-  const Outcome full = run({"text"});
-  EXPECT_EQ(full.rc, kExitStopped) << full.out;
-  EXPECT_EQ(full.out.find("satır yazıldı"), std::string::npos) << full.out;
-  EXPECT_NE(full.err.find("Dosyaya yazılamadı"), std::string::npos) << full.err;
-  EXPECT_NE(full.err.find("SSONUCS.TXT"), std::string::npos) << full.err;
+  const std::string other = dir_ + "/other.txt";
+  {
+    std::FILE* f = std::fopen(other.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  ::chmod(other.c_str(), 0644);
+  std::filesystem::create_symlink(other, dir_ + "/SSONUCS.TXT");
+  const Outcome linked = run({"text"});
+  EXPECT_EQ(linked.rc, kExitStopped) << linked.out;
+  EXPECT_EQ(linked.out.find("satır yazıldı"), std::string::npos) << linked.out;
+  EXPECT_NE(linked.err.find("bağlantı"), std::string::npos) << linked.err;
+  EXPECT_NE(linked.err.find("SSONUCS.TXT"), std::string::npos) << linked.err;
+  EXPECT_EQ(std::filesystem::file_size(other), 0u);
+  EXPECT_EQ(std::filesystem::status(other).permissions() & std::filesystem::perms::all,
+            static_cast<std::filesystem::perms>(0644));
 }
 
 TEST_F(OutputCommandsTest, TextOfAMissingRankingFileFails) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "database/connection_setting.h"
@@ -221,6 +222,50 @@ TEST(RegistryWriter, LeavesAForeignFileUntouched) {
   const Status st = write_reg_file_value(file, kConnectionKey, kConnectionValueName, "5");
   EXPECT_TRUE(st.is(Code::NotOurs));
   EXPECT_EQ(read_file(file), "not a registry export\n");
+}
+
+}  // namespace
+}  // namespace burs::database
+
+namespace burs::database {
+namespace {
+
+// Only a plain file of a sane size is read: a device that never ends, a
+// pipe, a directory or a file past the limit is refused with its reason,
+// at once and without reading it whole; a plain file at the limit is read.
+TEST(RegistryFile, OnlyAPlainFileOfASaneSizeIsRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe.reg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir.file("big.reg");
+  write_file(big, "");
+  std::filesystem::resize_file(big, kRegistryFileLimit + 1);
+  const std::string at_limit = dir.file("limit.reg");
+  {
+    std::string text = unicode_export("[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n\"ipdc\"=\"10000001\"\r\n");
+    text.resize(kRegistryFileLimit, '\0');
+    write_file(at_limit, text);
+  }
+  struct Case {
+    std::string file;
+    const char* why;
+  } cases[] = {{"/dev/zero", "düzenli bir dosya değil"},
+               {"/dev/urandom", "düzenli bir dosya değil"},
+               {fifo, "düzenli bir dosya değil"},
+               {dir.path(), "düzenli bir dosya değil"},
+               {big, "4 MB'tan büyük"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Status s = check_registry_file(c.file);
+    EXPECT_TRUE(s.is(Code::NotOurs)) << s.text();
+    EXPECT_EQ(s.text(), std::string("Kayıt dosyası okunmadı: ") + c.why);
+    EXPECT_EQ(s.file(), c.file);
+    EXPECT_EQ(read_reg_file_value(c.file, kConnectionKey, kConnectionValueName), std::nullopt);
+  }
+  EXPECT_TRUE(check_registry_file(dir.file("none.reg")).is(Code::FileNotFound));
+  EXPECT_TRUE(check_registry_file(at_limit));
+  EXPECT_EQ(read_reg_file_value(at_limit, kConnectionKey, kConnectionValueName),
+            std::optional<std::string>("10000001"));
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ TEST(ResultSort, EachColumnHasItsKeys) {
   };
   const std::vector<Case> cases = {
       {SortColumn::Number, "1 2 3 4 5 6 "},
-      // Same first name: by surname (ş before y), then by number; case only
-      // breaks ties of otherwise equal texts; c before ç.
-      {SortColumn::FirstName, "4 6 5 3 1 2 "},
-      {SortColumn::Surname, "2 4 6 3 5 1 "},
+      // Same first name without case ("Ali", "ali"): by surname (ş before
+      // y), then by number; case never comes before the number; c before ç.
+      {SortColumn::FirstName, "3 4 6 5 1 2 "},
+      {SortColumn::Surname, "2 3 4 6 5 1 "},
       // Best first: 0120, then the three of 0095 by number, then the 0007s.
       {SortColumn::Score, "4 1 5 6 2 3 "},
       // A blank unit name first; ç between c and d; equal units by number.

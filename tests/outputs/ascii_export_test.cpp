@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -115,6 +116,38 @@ TEST_F(AsciiExportTest, LineTakesTheApplicantsCurrentAnswersAndTheResultsTotal) 
   EXPECT_EQ(applicants->prepares, std::vector<std::string>{std::string(kApplicantQuery)});
   ASSERT_EQ(applicants->executes.size(), 1u);
   EXPECT_EQ(applicants->executes[0], (std::vector<std::string>{"00000000123", "000000001230", "00000000123%"}));
+}
+
+// Line breaks, tabs and other control bytes in applicants' texts become
+// blanks: every record is one line of 3219 characters and CR LF, and the
+// count the export gives is the file's count of lines.
+TEST_F(AsciiExportTest, ControlCharactersInTextsKeepEveryLineWhole) {
+  const std::string texts[] = {
+      "Cad.\r\nNo 5", "Cad.\nNo 5", "Cad.\rNo 5", "Cad.\tNo 5", std::string("Cad.\0No 5", 9), "Cad.\x1B\x07\x7FNo 5"};
+  int n = 0;
+  for (const std::string& t : texts) {
+    ++n;
+    char number[12];
+    std::snprintf(number, sizeof number, "%011d", n);
+    add(n, 100 - n);
+    BRS& row = applicant(number);
+    row.MEMADR = t;
+    row.OGRADI = "Ad\nSoyad";
+  }
+  ASSERT_TRUE(p->BURS().open(""));
+  run_export();
+  const std::string all = read_file("BILGI.TXT");
+  ASSERT_EQ(all.size(), (static_cast<std::size_t>(n) + 1) * 3221u);
+  for (std::size_t at = 0; at < all.size(); at += 3221) {
+    const std::string line = all.substr(at, 3219);
+    EXPECT_EQ(all.substr(at + 3219, 2), "\r\n") << at;
+    for (const char c : line) {
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << "at " << at;
+    }
+  }
+  EXPECT_EQ(written, n);
+  EXPECT_EQ(field(all.substr(3221, 3219), "MEMADR"), padded("Cad.  No 5", 121));
+  EXPECT_EQ(field(all.substr(3221, 3219), "OGRADI"), padded("Ad Soyad", 20));
 }
 
 TEST_F(AsciiExportTest, OneStatementPreparedOnceAndRunForEveryResult) {
@@ -319,8 +352,8 @@ TEST_F(AsciiExportTest, AFailedExportLeavesTheEarlierFile) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  // The result file closed cleanly carries its seal.
-  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps", "Sonuc.tps-checked"}));
+  // A writer's clean close leaves no seal: the next open checks the file.
+  EXPECT_EQ(names, (std::vector<std::string>{"BILGI.TXT", "Sonuc.tps"}));
 }
 
 // On a small file system that the export fills: one stop prompt with the

@@ -159,7 +159,7 @@ TEST_F(RankedTransferTest, AFailedTransferLeavesTheEarlierRankingFile) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"SSONUC.tps", "Sonuc.tps", "Sonuc.tps-checked"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"SSONUC.tps", "Sonuc.tps"}));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "printouts/receipt_pdf.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -189,6 +190,30 @@ TEST_F(ReceiptPdfTest, ThePainterModuleLoadsOrSaysWhyNot) {
   ASSERT_TRUE(load_painter(painter_module_path(), "fis.pdf", second));
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(first, second);
+}
+
+// A page on a full disk says the disk's own error, every time, and leaves
+// nothing behind; a failure of the page's temporary file names the user's
+// file.
+TEST_F(ReceiptPdfTest, AFullDiskIsSaidInItsOwnWords) {
+  const std::string disk = dir_ + "/disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const evaluation::Receipt r = receipt();
+  for (int i = 0; i < 7; ++i) {
+    const Status s = write_receipt_pdf(r, kPrinted, disk + "/fis.pdf");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.text(), "PDF dosyası yazılamadı: diskte yer kalmadı (No space left on device)") << i;
+    EXPECT_EQ(s.file(), disk + "/fis.pdf");
+    EXPECT_TRUE(fs::is_empty(disk));
+  }
+  const Status missing = write_receipt_pdf(r, kPrinted, dir_ + "/yok/fis.pdf");
+  EXPECT_EQ(with_file(missing),
+            "Dosya yaratılamadı: dizin ya da dosya yok (No such file or directory) : " + dir_ + "/yok/fis.pdf");
 }
 
 }  // namespace

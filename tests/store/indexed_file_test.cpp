@@ -105,6 +105,69 @@ TEST_F(ResultFileTest, KeyOrders) {
   EXPECT_EQ(walk(KODKEY, at2000), (std::vector<long long>{6, 5, 4, 2, 3, 1}));
 }
 
+// KODKEY compares unit and department without case before the total:
+// "FEN"/"fen" are one unit, ordered by department and total; case settles
+// only a full tie. A file whose keys an earlier version wrote (case inside
+// each text) reads in its own order, and a writer's open rebuilds its keys.
+TEST_F(TempDirTest, TheUnitKeyLeavesCaseToAFullTieAndEarlierFilesAreRebuilt) {
+  const auto add_all = [](File<SON>& file) {
+    ASSERT_TRUE(file.add(result(1, 50, "FEN", "B")));
+    ASSERT_TRUE(file.add(result(2, 70, "fen", "A")));
+    ASSERT_TRUE(file.add(result(3, 90, "FEN", "A")));
+    ASSERT_TRUE(file.add(result(4, 60, "fen", "b")));
+  };
+  const auto walk = [](File<SON>& file) {
+    std::vector<long long> out;
+    SON at;
+    EXPECT_TRUE(file.set(KODKEY, at));
+    SON r;
+    while (file.next(r)) out.push_back(r.OGRNO.number());
+    return out;
+  };
+  const std::vector<long long> now = {3, 2, 4, 1};  // A: 90, 70; B: 60, 50
+  {
+    File<SON> fresh{result_file_kind()};
+    fresh.set_name("Yeni.tps");
+    ASSERT_TRUE(fresh.create());
+    ASSERT_TRUE(fresh.open());
+    add_all(fresh);
+    EXPECT_EQ(walk(fresh), now);
+  }
+  set_key_form_for_tests(KeyForm::CaseInEachText);
+  {
+    File<SON> earlier{result_file_kind()};
+    earlier.set_name("Sonuc.tps");
+    ASSERT_TRUE(earlier.create());
+    ASSERT_TRUE(earlier.open());
+    add_all(earlier);
+  }
+  set_key_form_for_tests(kKeyForm);
+  const std::vector<long long> before = {3, 1, 2, 4};  // FEN A, FEN B, fen A, fen b
+  {
+    File<SON> reader{result_file_kind()};
+    reader.set_name("Sonuc.tps");
+    ASSERT_TRUE(reader.open_for_reading());
+    EXPECT_EQ(walk(reader), before);
+    SON key = result(2, 70, "fen", "A");
+    EXPECT_TRUE(reader.get(KODKEY, key)) << "a look-up in the file's own form";
+  }
+  {
+    File<SON> writer{result_file_kind()};
+    writer.set_name("Sonuc.tps");
+    ASSERT_TRUE(writer.open());
+    EXPECT_EQ(walk(writer), now);
+    ASSERT_TRUE(writer.add(result(5, 80, "Fen", "a")));
+    EXPECT_EQ(walk(writer), (std::vector<long long>{3, 5, 2, 4, 1}));
+  }
+  File<SON> again{result_file_kind()};
+  again.set_name("Sonuc.tps");
+  ASSERT_TRUE(again.open_for_reading());
+  EXPECT_EQ(walk(again), (std::vector<long long>{3, 5, 2, 4, 1}));
+  long long n = 0;
+  ASSERT_TRUE(again.count(n));
+  EXPECT_EQ(n, 5);
+}
+
 TEST_F(ResultFileTest, ReplaceAndDeleteTheRecordLastFetched) {
   ASSERT_TRUE(f.add(result(1, 10)));
   ASSERT_TRUE(f.add(result(2, 20)));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -107,8 +108,8 @@ TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
 // A file damaged where the open itself does not look (a page of the records)
 // is refused by both opens and left as it is, rather than read half or
 // written into; also when the damage comes after the file was found sound
-// and sealed (by a writer's clean close, or by a reader), in place and
-// leaving its size as it was.
+// by an earlier open, in place and leaving its size as it was, and when an
+// earlier version's seal lies beside it.
 TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
   for (const bool after_a_reader : {false, true}) {
     SCOPED_TRACE(after_a_reader);
@@ -116,17 +117,11 @@ TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
       ResultFile f;
       ASSERT_TRUE(f.create());
       ASSERT_TRUE(f.open());
-      EXPECT_FALSE(fs::exists("Sonuc.tps-checked")) << "a file being written has no seal";
       for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.add(result(i, i)));
     }
-    ASSERT_TRUE(fs::exists("Sonuc.tps-checked"));
-    EXPECT_EQ(fs::status("Sonuc.tps-checked").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
     if (after_a_reader) {
-      fs::remove("Sonuc.tps-checked");
       ResultFile reader;
       ASSERT_TRUE(reader.open_for_reading());
-      ASSERT_TRUE(fs::exists("Sonuc.tps-checked"));
     }
     std::string bytes = test::read_file("Sonuc.tps");
     ASSERT_GT(bytes.size(), 8u * 4096);
@@ -138,7 +133,23 @@ TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
       out.seekp(static_cast<std::streamoff>(last));
       out.write(bytes.data() + last, 4096);
     }
+    {
+      // The seal an earlier version wrote for a file it had found sound:
+      // the file as it is now, which it would have trusted unchecked.
+      struct stat st {};
+      ASSERT_EQ(::stat("Sonuc.tps", &st), 0);
+      std::FILE* seal = std::fopen("Sonuc.tps-checked", "w");
+      ASSERT_NE(seal, nullptr);
+      std::fprintf(seal, "%llu %llu %lld %lld.%09ld %lld.%09ld\n", static_cast<unsigned long long>(st.st_dev),
+                   static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                   static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                   static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+      std::fclose(seal);
+    }
 
+    ResultFile reader_first;
+    const Status first = reader_first.open_for_reading();
+    EXPECT_TRUE(first.is(Code::NotOurs)) << first.text();
     ResultFile writer;
     const Status w = writer.open();
     EXPECT_TRUE(w.is(Code::NotOurs)) << w.text();
@@ -148,6 +159,95 @@ TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
     EXPECT_EQ(r.text(), "Dosya bu programın dosyası değil ya da bozuk");
     EXPECT_EQ(test::read_file("Sonuc.tps"), bytes);
     fs::remove("Sonuc.tps");
+  }
+}
+
+// The last page's cell pointers made to point past its end, in place: the
+// whole-file check finds it, nothing else does.
+void damage_last_page(const std::string& name) {
+  std::string bytes = test::read_file(name);
+  ASSERT_GT(bytes.size(), 8u * 4096);
+  const std::size_t last = bytes.size() - 4096;
+  for (std::size_t i = last + 8; i < last + 40; ++i) bytes[i] = '\xFF';
+  std::fstream out(name, std::ios::in | std::ios::out | std::ios::binary);
+  out.seekp(static_cast<std::streamoff>(last));
+  out.write(bytes.data() + last, 4096);
+}
+
+void fill_and_close(int n) {
+  ResultFile f;
+  ASSERT_TRUE(f.create());
+  ASSERT_TRUE(f.open());
+  for (int i = 1; i <= n; ++i) ASSERT_TRUE(f.add(result(i, i)));
+}
+
+// Damage that lands just after an open's check, or while a writer holds
+// the file, is refused by the next open: no open trusts an earlier one.
+TEST_F(TempDirTest, DamageAfterACheckOrUnderAWriterIsRefusedByTheNextOpen) {
+  fill_and_close(400);
+  {
+    set_after_check_hook([](const std::string& path) { damage_last_page(path); });
+    ResultFile reader;
+    const Status s = reader.open_for_reading();
+    set_after_check_hook({});
+    ASSERT_TRUE(s) << s.text();  // checked before the damage
+  }
+  {
+    ResultFile again;
+    const Status s = again.open_for_reading();
+    EXPECT_TRUE(s.is(Code::NotOurs)) << "damage after the check passed for sound: " << s.text();
+  }
+  fs::remove("Sonuc.tps");
+
+  fill_and_close(400);
+  {
+    ResultFile reader;
+    ASSERT_TRUE(reader.open_for_reading());
+  }
+  {
+    ResultFile writer;
+    ASSERT_TRUE(writer.open());
+    damage_last_page("Sonuc.tps");
+  }  // a clean close
+  ResultFile after;
+  const Status s = after.open_for_reading();
+  EXPECT_TRUE(s.is(Code::NotOurs)) << "damage under a writer passed for sound: " << s.text();
+}
+
+// A working directory on a network share: a result file there is neither
+// created nor opened for writing (said so, naming the share's kind), while
+// reading it goes on; a local file system is written as before.
+TEST_F(TempDirTest, AFileOnANetworkShareIsReadButNeverWritten) {
+  fill_and_close(10);
+  struct Case {
+    long type;
+    const char* shown;  // nullptr: a local file system
+  };
+  const Case cases[] = {{0x6969, "NFS"}, {0xFF534D42, "SMB"}, {0xFE534D42, "SMB"},
+                        {0x517B, "SMB"}, {0xEF53, nullptr},   {0x01021994, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    set_file_system_probe([&](const std::string&) { return c.type; });
+    ResultFile writer;
+    const Status w = writer.open();
+    ResultFile fresh;
+    fresh.set_name("Yeni.tps");
+    const Status made = fresh.create();
+    ResultFile reader;
+    const Status r = reader.open_for_reading();
+    set_file_system_probe({});
+    EXPECT_TRUE(r) << r.text();
+    if (c.shown) {
+      EXPECT_TRUE(w.is(Code::Io));
+      EXPECT_NE(w.text().find(std::string("ağ paylaşımında (") + c.shown + ")"), std::string::npos) << w.text();
+      EXPECT_EQ(w.file(), "Sonuc.tps");
+      EXPECT_FALSE(made);
+      EXPECT_FALSE(fs::exists("Yeni.tps"));
+    } else {
+      EXPECT_TRUE(w) << w.text();
+      EXPECT_TRUE(made) << made.text();
+      fs::remove("Yeni.tps");
+    }
   }
 }
 

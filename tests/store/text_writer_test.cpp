@@ -1,6 +1,7 @@
 #include "store/text_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -33,15 +34,61 @@ TEST_F(TempDirTest, TextWriterAppendsLinesWithCrLf) {
 // On a full disk the lines wait in the buffer; the close, where they reach
 // the disk, must fail.
 TEST_F(TempDirTest, TextWriterReportsAFailedCloseOnAFullDisk) {
-  std::filesystem::create_symlink("/dev/full", "FULL.TXT");
   TextWriter w;
-  w.set_name("FULL.TXT");
+  w.set_name("/dev/full");
   ASSERT_TRUE(w.open());
   ASSERT_TRUE(w.append("a line that stays in the buffer"));
   const Status s = w.close();
   EXPECT_TRUE(s.is(Code::Io));
   EXPECT_NE(s.text().find("Dosyaya yazılamadı"), std::string::npos) << s.text();
   EXPECT_FALSE(w.is_open());
+}
+
+// Control characters from applicants' texts never break a line: every
+// record stays one line of its full width.
+TEST_F(TempDirTest, ControlCharactersInALineBecomeBlanks) {
+  TextWriter w;
+  w.set_name("A.TXT");
+  ASSERT_TRUE(w.create());
+  ASSERT_TRUE(w.open());
+  const std::string line = std::string("Ad\r\nSoyad\tX") + '\0' + "\x1B\x7F\xDE";
+  ASSERT_TRUE(w.append(line));
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(test::read_file("A.TXT"), std::string("Ad  Soyad X   \xDE\r\n"));
+}
+
+// An output holding applicants' data is never written through a link into
+// a file elsewhere, and a file it appends to is made its owner's only.
+TEST_F(TempDirTest, ALinkIsNotFollowedAndAnAppendedFileBecomesPrivate) {
+  std::filesystem::create_directory("elsewhere");
+  {
+    std::FILE* f = std::fopen("elsewhere/open.txt", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("kept\r\n", f);
+    std::fclose(f);
+  }
+  ::chmod("elsewhere/open.txt", 0644);
+  std::filesystem::create_symlink("elsewhere/open.txt", "LINK.TXT");
+  TextWriter w;
+  w.set_name("LINK.TXT");
+  for (const bool create : {false, true}) {
+    const Status s = create ? w.create() : w.open();
+    EXPECT_FALSE(s) << create;
+    EXPECT_NE(s.text().find("bağlantı"), std::string::npos) << s.text();
+  }
+  EXPECT_EQ(test::read_file("elsewhere/open.txt"), "kept\r\n");
+  EXPECT_EQ(std::filesystem::status("elsewhere/open.txt").permissions() & std::filesystem::perms::all,
+            static_cast<std::filesystem::perms>(0644));
+
+  std::filesystem::copy_file("elsewhere/open.txt", "OPEN.TXT");
+  ::chmod("OPEN.TXT", 0644);
+  w.set_name("OPEN.TXT");
+  ASSERT_TRUE(w.open());
+  ASSERT_TRUE(w.append("b"));
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(test::read_file("OPEN.TXT"), "kept\r\nb\r\n");
+  EXPECT_EQ(std::filesystem::status("OPEN.TXT").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(TempDirTest, NewFilesAreTheirOwnersOnly) {
