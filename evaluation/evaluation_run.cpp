@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "database/applicants.h"
+#include "database/secret.h"
 #include "records/cp1254.h"
 #include "records/layout.h"
 #include "ui/stop_prompt.h"
@@ -30,6 +31,8 @@ void EvaluationRun::opened() {
   progress_.reset();
 
   const Status st = p_.BURS().open(rtrim(connection_));
+  // The connection text may hold a password: it has served once opened.
+  database::wipe(connection_);
   if (!st) {
     // Going on runs the evaluation anyway: a table already open from an
     // earlier run is read again; one that did not open fails at the select.

@@ -157,7 +157,7 @@ EvaluationWindow::~EvaluationWindow() = default;
 void EvaluationWindow::opened() {
   {
     RunWindow throttled(window(), *model_, *list_);
-    evaluation::EvaluationRun evaluation(p_, throttled, frontend(), connection_);
+    evaluation::EvaluationRun evaluation(p_, throttled, frontend(), std::move(connection_));
     evaluation.opened();
   }
   model_->refresh();

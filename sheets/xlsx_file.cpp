@@ -150,11 +150,15 @@ class SheetWriter : public SheetVisitor {
 };
 
 // Writes the whole file at `path`; failures are told under `shown`. The
-// library's scratch files go beside the file (removed from the directory as
-// soon as they are made), so that they fill the same disk: a disk that fills
-// up fails the writing instead of cutting the sheet short unnoticed.
+// library's scratch files go into a hidden folder beside the file (removed
+// from it as soon as they are made, the folder with them), so that they fill
+// the same disk: a disk that fills up fails the writing instead of cutting
+// the sheet short unnoticed, and a run killed meanwhile leaves no visible
+// file behind.
 Status write_file(const Workbook& book, const std::string& path, const std::string& shown) {
-  std::string scratch = std::filesystem::path(path).parent_path().string();
+  const store::ScratchDir scratch_dir(path);
+  std::string scratch = scratch_dir.path();
+  if (scratch.empty()) scratch = std::filesystem::path(path).parent_path().string();
   if (scratch.empty()) scratch = ".";
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
