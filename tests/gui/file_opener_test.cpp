@@ -41,7 +41,9 @@ TEST(FileOpenerTest, TheDesktopOpenerSaysWhenNothingCouldOpenTheFile) {
       QTest::qWait(200);
       EXPECT_FALSE(failed);
     }
-    if (c.script) EXPECT_EQ(test::read_file(got), bin.file("GENEL DOKUM 2026-12-18 14-30-05.xlsx"));
+    if (c.script) {
+      EXPECT_EQ(test::read_file(got), bin.file("GENEL DOKUM 2026-12-18 14-30-05.xlsx"));
+    }
   }
   qputenv("PATH", path_before);
 }
