@@ -266,7 +266,7 @@ TEST_P(AsciiExportServers, EvaluationAndExportGiveTheBytesOfSqlite) {
   SqliteTable sqlite(dir_ + "/ogr_burs.db");
   for (const auto& row : rows) sqlite.insert(row);
   const std::string want = evaluate_and_export(sqlite.connection(), [&] {
-    sqlite.exec("UPDATE BURS" + changed.substr(std::string("UPDATE OGR.BURS").size()), change);
+    sqlite.exec("UPDATE BURS" + changed.substr(std::string("UPDATE OGR.BURS").size()), values);
   });
   ASSERT_NE(want.find("Yeni adres: K\xFDz\xFDlay"), std::string::npos) << "the changed row reached the file";
 
