@@ -375,7 +375,7 @@ def text_job(s, d, reg):
                lambda job: same_bytes(job, out, floor_out))
 
 
-def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLite"):
+def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLite", goal=5.0):
     out = os.path.join(d, "BILGI.TXT")
     floor_out = os.path.join(d, "floor_BILGI.TXT")
     programs = [
@@ -384,7 +384,7 @@ def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLit
                 [s.floor("floor_export"), conn, os.path.join(d, "Sonuc.tps"), floor_out], d,
                 prepare=lambda: remove(floor_out)),
     ]
-    return Job(key, title, programs, [("floor", "<=", 5.0)], lambda job: same_bytes(job, out, floor_out))
+    return Job(key, title, programs, [("floor", "<=", goal)], lambda job: same_bytes(job, out, floor_out))
 
 
 # The spreadsheet listings. Before a listing's runs, floor_listing runs it
@@ -588,7 +588,8 @@ def postgres_export_job(s, d):
     reg = os.path.join(pd, "registry.reg")
     with open(reg, "w") as f:
         f.write('REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n"ipdc"="%s"\r\n' % encoded)
-    return export_job(s, pd, reg, conn, "ascii-postgres", "Full export BILGI.TXT, PostgreSQL")
+    # The look-ups go a hundred at a time: within 1.5 times the one pass.
+    return export_job(s, pd, reg, conn, "ascii-postgres", "Full export BILGI.TXT, PostgreSQL", goal=1.5)
 
 
 # ---------------------------------------------------------------------------
