@@ -44,7 +44,7 @@ Status Applicants::prepare_look_up() {
   for (const std::string& column : non_text_columns()) {
     if (column.rfind("OGRNO ", 0) == 0 || column == "OGRNO") {
       return Status::error(Code::Io, "Öğrenci numarası sütunu metin değil: " + column +
-                                         "; numaralar CHAR(11) ya da VARCHAR(11) bir sütunda olmalı.");
+                                         "; numaralar CHAR(11) ya da VARCHAR(11) türünde bir sütunda olmalı.");
     }
   }
   return prepare(look_up_sql());
