@@ -16,6 +16,7 @@ import datetime
 import glob
 import hashlib
 import os
+import pwd
 import platform
 import re
 import shutil
@@ -46,6 +47,8 @@ def parse_args():
                          "(default: all)")
     ap.add_argument("--postgres", action="store_true",
                     help="the full export on PostgreSQL too (run.sh starts the tests' server)")
+    ap.add_argument("--mariadb", action="store_true",
+                    help="the full export on MariaDB too (run.sh starts the tests' server)")
     ap.add_argument("--build", default=os.environ.get("BURS_BUILD_DIR", "build"), help="build directory")
     ap.add_argument("--no-build", action="store_true", help="use the programs as they are built")
     ap.add_argument("--work", help="directory for the data (default: a new one under the temporary directory)")
@@ -375,7 +378,7 @@ def text_job(s, d, reg):
                lambda job: same_bytes(job, out, floor_out))
 
 
-def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLite"):
+def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLite", goal=5.0):
     out = os.path.join(d, "BILGI.TXT")
     floor_out = os.path.join(d, "floor_BILGI.TXT")
     programs = [
@@ -384,7 +387,7 @@ def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLit
                 [s.floor("floor_export"), conn, os.path.join(d, "Sonuc.tps"), floor_out], d,
                 prepare=lambda: remove(floor_out)),
     ]
-    return Job(key, title, programs, [("floor", "<=", 5.0)], lambda job: same_bytes(job, out, floor_out))
+    return Job(key, title, programs, [("floor", "<=", goal)], lambda job: same_bytes(job, out, floor_out))
 
 
 # The spreadsheet listings. Before a listing's runs, floor_listing runs it
@@ -588,7 +591,38 @@ def postgres_export_job(s, d):
     reg = os.path.join(pd, "registry.reg")
     with open(reg, "w") as f:
         f.write('REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n"ipdc"="%s"\r\n' % encoded)
-    return export_job(s, pd, reg, conn, "ascii-postgres", "Full export BILGI.TXT, PostgreSQL")
+    # The look-ups go a hundred at a time: within 1.5 times the one pass.
+    return export_job(s, pd, reg, conn, "ascii-postgres", "Full export BILGI.TXT, PostgreSQL", goal=1.5)
+
+
+def mariadb_export_job(s, d):
+    conn = os.environ.get("BURS_TEST_MARIADB_CONN")
+    if not conn:
+        raise HarnessError("--mariadb: BURS_TEST_MARIADB_CONN is not set (run through bench/run.sh)")
+    client = ["mariadb", "--no-defaults", "--socket=%s" % os.path.join(os.environ["BURS_MARIADB_DIR"], "run",
+                                                                         "mariadb.sock"),
+              "-u", pwd.getpwuid(os.getuid()).pw_name, "--local-infile=1", "OGR"]
+    db = os.path.join(d, "ogr_burs.db")
+    schema = sh(["sqlite3", db, ".schema BURS"]).replace("CREATE TABLE BURS", "CREATE TABLE OGR.BURS").strip()
+    schema = schema.rstrip(";")
+    csv = os.path.join(s.work, "burs.csv")
+    with open(csv, "w") as f:
+        subprocess.run(["sqlite3", "-csv", db, "SELECT * FROM BURS"], stdout=f, check=True)
+    subprocess.run(client, input="SET GLOBAL local_infile = 1; DROP TABLE IF EXISTS OGR.BURS; %s;\n"
+                   "LOAD DATA LOCAL INFILE '%s' INTO TABLE OGR.BURS CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
+                   "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED BY '\\n'; ANALYZE TABLE OGR.BURS;\n" % (schema, csv),
+                   text=True, check=True, stdout=subprocess.DEVNULL)
+    os.remove(csv)
+    # The same result file, read where the MariaDB registry points.
+    md = os.path.join(s.work, "mariadb")
+    os.makedirs(md, exist_ok=True)
+    shutil.copy(os.path.join(d, "Sonuc.tps"), os.path.join(md, "Sonuc.tps"))
+    encoded = subprocess.run([s.batch, "encode-connection"], input=conn, capture_output=True, text=True,
+                             check=True).stdout.strip()
+    reg = os.path.join(md, "registry.reg")
+    with open(reg, "w") as f:
+        f.write('REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n"ipdc"="%s"\r\n' % encoded)
+    return export_job(s, md, reg, conn, "ascii-mariadb", "Full export BILGI.TXT, MariaDB", goal=1.5)
 
 
 # ---------------------------------------------------------------------------
@@ -706,6 +740,10 @@ def main():
             jobs.append(job)
         if args.postgres:
             job = postgres_export_job(s, d)
+            run_job(job, args.runs)
+            jobs.append(job)
+        if args.mariadb:
+            job = mariadb_export_job(s, d)
             run_job(job, args.runs)
             jobs.append(job)
         scaling = []

@@ -27,7 +27,7 @@ std::string column_type(Dialect dialect, int field_index) {
 
 std::string create_table_sql(Dialect dialect) {
   std::string sql = "CREATE TABLE ";
-  sql += dialect == Dialect::Sqlite ? "BURS" : (dialect == Dialect::Oracle ? "OGR.BURS" : "ogr.burs");
+  sql += dialect == Dialect::Sqlite ? "BURS" : (dialect == Dialect::PostgreSql ? "ogr.burs" : "OGR.BURS");
   sql += " (\n";
   const auto fields = BRS::layout().fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {

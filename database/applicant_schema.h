@@ -13,6 +13,7 @@ namespace burs::database {
 enum class Dialect {
   Oracle,
   PostgreSql,  // table ogr.burs
+  MariaDb,     // table BURS of the database OGR (names of tables keep their case)
   Sqlite,      // table BURS of its own file, reached as OGR.BURS once attached
 };
 

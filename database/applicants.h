@@ -2,8 +2,11 @@
 
 // The applicant table as the window logic uses it: open with a connection
 // text, select, read the rows one by one into the applicant record, close.
+// The statements that the program sends are here too (select_active, the
+// look-up), so that another database touches this folder only.
 // OdbcApplicantTable is the real one; tests may give their own.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +17,29 @@
 #include "records/status.h"
 
 namespace burs::database {
+
+// The statement that selects the active applicants.
+inline constexpr std::string_view kSelectActive = "SELECT * FROM OGR.BURS WHERE HDUR = 1";
+
+// Student numbers one run of the look-up takes at most.
+inline constexpr std::size_t kLookUpBatch = 100;
+
+// The look-up's statement: for each of kLookUpBatch numbers a range on the
+// key from the number to the number followed by "0", which the key's index
+// serves on every server. The range holds the number alone or followed by
+// blanks (and by other characters below "0", which the reading of the rows
+// leaves out); plain comparisons with bound texts mean the same on every
+// server, and give the server one statement to plan for all the numbers.
+// The table is named without its owner, as the export has always named it.
+std::string look_up_sql();
+
+// The look-up's parameters for up to kLookUpBatch numbers: each number and
+// the same followed by "0"; the places of missing numbers repeat the first.
+std::vector<std::string> look_up_params(const std::vector<std::string>& numbers);
+
+// True when `as_read` (a row's student-number column as the database gave
+// it) carries exactly `number`: the number alone or followed by blanks.
+bool carries_number(std::string_view as_read, std::string_view number);
 
 class Applicants {
  public:
@@ -38,9 +64,33 @@ class Applicants {
   // code for a real failure.
   virtual Status next(BRS& rec) = 0;
   // The student-number column of the row last read, as the database gave it
-  // (Windows-1254), before it was fitted into BRS:OGRNO; empty when the table
-  // keeps no such copy. A number too long for the field shows here whole.
+  // (Windows-1254, blanks kept), before it was fitted into BRS:OGRNO; empty
+  // when the table keeps no such copy. A number too long for the field shows
+  // here whole.
   virtual std::string_view number_as_read() const { return {}; }
+  // The columns of the current statement that the record reads as texts but
+  // the database holds in another type (a number drops the leading zeros of
+  // a code: "02" arrives as "2"), each with the database's name of its type,
+  // as "BABAEGT (numeric)"; in the order of the record's fields.
+  virtual std::vector<std::string> non_text_columns() const { return {}; }
+
+  // Sends kSelectActive.
+  Status select_active() { return select(kSelectActive); }
+  // Prepares the export's look-up, once the table's columns have been found
+  // fit for it: a student-number column that is not a text cannot be looked
+  // up by the result's text, and is refused by name.
+  Status prepare_look_up();
+  // Runs the prepared look-up for up to kLookUpBatch numbers (results'
+  // numbers without their trailing blanks); the rows are read with
+  // next_found.
+  Status look_up(const std::vector<std::string>& numbers);
+  // Fills `rec` from the next row of the look-up that carries exactly one of
+  // its numbers, and sets `which` to that number's place in the look-up's
+  // list; rows of other numbers are passed over. NoRecord at the end.
+  Status next_found(BRS& rec, std::size_t& which);
+
+ private:
+  std::vector<std::string> looked_up_;
 };
 
 // The student number that a text holds: blanks before and after it skipped,

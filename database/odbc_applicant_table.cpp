@@ -115,6 +115,11 @@ bool is_date_type(SQLSMALLINT t) {
   return t == SQL_TYPE_DATE || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIMESTAMP;
 }
 
+bool is_character_type(SQLSMALLINT t) {
+  return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_LONGVARCHAR || t == SQL_WCHAR || t == SQL_WVARCHAR ||
+         t == SQL_WLONGVARCHAR;
+}
+
 class OdbcApplicantTable : public Applicants {
  public:
   ~OdbcApplicantTable() override { close(); }
@@ -212,6 +217,8 @@ class OdbcApplicantTable : public Applicants {
   }
 
   std::string_view number_as_read() const override { return number_as_read_; }
+
+  std::vector<std::string> non_text_columns() const override { return non_text_; }
 
   Status next(BRS& rec) override {
     if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
@@ -323,6 +330,7 @@ class OdbcApplicantTable : public Applicants {
     stmt_ = nullptr;
     prepared_ = false;
     columns_.clear();
+    non_text_.clear();
     at_end_ = false;
   }
 
@@ -348,6 +356,7 @@ class OdbcApplicantTable : public Applicants {
     }
     const Layout& layout = BRS::layout();
     std::vector<bool> bound(layout.fields.size(), false);
+    std::vector<std::string> non_text(layout.fields.size());
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
       std::u16string name(256, u'\0');
       SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = 0;
@@ -362,6 +371,9 @@ class OdbcApplicantTable : public Applicants {
       bound[static_cast<std::size_t>(index)] = true;
       const Field& f = layout.fields[static_cast<std::size_t>(index)];
       columns_.push_back({i, &f, f.kind == Kind::Date && is_date_type(type)});
+      if (is_text(f.kind) && !is_character_type(type)) {
+        non_text[static_cast<std::size_t>(index)] = std::string(f.name) + " (" + type_name(i, type) + ")";
+      }
     }
     std::string missing;
     int missing_count = 0;
@@ -377,6 +389,9 @@ class OdbcApplicantTable : public Applicants {
                            std::string(missing_count == 1 ? "Sorgunun satırlarında kaydın şu sütunu yok: "
                                                           : "Sorgunun satırlarında kaydın şu sütunları yok: ") +
                                missing);
+    }
+    for (std::string& column : non_text) {
+      if (!column.empty()) non_text_.push_back(std::move(column));
     }
     // The database reads the columns in their order.
     std::sort(columns_.begin(), columns_.end(), [](const Column& a, const Column& b) { return a.number < b.number; });
@@ -450,7 +465,7 @@ class OdbcApplicantTable : public Applicants {
       case Kind::Pic: {
         // A number, written in the picture's form; anything else as read.
         const std::string_view t = trim(text);
-        number_as_read_ = t;
+        number_as_read_ = text;
         const bool digits = !t.empty() && t.size() <= static_cast<std::size_t>(f.width) &&
                             std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         if (digits) {
@@ -464,6 +479,20 @@ class OdbcApplicantTable : public Applicants {
         set_field_text(&rec, f, text);
         break;
     }
+  }
+
+  // The database's name of a result column's type ("numeric", "int"), or
+  // the ODBC type's number where the driver gives no name.
+  std::string type_name(SQLUSMALLINT column, SQLSMALLINT type) {
+    std::u16string name(128, u'\0');
+    SQLSMALLINT len = 0;
+    if (succeeded(SQLColAttributeW(stmt_, column, SQL_DESC_TYPE_NAME, wide(name),
+                                   static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &len, nullptr)) &&
+        len > 0) {
+      name.resize(std::min<std::size_t>(static_cast<std::size_t>(len) / sizeof(SQLWCHAR), 127));
+      return utf16_to_utf8(name);
+    }
+    return "ODBC " + std::to_string(type);
   }
 
   std::string dbms_name() {
@@ -549,7 +578,9 @@ class OdbcApplicantTable : public Applicants {
   std::vector<SQLLEN> indicators_;
   std::string text_;            // a text column's value, Windows-1254
   std::string number_as_read_;  // the record's one picture field: BRS:OGRNO
-  bool prepared_ = false;       // stmt_ is a prepared statement that execute runs
+  // The text fields' columns that the database holds in another type.
+  std::vector<std::string> non_text_;
+  bool prepared_ = false;  // stmt_ is a prepared statement that execute runs
   // The values bound to the prepared statement's parameters, and their lengths.
   std::vector<std::u16string> params_;
   std::vector<SQLLEN> param_lens_;

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "database/applicants.h"
 #include "database/secret.h"
@@ -58,7 +59,7 @@ void EvaluationRun::evaluate() {
   read_failed_ = false;
   window_.set_field("count", "0");
 
-  Status st = p_.BURS().select(kSelectActive);
+  Status st = p_.BURS().select_active();
   // A failed select or read ends the run and is reported once; a failed read
   // is never repeated.
   auto report_read_failure = [&](const Status& s) {
@@ -69,6 +70,8 @@ void EvaluationRun::evaluate() {
     report_read_failure(st);
     return;
   }
+  warn_non_text_columns();
+  if (p_.end_requested) return;
   for (;;) {
     st = p_.BURS().next(p_.brs);
     if (st.is(Code::NoRecord)) break;
@@ -110,6 +113,19 @@ void EvaluationRun::evaluate() {
                      " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
   if (failures_silenced_)
     prompts_.message(std::to_string(failed_adds_) + " öğrencinin bilgileri sonuç dosyasına kaydedilemedi.");
+}
+
+void EvaluationRun::warn_non_text_columns() {
+  const std::vector<std::string> columns = p_.BURS().non_text_columns();
+  if (columns.empty()) return;
+  std::string names;
+  for (const std::string& c : columns) names += (names.empty() ? "" : ", ") + c;
+  stop_prompt(p_, prompts_,
+              std::string(columns.size() == 1 ? "Başvuru tablosunun şu sütunu metin değil: "
+                                              : "Başvuru tablosunun şu sütunları metin değil: ") +
+                  names +
+                  ". Sayı olarak tutulan kodlar baştaki sıfırlarını yitirir (\"02\" yerine \"2\" gelir) ve puanlar "
+                  "değişir; bu sütunlar CHAR ya da VARCHAR olmalı.");
 }
 
 void EvaluationRun::store_result(const RunningTotal& total) {

@@ -18,8 +18,6 @@
 
 namespace burs::evaluation {
 
-// The statement that selects the active applicants.
-inline constexpr std::string_view kSelectActive = "SELECT * FROM OGR.BURS WHERE HDUR = 1";
 // Applicants stored between two commits of the result file.
 inline constexpr int kCommitEvery = 20;
 
@@ -52,6 +50,9 @@ class EvaluationRun {
 
  private:
   void evaluate();
+  // The stop prompt that names the columns the record reads as texts but
+  // the table holds in another type, before anything is scored.
+  void warn_non_text_columns();
   void store_result(const RunningTotal& total);
   void report_duplicate();
   // One of the warnings about an applicant already stored, unless the user

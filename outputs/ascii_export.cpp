@@ -2,6 +2,7 @@
 
 #include "database/applicants.h"
 #include "database/connection_setting.h"
+#include "database/secret.h"
 #include "lookup/result_loader.h"
 #include "outputs/ranked_transfer.h"
 #include "store/indexed_file.h"
@@ -28,21 +29,6 @@ const CopyMap& applicant_to_line() {
 }
 
 }  // namespace
-
-std::string applicant_prefix_pattern(std::string_view number) {
-  std::string pattern;
-  for (char c : rtrim(number)) {
-    if (c == '%' || c == '_' || c == '!') pattern += '!';
-    pattern += c;
-  }
-  pattern += '%';
-  return pattern;
-}
-
-std::vector<std::string> applicant_lookup_params(std::string_view number) {
-  const std::string prefix(rtrim(number));
-  return {prefix, prefix + "0", applicant_prefix_pattern(number)};
-}
 
 std::string ascii_header_line() {
   ASC asc;
@@ -124,27 +110,24 @@ bool AsciiExport::write_lines() {
   open_applicants();
   if (p_.end_requested) return false;
 
+  // The results are looked up kLookUpBatch at a time: one round trip to the
+  // database and one plan for all of them. Their lines wait in memory and
+  // are written in the results' order.
+  pending_.clear();
   p_.son.TOPLAM = kHighestTotal;
   s = p_.SONUC.set(store::NOTKEY, p_.son);
   while (s) {
     s = p_.SONUC.next(p_.son);
-    if (s.is(Code::NoRecord)) return true;
+    if (s.is(Code::NoRecord)) return write_pending();
     if (!s) break;
-    asc_.clear();
-    result_to_line().copy(&p_.son, &asc_);
-    asc_.TOPLAM = std::to_string(p_.son.TOPLAM);
-    fill_from_applicant();
-    if (p_.end_requested) return false;
-    const Status appended = file_.append(fixed_width_line(&asc_, ASC::layout()));
-    // A file that refuses a line refuses the next ones too: one report.
-    if (!appended) {
-      stop(with_file(under_final_name(appended)));
-      return false;
-    }
-    ++written_;
-    if (applicant_copied_) ++found_;
-    ++p_.GLO.I;
-    progress_step();
+    Pending& r = pending_.emplace_back();
+    result_to_line().copy(&p_.son, &r.line);
+    r.total = p_.son.TOPLAM;
+    r.line.TOPLAM = std::to_string(r.total);
+    // Only a row with exactly the result's number is copied: a result whose
+    // own number is blank or not one has none.
+    if (database::student_number(p_.son.OGRNO.view())) r.number = rtrim(p_.son.OGRNO.view());
+    if (pending_.size() == database::kLookUpBatch && !write_pending()) return false;
   }
   // A failed read of the result file ends the export: the lines would not be
   // every result's.
@@ -152,10 +135,31 @@ bool AsciiExport::write_lines() {
   return false;
 }
 
+bool AsciiExport::write_pending() {
+  fill_from_applicants();
+  for (const Pending& r : pending_) {
+    const Status appended = file_.append(fixed_width_line(&r.line, ASC::layout()));
+    // A file that refuses a line refuses the next ones too: one report.
+    if (!appended) {
+      stop(with_file(under_final_name(appended)));
+      return false;
+    }
+    ++written_;
+    if (r.copied) ++found_;
+    ++p_.GLO.I;
+    progress_step();
+  }
+  pending_.clear();
+  return true;
+}
+
 void AsciiExport::open_applicants() {
   applicants_ready_ = p_.BURS().is_open();
   if (!applicants_ready_) {
-    const Status s = p_.BURS().open(database::read_connection_setting(p_.registry_file));
+    // The connection text may hold a password: wiped once it has served.
+    std::string connection = database::read_connection_setting(p_.registry_file);
+    const Status s = p_.BURS().open(connection);
+    database::wipe(connection);
     if (!s) {
       ++failures_;
       frontend_.message(std::string(kTableOpenFailedText) + s.text() +
@@ -165,7 +169,7 @@ void AsciiExport::open_applicants() {
     opened_applicants_ = true;
     applicants_ready_ = true;
   }
-  const Status s = p_.BURS().prepare(kApplicantQuery);
+  const Status s = p_.BURS().prepare_look_up();
   if (s) return;
   applicants_ready_ = false;
   report_database(s);
@@ -178,27 +182,32 @@ void AsciiExport::close_applicants() {
   p_.BURS().close();
 }
 
-void AsciiExport::fill_from_applicant() {
-  applicant_copied_ = false;
+void AsciiExport::fill_from_applicants() {
   if (!applicants_ready_) return;
-  // Only a row with exactly the result's number is copied: a result whose
-  // own number is blank or not one has none.
-  const auto number = database::student_number(p_.son.OGRNO.view());
-  if (!number) return;
-  Status s = p_.BURS().execute(applicant_lookup_params(p_.son.OGRNO.view()));
+  numbers_.clear();
+  for (const Pending& r : pending_) {
+    if (!r.number.empty()) numbers_.push_back(r.number);
+  }
+  if (numbers_.empty()) return;
+  Status s = p_.BURS().look_up(numbers_);
   if (!s) return report_database(s);
+  std::size_t which = 0;
   for (;;) {
-    s = p_.BURS().next(p_.brs);
+    s = p_.BURS().next_found(p_.brs, which);
     if (s.is(Code::NoRecord)) return;
     if (!s) return report_database(s);
-    // The number as the database holds it, as the evaluation reads it: a
-    // longer one, cut to the field, would pass for the result's.
-    std::string_view as_read = p_.BURS().number_as_read();
-    if (as_read.empty()) as_read = p_.brs.OGRNO.view();
-    if (database::student_number(as_read) != number) continue;
-    applicant_to_line().copy(&p_.brs, &asc_);
-    asc_.TOPLAM = std::to_string(p_.son.TOPLAM);
-    applicant_copied_ = true;
+    // Of several rows of one number (followed by more or fewer blanks) the
+    // line holds the one the key's order gives last, as a look-up of that
+    // number alone reads them.
+    const std::size_t length =
+        p_.BURS().number_as_read().empty() ? p_.brs.OGRNO.view().size() : p_.BURS().number_as_read().size();
+    for (Pending& r : pending_) {
+      if (r.number != numbers_[which] || (r.copied && length < r.copied_length)) continue;
+      applicant_to_line().copy(&p_.brs, &r.line);
+      r.line.TOPLAM = std::to_string(r.total);
+      r.copied = true;
+      r.copied_length = length;
+    }
   }
 }
 

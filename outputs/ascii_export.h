@@ -22,25 +22,6 @@
 namespace burs::outputs {
 
 inline constexpr std::string_view kAsciiFileName = "BILGI.TXT";
-// The look-up of one applicant, prepared once and run for every result with
-// the parameters of applicant_lookup_params: the rows whose number begins
-// with the result's number. The range on the key, which its index serves,
-// runs from the number to the number followed by "0": it holds the number
-// alone or followed by blanks, and leaves out numbers that go on with digits
-// or letters, which are never copied. The pattern is joined to '': a bare
-// parameter as a LIKE pattern makes SQLite compile the statement anew for
-// every value it is run with (in case an index could serve the pattern).
-inline constexpr std::string_view kApplicantQuery =
-    "SELECT * FROM BURS WHERE OGRNO >= ? AND OGRNO < ? AND OGRNO LIKE ? || '' ESCAPE '!'";
-
-// The LIKE pattern of the look-up: the number without trailing spaces, "%",
-// LIKE wildcards and the escape character written with '!' before them.
-std::string applicant_prefix_pattern(std::string_view number);
-
-// The look-up's parameters for a result's number: the number without
-// trailing spaces, the same followed by "0", and its LIKE pattern.
-std::vector<std::string> applicant_lookup_params(std::string_view number);
-
 // The header line: the column titles, each cut to its field, blanks in the
 // others.
 std::string ascii_header_line();
@@ -64,10 +45,22 @@ class AsciiExport : public reports::ReportWindow {
   void clean_up() override;
 
  private:
+  // A result read whose line is not written yet.
+  struct Pending {
+    ASC line;
+    std::int32_t total = 0;
+    std::string number;             // the number to look up, without trailing blanks; empty when it is none
+    bool copied = false;            // the line holds an applicant's row
+    std::size_t copied_length = 0;  // the length of that row's number as read
+  };
+
   void export_all();
   // The header and one line per result into the open file; true when every
   // result was written.
   bool write_lines();
+  // Looks the pending results up in one run of the look-up and writes their
+  // lines in their order; false when the file refused a line.
+  bool write_pending();
   // Opens the applicant table when it is not open yet, as the evaluation
   // does (a failure is shown once in a message box), and prepares the
   // look-up.
@@ -75,19 +68,20 @@ class AsciiExport : public reports::ReportWindow {
   // Closes the applicant table if the export opened it, so that an
   // evaluation later in this run opens it afresh.
   void close_applicants();
-  // Fills the line from the applicant's rows that carry exactly the result's
-  // number; a failed look-up ends there and is reported once per export.
-  void fill_from_applicant();
+  // Fills each pending line from the applicant's rows that carry exactly the
+  // result's number; a failed look-up ends there and is reported once per
+  // export.
+  void fill_from_applicants();
   void report_database(const Status& s);
   void stop(std::string_view text);
 
   ui::Frontend& frontend_;
   store::TextWriter file_;
-  ASC asc_;
+  std::vector<Pending> pending_;
+  std::vector<std::string> numbers_;  // the numbers of one look-up
   bool applicants_ready_ = false;
   bool opened_applicants_ = false;  // the table was opened by this export
   bool database_reported_ = false;
-  bool applicant_copied_ = false;
   std::int64_t written_ = 0;
   std::int64_t found_ = 0;
   int failures_ = 0;

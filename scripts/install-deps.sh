@@ -20,6 +20,8 @@ packages=(
   # tests: a real database server with its ODBC driver, a display, an
   # independent reader of the written workbooks, one of the printed pages
   postgresql odbc-postgresql xvfb xauth python3-openpyxl poppler-utils
+  # tests: a second real database server, MariaDB, with its ODBC driver
+  mariadb-server odbc-mariadb
   # the fault campaign: fuzzing with libFuzzer, kills at chosen system
   # calls, looking into the written workbooks
   clang libclang-rt-dev strace unzip gdb

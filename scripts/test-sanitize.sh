@@ -2,8 +2,9 @@
 # Builds every test with the address and undefined-behaviour sanitizers in a
 # build directory of its own (build-sanitize, or BURS_SANITIZE_BUILD_DIR) and
 # runs them all. Undefined behaviour ends the test that meets it; leaks are
-# reported. Uses the test PostgreSQL server named by BURS_TEST_PG_CONN, or
-# starts one of its own when that is not set.
+# reported. Uses the test PostgreSQL and MariaDB servers named by
+# BURS_TEST_PG_CONN and BURS_TEST_MARIADB_CONN, or starts its own where one
+# is not set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BURS_SANITIZE_BUILD_DIR:-build-sanitize}
@@ -20,9 +21,16 @@ cmake -S . -B "$build" -DBURS_WERROR=$werror -DBURS_BENCH=OFF -DCMAKE_BUILD_TYPE
   "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
+stop_servers=()
+trap 'for stop in "${stop_servers[@]}"; do "$stop"; done' EXIT
 if [ -z "${BURS_TEST_PG_CONN:-}" ]; then
   source scripts/test-postgres.sh
+  stop_servers+=(stop_test_postgres)
   start_test_postgres
-  trap stop_test_postgres EXIT
+fi
+if [ -z "${BURS_TEST_MARIADB_CONN:-}" ]; then
+  source scripts/test-mariadb.sh
+  stop_servers+=(stop_test_mariadb)
+  start_test_mariadb
 fi
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

@@ -9,10 +9,13 @@ werror=OFF
 if [ "${CI:-}" = true ]; then werror=ON; fi
 cmake -S . -B "$build" -DBURS_WERROR=$werror >/dev/null
 cmake --build "$build" -j"$(nproc)"
-# A PostgreSQL server of the tests' own, on the loopback address.
+# A PostgreSQL and a MariaDB server of the tests' own, on the loopback
+# address, stopped however the tests end.
 source scripts/test-postgres.sh
+source scripts/test-mariadb.sh
+trap 'stop_test_mariadb; stop_test_postgres' EXIT
 start_test_postgres
-trap stop_test_postgres EXIT
+start_test_mariadb
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
 # The same tests again, built with the address and undefined-behaviour
 # sanitizers (BURS_SANITIZE=0 leaves this out outside the CI).

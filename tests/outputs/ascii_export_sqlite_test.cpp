@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/applicants.h"
 #include "database/connection_setting.h"
 #include "database/demo_data.h"
 #include "database/odbc_applicant_table.h"
@@ -52,10 +53,9 @@ class AsciiExportSqlite : public test::TempDirTest {
 
 TEST_F(AsciiExportSqlite, LookUpIsServedByTheKeysIndex) {
   OdbcConnection db(connection);
-  // Every parameter the pattern of a number: a value without a wildcard
-  // would let a prefix match pass for an equality.
-  const std::vector<std::string> params(burs::test::parameter_count(kApplicantQuery), "20200000007%");
-  const auto plan = db.rows("EXPLAIN QUERY PLAN " + std::string(kApplicantQuery), params);
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= 100; ++i) numbers.push_back(std::to_string(20200000000LL + i * 31));
+  const auto plan = db.rows("EXPLAIN QUERY PLAN " + database::look_up_sql(), database::look_up_params(numbers));
   ASSERT_FALSE(plan.empty());
   for (const auto& step : plan) {
     ASSERT_FALSE(step.empty());

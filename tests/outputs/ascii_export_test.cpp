@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "database/applicants.h"
 #include "outputs_fixture.h"
 #include "records/calendar.h"
 #include "ui/recorder.h"
@@ -21,6 +22,12 @@ namespace {
 std::string field(const std::string& line, const char* name) {
   const Field& f = ASC::layout().field(name);
   return line.substr(f.offset, f.size);
+}
+
+// A student number as the result file holds it: 11 digits.
+std::string number11(std::int64_t n) {
+  std::string s = std::to_string(n);
+  return std::string(11 - s.size(), '0') + s;
 }
 
 std::string padded(std::string_view text, std::size_t width) {
@@ -113,9 +120,9 @@ TEST_F(AsciiExportTest, LineTakesTheApplicantsCurrentAnswersAndTheResultsTotal) 
   EXPECT_EQ(field(l, "OGRSOY"), padded("", 20));  // the row's empty surname, not the result's
   EXPECT_EQ(field(l, "TOPLAM"), "87  ");
   // Looked up by bound parameters; the statement never carries the number.
-  EXPECT_EQ(applicants->prepares, std::vector<std::string>{std::string(kApplicantQuery)});
+  EXPECT_EQ(applicants->prepares, std::vector<std::string>{database::look_up_sql()});
   ASSERT_EQ(applicants->executes.size(), 1u);
-  EXPECT_EQ(applicants->executes[0], (std::vector<std::string>{"00000000123", "000000001230", "00000000123%"}));
+  EXPECT_EQ(applicants->executes[0], database::look_up_params({"00000000123"}));
 }
 
 // Line breaks, tabs and other control bytes in applicants' texts become
@@ -150,22 +157,35 @@ TEST_F(AsciiExportTest, ControlCharactersInTextsKeepEveryLineWhole) {
   EXPECT_EQ(field(all.substr(3221, 3219), "OGRADI"), padded("Ad Soyad", 20));
 }
 
-TEST_F(AsciiExportTest, OneStatementPreparedOnceAndRunForEveryResult) {
-  for (int i = 1; i <= 5; ++i) {
-    add(i, 100 - i);
-    applicant("0000000000" + std::to_string(i));
+// The results are looked up a hundred at a time, in their order, by one
+// statement prepared once; the lines keep the results' order.
+TEST_F(AsciiExportTest, OneStatementPreparedOnceAndRunForEveryHundredResults) {
+  const int n = 250;
+  for (int i = 1; i <= n; ++i) {
+    add(i, 1000 - i);
+    if (i % 3 != 0) applicant(number11(i));
   }
   SON blank;  // a result without a number has no row to look up
   blank.TOPLAM = 10;
   ASSERT_TRUE(p->SONUC.add(blank));
   ASSERT_TRUE(p->BURS().open(""));
   const auto lines = run_export();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_TRUE(applicants->selects.empty()) << "no statement per result";
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(n) + 2);
+  EXPECT_EQ(applicants->selects.size(), 1u) << "the table's columns, once; no statement per result";
   EXPECT_EQ(applicants->prepares.size(), 1u);
-  ASSERT_EQ(applicants->executes.size(), 5u);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(applicants->executes[i][0], "0000000000" + std::to_string(i + 1));
-  for (std::size_t i = 1; i <= 5; ++i) EXPECT_EQ(field(lines[i], "BABAEGT"), "05") << i;
+  ASSERT_EQ(applicants->executes.size(), 3u);
+  for (std::size_t b = 0; b < 3; ++b) {
+    ASSERT_EQ(applicants->executes[b].size(), 2 * database::kLookUpBatch);
+    EXPECT_EQ(applicants->executes[b][0], number11(static_cast<std::int64_t>(b) * 100 + 1)) << b;
+  }
+  EXPECT_EQ(applicants->executes[2][2 * 49], number11(250));
+  EXPECT_EQ(applicants->executes[2][2 * 50], number11(201)) << "the places past the last number";
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(field(lines[i], "OGRNO"), number11(i));
+    EXPECT_EQ(field(lines[i], "BABAEGT"), i % 3 != 0 ? "05" : "03") << i;
+  }
+  EXPECT_EQ(field(lines[n + 1], "OGRNO"), padded("", 11));
+  EXPECT_EQ(written, n + 1);
 }
 
 TEST_F(AsciiExportTest, OnlyTheRowWithExactlyTheResultsNumberIsCopied) {
@@ -225,13 +245,15 @@ TEST_F(AsciiExportTest, RowsOfOtherNumbersLeaveTheResultsAnswers) {
   EXPECT_EQ(field(lines[1], "BIRADI"), std::string(40, 'U') + " ");
   EXPECT_EQ(field(lines[1], "BOLADI"), padded(from_utf8("İNŞAAT"), 41));
   EXPECT_EQ(field(lines[1], "TOPLAM"), "60  ");
-  EXPECT_EQ(applicants->executes.at(0).at(2), "123%");
-  EXPECT_EQ(applicants->executes.at(1).at(2), "00000000077%");
+  ASSERT_EQ(applicants->executes.size(), 1u);
+  EXPECT_EQ(applicants->executes[0][0], "123");
+  EXPECT_EQ(applicants->executes[0][2], "00000000077");
 }
 
 TEST_F(AsciiExportTest, ClosesTheApplicantTableOnlyWhenItOpenedItHoweverItEnds) {
   // `fail_at_read`: the result file fails when the table is read that many
-  // times, and the stop prompt is answered with `answer`.
+  // times (while the first hundred results are looked up, so that reading
+  // the next one fails), and the stop prompt is answered with `answer`.
   const struct {
     bool open_before;
     int fail_at_read;
@@ -244,6 +266,7 @@ TEST_F(AsciiExportTest, ClosesTheApplicantTableOnlyWhenItOpenedItHoweverItEnds) 
   };
   add(123, 87);
   add(124, 86);
+  for (int i = 0; i < 100; ++i) add(1000 + i, 10);
   applicant("00000000123");
   applicant("00000000124");
   for (const auto& c : cases) {
@@ -305,8 +328,8 @@ TEST_F(AsciiExportTest, DatabaseFailuresAreReportedOnceAndLinesKeepTheResults) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_NE(ui.messages()[0].find(c.text), std::string::npos) << ui.messages()[0];
     EXPECT_TRUE(ui.stops().empty());
-    // A failed read ends its look-up: one read per result.
-    EXPECT_EQ(applicants->reads, c.open_fails ? 0 : 2);
+    // A failed read ends its look-up: one read for both results.
+    EXPECT_EQ(applicants->reads, c.open_fails ? 0 : 1);
     EXPECT_TRUE(closed);
   }
 }

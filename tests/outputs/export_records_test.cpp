@@ -115,13 +115,5 @@ TEST(TextListingName, DropsFourCharactersAndAddsSTxt) {
   for (const auto& c : cases) EXPECT_EQ(outputs::text_listing_name(c.ranking), c.text) << c.ranking;
 }
 
-TEST(ApplicantLookUp, PatternIsThePrefixWithWildcardsEscaped) {
-  EXPECT_EQ(outputs::applicant_prefix_pattern("00000000123"), "00000000123%");
-  EXPECT_EQ(outputs::applicant_prefix_pattern("123        "), "123%");
-  EXPECT_EQ(outputs::applicant_prefix_pattern("1_2%3!"), "1!_2!%3!!%");
-  // The statement carries no number of its own.
-  EXPECT_EQ(std::string(outputs::kApplicantQuery).find_first_of("0123456789"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace burs

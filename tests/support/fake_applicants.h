@@ -4,9 +4,8 @@
 // over rows the test gives, with failures the test can arrange, and a log of
 // what it was asked. A select yields every row. An execute answers as a
 // database with a byte-order collation answers the export's look-up: with
-// the parameters (from, below, pattern), the rows whose number is at least
-// `from`, below `below` and begins with the pattern's prefix (the text before
-// its final '%', '!' escaping).
+// the parameters (from, below) pair after pair, the rows whose number is at
+// least `from` and below `below` of any pair, in the table's order.
 
 #include <cstddef>
 #include <functional>
@@ -34,6 +33,8 @@ class FakeApplicants : public database::Applicants {
   // with it, and so does every later read.
   std::optional<Status> read_failure;
   std::size_t fail_at = 0;
+  // What non_text_columns answers.
+  std::vector<std::string> non_text;
   // When set, runs before every read with the number of reads so far.
   std::function<void(int)> before_read;
 
@@ -72,25 +73,20 @@ class FakeApplicants : public database::Applicants {
   Status execute(const std::vector<std::string>& params) override {
     executes.push_back(params);
     if (!prepared_) return Status::error(Code::Io, "Hazır komut yok");
-    if (params.size() != 3) return Status::error(Code::Io, "Değer sayısı yanlış");
-    std::string prefix;
-    const std::string& pattern = params[2];
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-      if (pattern[i] == '!' && i + 1 < pattern.size()) {
-        prefix += pattern[++i];
-      } else if (pattern[i] == '%' && i + 1 == pattern.size()) {
-        break;
-      } else {
-        prefix += pattern[i];
-      }
-    }
+    if (params.size() % 2 != 0) return Status::error(Code::Io, "Değer sayısı yanlış");
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string_view n = number_of(i);
-      if (n >= params[0] && n < params[1] && n.substr(0, prefix.size()) == prefix) found.push_back(i);
+      for (std::size_t k = 0; k < params.size(); k += 2) {
+        if (n >= params[k] && n < params[k + 1]) {
+          found.push_back(i);
+          break;
+        }
+      }
     }
     return start(std::move(found));
   }
+  std::vector<std::string> non_text_columns() const override { return non_text; }
   Status next(BRS& rec) override {
     if (before_read) before_read(reads);
     ++reads;

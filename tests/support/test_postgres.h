@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -71,7 +72,10 @@ class PgDatabase {
   const std::string& name() const { return name_; }
 
   // Runs a statement; throws with the database's text when it fails.
-  void exec(const std::string& sql) { conn_->exec(sql); }
+  void exec(const std::string& sql, const OdbcConnection::Params& params = {}) {
+    types_.clear();  // the statement may change a column's type
+    conn_->exec(sql, params);
+  }
 
   // Adds a row to `table`: the given columns (UTF-8 texts, nothing for
   // NULL), the others NULL. Values are bound, each cast to the column's type.
@@ -119,6 +123,8 @@ class PgDatabase {
  private:
   // The server's type of a column, as the database reports it.
   std::string type_of(const std::string& table, const std::string& column) {
+    const auto known = types_.find(table + "." + column);
+    if (known != types_.end()) return known->second;
     const auto dot = table.find('.');
     const std::string schema = dot == std::string::npos ? "ogr" : table.substr(0, dot);
     const std::string bare = dot == std::string::npos ? table : table.substr(dot + 1);
@@ -127,7 +133,7 @@ class PgDatabase {
         "JOIN pg_namespace n ON c.relnamespace = n.oid WHERE n.nspname = lower(?) AND c.relname = lower(?) AND "
         "a.attname = lower(?)",
         {schema, bare, column});
-    return t.empty() ? "text" : t;
+    return types_[table + "." + column] = t.empty() ? "text" : t;
   }
 
   static std::string with_database(const std::string& conn, const std::string& db) {
@@ -151,6 +157,7 @@ class PgDatabase {
   std::string name_;
   std::string connection_;
   std::unique_ptr<OdbcConnection> conn_;
+  std::map<std::string, std::string> types_;  // the columns' types, as found
 };
 
 }  // namespace burs::test

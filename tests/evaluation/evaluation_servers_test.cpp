@@ -1,8 +1,10 @@
-// The evaluation run through the real applicant table over ODBC, against the
-// tests' PostgreSQL server (skipped when BURS_TEST_PG_CONN is not set).
+// The evaluation run through the real applicant table over ODBC, against
+// each real server of the tests (PostgreSQL, MariaDB; each skipped when its
+// server is not running).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,13 +13,14 @@
 #include "evaluation/evaluation_run.h"
 #include "records/cp1254.h"
 #include "support/program_fixture.h"
-#include "support/test_postgres.h"
+#include "support/test_servers.h"
 #include "ui/recorder.h"
 
 namespace burs::evaluation {
 namespace {
 
 using test::PgDatabase;
+using test::ServerKind;
 
 // The real table, with a hook before each read.
 class WatchedTable : public database::Applicants {
@@ -37,16 +40,17 @@ class WatchedTable : public database::Applicants {
     return inner_->next(rec);
   }
   std::string_view number_as_read() const override { return inner_->number_as_read(); }
+  std::vector<std::string> non_text_columns() const override { return inner_->non_text_columns(); }
 
  private:
   std::unique_ptr<database::Applicants> inner_;
 };
 
-class EvaluationPg : public test::ProgramTest<WatchedTable> {
+class EvaluationServers : public test::ProgramTest<WatchedTable>, public ::testing::WithParamInterface<ServerKind> {
  protected:
   void SetUp() override {
-    if (!PgDatabase::available()) GTEST_SKIP() << PgDatabase::skip_reason();
-    db = std::make_unique<PgDatabase>();
+    if (!test::ServerDatabase::available(GetParam())) GTEST_SKIP() << test::ServerDatabase::skip_reason(GetParam());
+    db = test::ServerDatabase::make(GetParam());
     ASSERT_NO_FATAL_FAILURE(make_program(std::make_unique<WatchedTable>(database::make_odbc_applicant_table())));
     window = rec.open_progress_window("DEGERLENDIRME", 0, 100, 3);
   }
@@ -65,15 +69,17 @@ class EvaluationPg : public test::ProgramTest<WatchedTable> {
     return program->SONUC.get(store::NOKEY, s).is_ok();
   }
 
-  std::unique_ptr<PgDatabase> db;
+  bool postgres() const { return GetParam() == ServerKind::PostgreSql; }
+
+  std::unique_ptr<test::ServerDatabase> db;
   ui::Recorder rec;
   std::unique_ptr<ui::Window> window;
 };
 
-TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
-  db->exec(
-      "ALTER TABLE ogr.burs ALTER COLUMN ogradi TYPE text, ALTER COLUMN ogrsoy TYPE text, "
-      "ALTER COLUMN ogrno TYPE text");
+TEST_P(EvaluationServers, EvaluatesTheFixtureTable) {
+  db->set_type("OGRADI", "text");
+  db->set_type("OGRSOY", "text");
+  db->set_type("OGRNO", postgres() ? "text" : "varchar(20)");  // MariaDB keys no TEXT without a length
   // Scored answers through the real columns: 30 (father 29) + 50 (mother 29) + 100 + 6 + 10 (K1IS),
   // and 10 for EV, which the full row fills with "E".
   auto scored = PgDatabase::full_row("00000000001");
@@ -117,12 +123,16 @@ TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
   EXPECT_EQ(s.TOPLAM, 777);
   EXPECT_FALSE(stored("00000000005", s));
 
+  // The rows, and so the messages about them, come in the server's order.
   const auto m = rec.messages();
   ASSERT_EQ(m.size(), 6u);
-  EXPECT_NE(m[0].find("\"12AB\""), std::string::npos) << m[0];
-  EXPECT_NE(m[1].find("\"123456789012\""), std::string::npos) << m[1];
-  EXPECT_EQ(m[3], "00000000004 numaralı öğrencinin bilgileri önceden bulunmaktadır...");
-  EXPECT_EQ(m[4], "00000000004 777");
+  auto shown = [&](const std::string& part) {
+    return std::count_if(m.begin(), m.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(shown("\"12AB\""), 1);
+  EXPECT_EQ(shown("\"123456789012\""), 1);
+  EXPECT_EQ(shown("00000000004 numaralı öğrencinin bilgileri önceden bulunmaktadır..."), 1);
+  EXPECT_EQ(shown("00000000004 777"), 1);
   EXPECT_EQ(m[5], "Önceden kaydedilmiş 1 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
 
   // Rows come in the database's order; look them up by number.
@@ -137,7 +147,44 @@ TEST_F(EvaluationPg, EvaluatesTheFixtureTable) {
   }
 }
 
-TEST_F(EvaluationPg, LostServerEndsTheRunAndKeepsWhatWasStored) {
+// Codes kept as numbers arrive without their leading zeros and would change
+// the scores: the columns are named in one stop prompt before anything is
+// scored; going on scores as read, ending stores nothing.
+TEST_P(EvaluationServers, TextColumnsHoldingNumbersAreNamedBeforeScoring) {
+  const std::string number_type = postgres() ? "numeric(2)" : "decimal(2)";
+  db->set_type("BABAMESLEK", number_type);
+  db->set_type("GELIR", number_type);
+  auto row = PgDatabase::full_row("00000000001");
+  PgDatabase::set(row, "BABAMESLEK", "29");
+  PgDatabase::set(row, "GELIR", "01");
+  db->insert(row);
+  for (const ui::StopAnswer answer : {ui::StopAnswer::End, ui::StopAnswer::GoOn}) {
+    SCOPED_TRACE(answer == ui::StopAnswer::End ? "end" : "go on");
+    rec.events.clear();
+    program->BURS().close();  // each run opens the table
+    rec.stop_answers = {answer};
+    program->end_requested = false;
+    auto run = run_once(db->connection());
+    const auto stops = rec.stops();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].rfind("Başvuru tablosunun şu sütunları metin değil: BABAMESLEK (", 0), 0u) << stops[0];
+    EXPECT_NE(stops[0].find(", GELIR ("), std::string::npos) << stops[0];
+    EXPECT_NE(stops[0].find("CHAR ya da VARCHAR"), std::string::npos) << stops[0];
+    EXPECT_EQ(run->count(), answer == ui::StopAnswer::End ? 0 : 1);
+    EXPECT_EQ(stored_count(), answer == ui::StopAnswer::End ? 0 : 1);
+  }
+  SON s;
+  ASSERT_TRUE(stored("00000000001", s));
+  EXPECT_EQ(s.GELIR.value(), "1") << "scored as read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, EvaluationServers, test::kServers, test::server_name);
+
+// The server ends the connection during the run (PostgreSQL's own means).
+class EvaluationPg : public EvaluationServers {};
+
+TEST_P(EvaluationPg, LostServerEndsTheRunAndKeepsWhatWasStored) {
+  auto& pg = static_cast<test::PgServerDatabase&>(*db).pg();
   for (int i = 1; i <= 60; ++i) {
     db->insert({{"OGRNO", std::to_string(i)}, {"HDUR", "1"}, {"GELIR", "0" + std::to_string(1 + i % 9)}});
   }
@@ -146,8 +193,8 @@ TEST_F(EvaluationPg, LostServerEndsTheRunAndKeepsWhatWasStored) {
   const std::string connection = db->connection() + ";UseDeclareFetch=1;Fetch=10";
   table->before_read = [&](int n) {
     if (n == 25) {
-      db->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + db->name() +
-               "' AND pid <> pg_backend_pid()");
+      pg.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + pg.name() +
+              "' AND pid <> pg_backend_pid()");
     }
   };
   auto run = run_once(connection);
@@ -168,6 +215,8 @@ TEST_F(EvaluationPg, LostServerEndsTheRunAndKeepsWhatWasStored) {
   ASSERT_TRUE(program->SONUC.open());
   EXPECT_EQ(stored_count(), stored_before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, EvaluationPg, ::testing::Values(ServerKind::PostgreSql), test::server_name);
 
 }  // namespace
 }  // namespace burs::evaluation
