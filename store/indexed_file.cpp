@@ -188,14 +188,23 @@ std::string directory_holding(const std::string& path) {
 void set_after_check_hook(std::function<void(const std::string&)> hook) { after_check_hook() = std::move(hook); }
 
 namespace {
-KeyForm& key_form_in_use() {
-  static KeyForm form = kKeyForm;
-  return form;
+int& layout_version_in_use() {
+  static int version = kLayoutVersion;
+  return version;
 }
+// The form of a version's keys: the current form came with version 1.
+KeyForm key_form_of(int version) { return version < 1 ? KeyForm::CaseInEachText : KeyForm::CaseLast; }
+// The earliest version that a reader reads as it is; one before it must be
+// brought up to date by a writer first.
+constexpr int kEarliestReadAsIs = 0;
 }  // namespace
 
-KeyForm current_key_form() { return key_form_in_use(); }
-void set_key_form_for_tests(KeyForm form) { key_form_in_use() = form; }
+int current_layout_version() { return layout_version_in_use(); }
+void set_layout_version_for_tests(int version) { layout_version_in_use() = version; }
+KeyForm current_key_form() { return key_form_of(current_layout_version()); }
+void set_key_form_for_tests(KeyForm form) {
+  layout_version_in_use() = form == KeyForm::CaseInEachText ? 0 : kLayoutVersion;
+}
 
 void set_file_system_probe(FileSystemProbe probe) { file_system_probe() = std::move(probe); }
 
@@ -229,7 +238,8 @@ struct IndexedFile::Impl {
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
-  // The form of the file's keys (its user_version).
+  // The file's layout version (its user_version) and the form of its keys.
+  int version = current_layout_version();
   KeyForm key_form = current_key_form();
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
@@ -386,49 +396,90 @@ struct IndexedFile::Impl {
     const auto* l = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 1));
     if (!k || !l || std::string(k) != kind.kind_name || std::string(l) != layout_signature(kind))
       return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
-    Stmt version;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version.s, nullptr) != SQLITE_OK ||
-        sqlite3_step(version.s) != SQLITE_ROW)
+    // Every version so far has the fields and keys of today's layout, so
+    // one signature fits them all; a version that changes them keeps its
+    // predecessors' signatures here.
+    Stmt header;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &header.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(header.s) != SQLITE_ROW)
       return db_err("Dosya okunamadı");
-    const int form = sqlite3_column_int(version.s, 0);
-    if (form < 0 || form > static_cast<int>(kKeyForm)) return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
-    key_form = static_cast<KeyForm>(form);
+    const int v = sqlite3_column_int(header.s, 0);
+    if (v < 0) return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+    const int ours = current_layout_version();
+    if (v > ours)
+      return err(Code::NotOurs, "Dosya bu programdan yeni bir kayıt düzeninde: dosyanın düzeni sürüm " +
+                                    std::to_string(v) + ", bu programınki sürüm " + std::to_string(ours) +
+                                    ". Dosyayı yeni sürüm program açabilir");
+    if (read_only && v < kEarliestReadAsIs)
+      return err(Code::NotOurs, "Dosya eski bir kayıt düzeninde: dosyanın düzeni sürüm " + std::to_string(v) +
+                                    ", bu programınki sürüm " + std::to_string(ours) +
+                                    ". Dosyayı önce bir kez yazmak için açın");
+    version = v;
+    key_form = key_form_of(v);
     return Status::ok();
   }
 
-  // Keys of an earlier form written anew in the current one, in one
-  // transaction, their indexes dropped meanwhile (a key of one form might
-  // equal another record's key of the other form).
-  Status rebuild_keys() {
-    if (key_form == current_key_form()) return Status::ok();
-    const auto& defs = kind.layout->keys;
-    if (auto s = exec("BEGIN IMMEDIATE", "Dosyanın anahtarları yenilenemedi"); !s) return s;
+  // Brings a file of an earlier version up to date in one transaction: each
+  // version's step in turn, then the new version number. A failure leaves
+  // the file as it was.
+  Status upgrade() {
+    const int to = current_layout_version();
+    if (version >= to) return Status::ok();
+    constexpr const char* kFailed = "Dosya yeni kayıt düzenine getirilemedi";
+    if (auto s = exec("BEGIN IMMEDIATE", kFailed); !s) return s;
     auto failed = [&](Status s) {
-      (void)exec("ROLLBACK", "Dosyanın anahtarları yenilenemedi");
+      // A rollback that fails leaves SQLite to roll back at the next open.
+      (void)exec("ROLLBACK", kFailed);
       return s;
     };
+    for (int v = version + 1; v <= to; ++v) {
+      if (auto s = step_to(v); !s) return failed(s);
+    }
+    if (auto s = exec("PRAGMA user_version=" + std::to_string(to) + ";COMMIT", kFailed); !s) return failed(s);
+    version = to;
+    key_form = key_form_of(to);
+    last_seq = 0;
+    fetched_seq = 0;
+    return Status::ok();
+  }
+
+  // What version `v` changed, made in a file of version v - 1.
+  Status step_to(int v) {
+    switch (v) {
+      case 1:
+        return rewrite_keys(key_form_of(1));
+      default:
+        return Status::ok();
+    }
+  }
+
+  // Every key written anew in `form`, inside upgrade()'s transaction, the
+  // indexes dropped meanwhile (a key of one form might equal another
+  // record's key of the other form).
+  Status rewrite_keys(KeyForm form) {
+    const auto& defs = kind.layout->keys;
     std::vector<std::pair<long long, std::vector<std::string>>> rows;
     {
       Stmt all;
-      if (auto s = prepare(all, select_of(nullptr) + " FROM " + kRecordsTable); !s) return failed(s);
+      if (auto s = prepare(all, select_of(nullptr) + " FROM " + kRecordsTable); !s) return s;
       std::vector<char> rec(kind.layout->record_size);
       int rc;
       while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
         read_row(all.s, rec.data());
         std::vector<std::string> ks(keys.size());
-        for (std::size_t k = 0; k < keys.size(); ++k) encode_key(keys[k], rec.data(), ks[k], current_key_form());
+        for (std::size_t k = 0; k < keys.size(); ++k) encode_key(keys[k], rec.data(), ks[k], form);
         rows.emplace_back(last_seq, std::move(ks));
       }
-      if (rc != SQLITE_DONE) return failed(db_err("Dosyanın anahtarları yenilenemedi"));
+      if (rc != SQLITE_DONE) return db_err("Dosyanın anahtarları yenilenemedi");
     }
     std::string ddl;
     for (const KeyDef& def : defs) ddl += "DROP INDEX IF EXISTS " + quote_ident(std::string("i_") + def.name) + ";";
-    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return failed(s);
+    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return s;
     std::string sets;
     for (std::size_t k = 0; k < keys.size(); ++k) sets += (k ? "," : "") + key_col(k) + "=?";
     Stmt update;
     if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s)
-      return failed(s);
+      return s;
     for (const auto& [seq, ks] : rows) {
       for (std::size_t k = 0; k < ks.size(); ++k)
         sqlite3_bind_blob(update.s, static_cast<int>(k) + 1, ks[k].data(), static_cast<int>(ks[k].size()),
@@ -436,17 +487,12 @@ struct IndexedFile::Impl {
       sqlite3_bind_int64(update.s, static_cast<int>(ks.size()) + 1, seq);
       const int rc = sqlite3_step(update.s);
       sqlite3_reset(update.s);
-      if (rc != SQLITE_DONE) return failed(db_err("Dosyanın anahtarları yenilenemedi"));
+      if (rc != SQLITE_DONE) return db_err("Dosyanın anahtarları yenilenemedi");
     }
     update.reset();
     ddl.clear();
     for (std::size_t k = 0; k < defs.size(); ++k) ddl += index_of(kind, k, key_col(k));
-    ddl += "PRAGMA user_version=" + std::to_string(static_cast<int>(current_key_form())) + ";COMMIT";
-    if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return failed(s);
-    key_form = current_key_form();
-    last_seq = 0;
-    fetched_seq = 0;
-    return Status::ok();
+    return exec(ddl, "Dosyanın anahtarları yenilenemedi");
   }
 
   // SQLite's check of every page and of every key against its record, at
@@ -711,7 +757,7 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
   ddl += ");";
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += index_of(kind, k, key_col(k));
-  ddl += "PRAGMA user_version=" + std::to_string(static_cast<int>(current_key_form())) + ";";
+  ddl += "PRAGMA user_version=" + std::to_string(current_layout_version()) + ";";
   return ddl;
 }
 
@@ -822,7 +868,7 @@ Status IndexedFile::open() {
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
-  if (auto s = impl->rebuild_keys(); !s) return s;
+  if (auto s = impl->upgrade(); !s) return s;
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {
     // Nobody else sees a staged file before it is published, and a run
