@@ -124,28 +124,35 @@ bool AsciiExport::write_lines() {
   open_applicants();
   if (p_.end_requested) return false;
 
-  p_.son.TOPLAM = kHighestTotal;
-  s = p_.SONUC.set(store::NOTKEY, p_.son);
-  while (s) {
-    s = p_.SONUC.next(p_.son);
-    if (s.is(Code::NoRecord)) return true;
-    if (!s) break;
+  SON from;
+  from.TOPLAM = kHighestTotal;
+  bool ended = false;
+  s = p_.SONUC.for_each(store::NOTKEY, from, [&](const SON& son) {
+    // The applicant's look-up reads the result from the shared buffer.
+    p_.son = son;
     asc_.clear();
-    result_to_line().copy(&p_.son, &asc_);
-    asc_.TOPLAM = std::to_string(p_.son.TOPLAM);
+    result_to_line().copy(&son, &asc_);
+    asc_.TOPLAM = std::to_string(son.TOPLAM);
     fill_from_applicant();
-    if (p_.end_requested) return false;
+    if (p_.end_requested) {
+      ended = true;
+      return false;
+    }
     const Status appended = file_.append(fixed_width_line(&asc_, ASC::layout()));
     // A file that refuses a line refuses the next ones too: one report.
     if (!appended) {
       stop(with_file(under_final_name(appended)));
+      ended = true;
       return false;
     }
     ++written_;
     if (applicant_copied_) ++found_;
     ++p_.GLO.I;
     progress_step();
-  }
+    return true;
+  });
+  if (ended) return false;
+  if (s.is(Code::NoRecord)) return true;
   // A failed read of the result file ends the export: the lines would not be
   // every result's.
   stop(with_file(s));

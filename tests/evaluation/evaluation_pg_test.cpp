@@ -62,7 +62,7 @@ class EvaluationPg : public test::ProgramTest<WatchedTable> {
   }
   bool stored(const char* number, SON& s) {
     s.OGRNO = number;
-    return program->SONUC.get(store::NOKEY, s).is_ok();
+    return program->SONUC.look_up(s.OGRNO.view(), s).is_ok();
   }
 
   std::unique_ptr<PgDatabase> db;
