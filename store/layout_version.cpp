@@ -107,12 +107,10 @@ Status IndexedFile::Impl::rewrite_keys(KeyForm form) {
   std::string sets;
   for (std::size_t k = 0; k < keys.size(); ++k) sets += (k ? "," : "") + key_col(k) + "=?";
   Stmt update;
-  if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s)
-    return s;
+  if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s) return s;
   for (const auto& [seq, ks] : rows) {
     for (std::size_t k = 0; k < ks.size(); ++k)
-      sqlite3_bind_blob(update.s, static_cast<int>(k) + 1, ks[k].data(), static_cast<int>(ks[k].size()),
-                        SQLITE_STATIC);
+      sqlite3_bind_blob(update.s, static_cast<int>(k) + 1, ks[k].data(), static_cast<int>(ks[k].size()), SQLITE_STATIC);
     sqlite3_bind_int64(update.s, static_cast<int>(ks.size()) + 1, seq);
     const int rc = sqlite3_step(update.s);
     sqlite3_reset(update.s);

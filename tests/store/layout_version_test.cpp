@@ -16,6 +16,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
+#include "store/results.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -79,16 +80,23 @@ class LayoutV1Test : public TempDirTest {
 TEST_F(LayoutV1Test, TheResultFileOpensListsAndTakesANewResult) {
   const Listed expected = expected_results();
   ASSERT_EQ(expected.size(), 36u);
+  auto listed = [](Results& r) {
+    Listed out;
+    const Status s = r.for_each(NOKEY, SON(), [&](const SON& each) {
+      out.emplace_back(each.OGRNO.number(), each.TOPLAM);
+      return true;
+    });
+    EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+    return out;
+  };
   {
-    File<SON> reader{result_file_kind()};
-    reader.set_name("Sonuc.tps");
+    Results reader;
     ASSERT_TRUE(reader.open_for_reading());
-    EXPECT_EQ(by_number(reader), expected);
+    EXPECT_EQ(listed(reader), expected);
   }
-  File<SON> writer{result_file_kind()};
-  writer.set_name("Sonuc.tps");
+  Results writer;
   ASSERT_TRUE(writer.open());
-  EXPECT_EQ(by_number(writer), expected);
+  EXPECT_EQ(listed(writer), expected);
   SON added;
   added.OGRNO.set_number(20990000001);
   added.OGRADI = "YENİ";
@@ -100,15 +108,17 @@ TEST_F(LayoutV1Test, TheResultFileOpensListsAndTakesANewResult) {
 
   Listed now = expected;
   now.emplace_back(20990000001, 990);
-  File<SON> again{result_file_kind()};
-  again.set_name("Sonuc.tps");
+  Results again;
   ASSERT_TRUE(again.open_for_reading());
-  EXPECT_EQ(by_number(again), now);
-  SON key;
-  key.TOPLAM = 9999;
-  ASSERT_TRUE(again.set(NOTKEY, key));
-  ASSERT_TRUE(again.next(key));
-  EXPECT_EQ(key.OGRNO.number(), 20990000001) << "the highest total first";
+  EXPECT_EQ(listed(again), now);
+  SON top;
+  top.TOPLAM = 9999;
+  long long first = 0;
+  (void)again.for_each(NOTKEY, top, [&](const SON& each) {
+    first = each.OGRNO.number();
+    return false;
+  });
+  EXPECT_EQ(first, 20990000001) << "the highest total first";
 }
 
 TEST_F(LayoutV1Test, TheRankingFileListsTheResultsFromTheHighestTotalDown) {
