@@ -187,8 +187,10 @@ void BM_OrderedPass(benchmark::State& state) {
     std::unordered_map<std::int64_t, BRS> rows;
     SON son;
     son.TOPLAM = outputs::kHighestTotal;
-    Status s = p.SONUC.set(store::NOTKEY, son);
-    while (s && (s = p.SONUC.next(son))) rows[son.OGRNO.number()];
+    (void)p.SONUC.for_each(store::NOTKEY, son, [&](const SON& r) {
+      rows[r.OGRNO.number()];
+      return true;
+    });
     if (!p.BURS().select("SELECT * FROM BURS ORDER BY OGRNO")) state.SkipWithError("table not read");
     BRS brs;
     while (p.BURS().next(brs)) {
@@ -206,18 +208,18 @@ void BM_OrderedPass(benchmark::State& state) {
     (void)file.append(fixed_width_line(&asc, ASC::layout()));
     found = 0;
     son.TOPLAM = outputs::kHighestTotal;
-    s = p.SONUC.set(store::NOTKEY, son);
-    while (s && (s = p.SONUC.next(son))) {
+    (void)p.SONUC.for_each(store::NOTKEY, son, [&](const SON& r) {
       asc.clear();
-      result_to_line.copy(&son, &asc);
-      const auto at = rows.find(son.OGRNO.number());
+      result_to_line.copy(&r, &asc);
+      const auto at = rows.find(r.OGRNO.number());
       if (at != rows.end() && !at->second.OGRNO.blank()) {
         applicant_to_line.copy(&at->second, &asc);
         ++found;
       }
-      asc.TOPLAM = std::to_string(son.TOPLAM);
+      asc.TOPLAM = std::to_string(r.TOPLAM);
       (void)file.append(fixed_width_line(&asc, ASC::layout()));
-    }
+      return true;
+    });
     (void)file.close();
   }
   state.counters["results"] = f.results();

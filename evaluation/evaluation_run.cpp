@@ -129,9 +129,10 @@ void EvaluationRun::warn_non_text_columns() {
 }
 
 void EvaluationRun::store_result(const RunningTotal& total) {
-  copy_applicant_to_result(p_.brs, p_.son);
-  p_.son.TOPLAM = total.value();
-  const Status st = p_.SONUC.add(p_.son);
+  SON result;
+  copy_applicant_to_result(p_.brs, result);
+  result.TOPLAM = total.value();
+  const Status st = p_.SONUC.add(result);
   if (st) {
     ++stored_;
     progress_.step();
@@ -161,10 +162,10 @@ void EvaluationRun::warn_duplicate(const std::string& text) {
 void EvaluationRun::report_duplicate() {
   const std::string number(p_.brs.OGRNO.view());
   warn_duplicate(number + " numaralı öğrencinin bilgileri önceden bulunmaktadır...");
-  p_.son.OGRNO.set_number(p_.brs.OGRNO.number());
-  const Status st = p_.SONUC.get(store::NOKEY, p_.son);
+  SON stored;
+  const Status st = p_.SONUC.look_up(number, stored);
   if (st) {
-    warn_duplicate(std::string(p_.son.OGRNO.view()) + " " + std::to_string(p_.son.TOPLAM));
+    warn_duplicate(std::string(stored.OGRNO.view()) + " " + std::to_string(stored.TOPLAM));
   } else {
     warn_duplicate(st.text());
   }

@@ -120,7 +120,7 @@ std::vector<HeadingLine> receipt_heading(const Receipt& r) {
 Status look_up_receipt(Program& p, std::string_view number, Receipt& out) {
   SON son;
   son.OGRNO = number;
-  const Status s = p.SONUC.get(SON::NOKEY, son);
+  const Status s = p.SONUC.look_up(son.OGRNO.view(), son);
   if (s.is(Code::RecordNotFound)) {
     return Status::error(Code::RecordNotFound,
                          std::string(son.OGRNO.view()) + " numaralı öğrencinin sonucu kayıtlı değil");

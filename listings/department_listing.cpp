@@ -34,12 +34,13 @@ std::string_view department_code(const Pic<11>& number) {
   return digits.size() > 4 ? digits.substr(4, 4) : std::string_view();
 }
 
-Status start_unit_pass(Program& p) {
-  p.son.BIRADI.clear();
-  p.son.BOLADI.clear();
-  p.son.TOPLAM = 2000;
-  p.son.OGRNO.clear();
-  return p.SONUC.set(store::KODKEY, p.son);
+SON unit_pass_start() {
+  SON from;
+  from.BIRADI.clear();
+  from.BOLADI.clear();
+  from.TOPLAM = 2000;
+  from.OGRNO.clear();
+  return from;
 }
 
 DepartmentListing::DepartmentListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
@@ -49,25 +50,21 @@ void DepartmentListing::load() {
   p_.GLO.I = 0;
   p_.SONUCQUE.clear();
   sequence_.clear();
-  Status s = start_unit_pass(p_);
-  while (s) {
-    s = p_.SONUC.next(p_.son, entry_fields());
-    if (s.is(Code::NoRecord)) break;
+  bool ended = false;                          // at a stop prompt
+  const bool positioned = p_.SONUC.is_open();  // the pass starts only on an open file
+  const Status s = p_.SONUC.for_each(store::KODKEY, unit_pass_start(), entry_fields(), [&](const SON& son) {
     ++p_.GLO.I;
     SONUCQUE_ENTRY& e = p_.SONUCQUE.buf;
-    if (s) {
-      lookup::form_queue_entry(p_.son, e);
-      // Results with both names blank never start a count of their own.
-      const std::string_view code = department_code(e.OGRNO);
-      if (rtrim(e.RPTKOD.view()).empty()) previous_code_ = code;
-      if (code != previous_code_) {
-        previous_code_ = code;
-        running_ = 0;
-      }
-      ++running_;
+    lookup::form_queue_entry(son, e);
+    // Results with both names blank never start a count of their own.
+    const std::string_view code = department_code(e.OGRNO);
+    if (rtrim(e.RPTKOD.view()).empty()) previous_code_ = code;
+    if (code != previous_code_) {
+      previous_code_ = code;
+      running_ = 0;
     }
+    ++running_;
     progress_step();
-    if (!s) break;
     bool appended = true;
     try {
       sequence_.push_back(running_);
@@ -78,8 +75,15 @@ void DepartmentListing::load() {
     }
     if (!appended) {
       stop_prompt(p_, frontend_, kQueueFullText);
-      if (p_.end_requested) return;
+      ended = p_.end_requested;
     }
+    return !ended;
+  });
+  if (ended) return;
+  // A read that failed counts, and steps the progress, as one that did not.
+  if (positioned && !s && !s.is(Code::NoRecord)) {
+    ++p_.GLO.I;
+    progress_step();
   }
   // A failed read ends the pass; the entries taken so far are listed.
   read_ = s.is(Code::NoRecord) ? Status::ok() : s;

@@ -30,10 +30,10 @@ inline constexpr ListingFace kDepartmentListing{"Bölümlere Döküm", true, "BO
 // The department code of a student number: its fifth to eighth digits.
 std::string_view department_code(const Pic<11>& number);
 
-// Positions the result file on the unit key at blank names, a total of 2000
-// and a blank number: the whole key except results with both names blank
-// and a total above 2000.
-Status start_unit_pass(Program& p);
+// Where a pass on the unit key starts: blank names, a total of 2000 and a
+// blank number, the whole key except results with both names blank and a
+// total above 2000.
+SON unit_pass_start();
 
 // The text of a queue append that ran out of memory.
 inline constexpr std::string_view kQueueFullText = "Bellek yetersiz: sonuç listeye eklenemedi";

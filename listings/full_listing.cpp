@@ -138,16 +138,15 @@ void FullListing::load() {
     } catch (const std::bad_alloc&) {
     }
   }
-  p_.son.OGRNO.clear();
-  p_.son.TOPLAM = kFullListingHighestTotal;
-  Status s = p_.SONUC.set(store::NOTKEY, p_.son);
-  while (s) {
-    s = p_.SONUC.next(p_.son, row_fields());
-    if (!s) break;
-    decode_row(p_.son, rows_.emplace_back());
+  SON from;
+  from.OGRNO.clear();
+  from.TOPLAM = kFullListingHighestTotal;
+  const Status s = p_.SONUC.for_each(store::NOTKEY, from, row_fields(), [&](const SON& son) {
+    decode_row(son, rows_.emplace_back());
     ++p_.GLO.I;
     progress_step();
-  }
+    return true;
+  });
   count_ = p_.GLO.I;
   // A failed read loses the position in the file, so the load ends there
   // whatever the answer; the rows read so far are listed.

@@ -49,14 +49,12 @@ PartTimeListing::PartTimeListing(Program& p, ui::Window& window, ui::Frontend& f
 void PartTimeListing::load() {
   p_.GLO.I = 0;
   p_.SONUCQUE.clear();
-  Status s = start_unit_pass(p_);
-  const bool positioned = s.is_ok();
-  while (s) {
-    s = p_.SONUC.next(p_.son, read_fields());
-    if (!s) break;
-    if (!is_part_time(p_.son)) continue;
+  bool ended = false;                          // at a stop prompt
+  const bool positioned = p_.SONUC.is_open();  // the pass starts only on an open file
+  const Status s = p_.SONUC.for_each(store::KODKEY, unit_pass_start(), read_fields(), [&](const SON& son) {
+    if (!is_part_time(son)) return true;
     ++p_.GLO.I;
-    lookup::form_queue_entry(p_.son, p_.SONUCQUE.buf);
+    lookup::form_queue_entry(son, p_.SONUCQUE.buf);
     bool appended = true;
     try {
       p_.SONUCQUE.append();
@@ -65,10 +63,15 @@ void PartTimeListing::load() {
     }
     if (!appended) {
       stop_prompt(p_, frontend_, kQueueFullText);
-      if (p_.end_requested) return;
+      if (p_.end_requested) {
+        ended = true;
+        return false;
+      }
     }
     progress_step();
-  }
+    return true;
+  });
+  if (ended) return;
   read_ = s.is(Code::NoRecord) ? Status::ok() : s;
   // A file that is not open has been reported when it failed to open; one
   // that fails part-way must not pass for a short one.

@@ -50,29 +50,28 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
     } catch (const std::bad_alloc&) {
     }
   }
-  p.son.OGRNO.clear();
   // A failure to position or to read ends the load; what was read stays.
-  Status s = p.SONUC.set(store::NOKEY, p.son);
   bool ended = false;  // by the user, at a stop prompt
-  if (s) {
-    s = p.SONUC.next_all(p.son, list_fields(), [&] {
-      form_queue_entry(p.son, p.SONUCQUE.buf);
-      bool appended = true;
-      try {
-        p.SONUCQUE.append();
-      } catch (const std::bad_alloc&) {
-        appended = false;
-      }
-      if (!appended) {
-        stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
-        ended = p.end_requested;
-        return !ended;  // GLO:I counts only the entries the queue holds
-      }
-      ++p.GLO.I;
-      progress.step();
-      return true;
-    });
-  }
+  const Status s = p.SONUC.for_each(
+      store::NOKEY, SON(), list_fields(),
+      [&](const SON& son) {
+        form_queue_entry(son, p.SONUCQUE.buf);
+        bool appended = true;
+        try {
+          p.SONUCQUE.append();
+        } catch (const std::bad_alloc&) {
+          appended = false;
+        }
+        if (!appended) {
+          stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
+          ended = p.end_requested;
+          return !ended;  // GLO:I counts only the entries the queue holds
+        }
+        ++p.GLO.I;
+        progress.step();
+        return true;
+      },
+      store::Results::Reading::Gathered);
   if (ended) {
     window->close();
     return false;

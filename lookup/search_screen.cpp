@@ -88,8 +88,7 @@ bool SearchScreen::insert() {
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Insert, entries)) return true;
   apply_form_entries(entries, scr_);
-  p_.son = scr_;
-  const Status s = p_.SONUC.add(p_.son);
+  const Status s = p_.SONUC.add(scr_);
   if (!s) ui_.message(s.text());
   // Stored or not, the list is loaded again, in number order.
   const std::string number(scr_.OGRNO.view());
@@ -104,8 +103,7 @@ bool SearchScreen::look_up_highlighted(std::size_t& row) {
     row = 0;
     return true;
   }
-  p_.son.OGRNO = p_.SONUCQUE.buf.OGRNO.view();
-  const Status s = p_.SONUC.get(store::NOKEY, p_.son);
+  const Status s = p_.SONUC.look_up(p_.SONUCQUE.buf.OGRNO.view(), scr_);
   if (s) return true;
   row = 0;
   stop_prompt(p_, ui_, std::string(kLookUpFailed) + s.text());
@@ -116,12 +114,11 @@ bool SearchScreen::correct() {
   std::size_t row = 0;
   if (!look_up_highlighted(row)) return false;
   if (row == 0) return true;
-  scr_ = p_.son;
+  const std::string number(scr_.OGRNO.view());
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Correct, entries)) return true;
   apply_form_entries(entries, scr_);
-  p_.son = scr_;
-  const Status s = p_.SONUC.put(p_.son);
+  const Status s = p_.SONUC.correct(number, scr_);
   if (!s) {
     // The list entry stays as it was: it still shows what the file holds.
     ui_.message(s.text());
@@ -129,7 +126,7 @@ bool SearchScreen::correct() {
   }
   // The entry takes the new number, names and score; its unit text stays.
   if (p_.SONUCQUE.fetch(row)) {
-    form_person_fields(p_.son, p_.SONUCQUE.buf);
+    form_person_fields(scr_, p_.SONUCQUE.buf);
     p_.SONUCQUE.rewrite();
   } else {
     ui_.message("Liste satırı değiştirilemedi");
@@ -143,10 +140,9 @@ bool SearchScreen::remove() {
   std::size_t row = 0;
   if (!look_up_highlighted(row)) return false;
   if (row == 0) return true;
-  scr_ = p_.son;
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Delete, entries)) return true;
-  const Status s = p_.SONUC.remove();
+  const Status s = p_.SONUC.remove(scr_.OGRNO.view());
   if (!s) {
     ui_.message(s.text());
     return true;

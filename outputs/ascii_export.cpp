@@ -114,21 +114,25 @@ bool AsciiExport::write_lines() {
   // database and one plan for all of them. Their lines wait in memory and
   // are written in the results' order.
   pending_.clear();
-  p_.son.TOPLAM = kHighestTotal;
-  s = p_.SONUC.set(store::NOTKEY, p_.son);
-  while (s) {
-    s = p_.SONUC.next(p_.son);
-    if (s.is(Code::NoRecord)) return write_pending();
-    if (!s) break;
+  SON from;
+  from.TOPLAM = kHighestTotal;
+  bool ended = false;
+  s = p_.SONUC.for_each(store::NOTKEY, from, [&](const SON& son) {
     Pending& r = pending_.emplace_back();
-    result_to_line().copy(&p_.son, &r.line);
-    r.total = p_.son.TOPLAM;
+    result_to_line().copy(&son, &r.line);
+    r.total = son.TOPLAM;
     r.line.TOPLAM = std::to_string(r.total);
     // Only a row with exactly the result's number is copied: a result whose
     // own number is blank or not one has none.
-    if (database::student_number(p_.son.OGRNO.view())) r.number = rtrim(p_.son.OGRNO.view());
-    if (pending_.size() == database::kLookUpBatch && !write_pending()) return false;
-  }
+    if (database::student_number(son.OGRNO.view())) r.number = rtrim(son.OGRNO.view());
+    if (pending_.size() == database::kLookUpBatch && !write_pending()) {
+      ended = true;
+      return false;
+    }
+    return true;
+  });
+  if (ended) return false;
+  if (s.is(Code::NoRecord)) return write_pending();
   // A failed read of the result file ends the export: the lines would not be
   // every result's.
   stop(with_file(s));

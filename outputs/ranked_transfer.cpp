@@ -64,29 +64,29 @@ bool RankedTransfer::transfer() {
   window_.set_zone(3, kNewFileText);
   window_.redraw();
 
-  p_.son.TOPLAM = kHighestTotal;
-  s = p_.SONUC.set(store::NOTKEY, p_.son);
-  while (s) {
-    s = p_.SONUC.next(p_.son, ranking_fields());
-    if (s.is(Code::NoRecord)) break;
-    if (!s) {
-      // A failed read ends the pass: the position in the file is lost, and
-      // the ranking would be incomplete.
-      p_.RAPOR.discard_staged();
-      return report(s);
-    }
-    if (p_.GLO.I == kRankingLimit) break;
-    form_ranking_record(p_.son, p_.rap);
+  SON from;
+  from.TOPLAM = kHighestTotal;
+  bool ended = false;  // at a stop prompt, after a failed add
+  s = p_.SONUC.for_each(store::NOTKEY, from, ranking_fields(), [&](const SON& son) {
+    if (p_.GLO.I == kRankingLimit) return false;
+    form_ranking_record(son, p_.rap);
     ++p_.GLO.I;
     const Status added = p_.RAPOR.add(p_.rap);
     if (added) {
       ++written_;
     } else if (!report(added)) {
-      p_.RAPOR.discard_staged();
+      ended = true;
       return false;
     }
     progress_.step(p_.GLO.I);
+    return true;
+  });
+  if (ended) {
+    p_.RAPOR.discard_staged();
+    return false;
   }
+  // A failed read ends the pass: the position in the file is lost, and the
+  // ranking would be incomplete.
   if (!s && !s.is(Code::NoRecord)) {
     p_.RAPOR.discard_staged();
     return report(s);

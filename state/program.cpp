@@ -7,9 +7,7 @@ namespace burs {
 Program::Program() : Program(database::make_odbc_applicant_table()) {}
 
 Program::Program(std::unique_ptr<database::Applicants> applicants)
-    : SONUC(store::result_file_kind()), RAPOR(store::ranking_file_kind()), applicants_(std::move(applicants)) {
-  SONUC.set_name("Sonuc.tps");
-}
+    : RAPOR(store::ranking_file_kind()), applicants_(std::move(applicants)) {}
 
 Program::~Program() { close_files(); }
 

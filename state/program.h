@@ -1,8 +1,27 @@
 #pragma once
 
-// Program-wide state: record buffers, file names, queues, the shared counter
-// GLO:I, the open result file and the applicant table. main owns one; every
-// window's logic gets it by reference. Tests make a fresh one.
+// Program-wide state. main owns one Program; every window's logic gets it by
+// reference. Tests make a fresh one. What it holds, and who shares it:
+//
+//   SONUC      the result file "Sonuc.tps" (store::Results): opened by
+//              "Dizin", written by DEGERLENDIRME and SONUC ARAMA (EKLE,
+//              DÜZELT, SİL), read by the listings, SONUC AKTARMA, &ASCII and
+//              the score receipt. Every change and every pass goes through it.
+//   RAPOR      the ranking file: written by SONUC AKTARMA, read by &TEXT.
+//   BURS()     the applicant table: DEGERLENDIRME and &ASCII.
+//   brs        the applicant row read: DEGERLENDIRME and &ASCII.
+//   rap        the ranking record: SONUC AKTARMA and &TEXT.
+//   son        the result that &ASCII looks its applicant up by; every other
+//              pass and change has a result record of its own.
+//   GLO.I      the shared counter: what the evaluation, the search screen, the
+//              listings, the transfer and the exports count, and what the
+//              report window shows.
+//   FIL        the directory browser's list ("Dizin", the frame, &TEXT).
+//   KONQUE     the evaluation's list rows (DEGERLENDIRME's window, the frame).
+//   SONUCQUE   the result list: SONUC ARAMA, the listings, the frame, the
+//              batch tool's results.
+//   SONUC1QUE  the surname listing's second list (the frame clears it).
+//   workdir, result_file, registry_file, end_requested: below.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +31,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
+#include "store/results.h"
 
 namespace burs {
 
@@ -44,7 +64,7 @@ class Program {
   SonucQueue SONUC1QUE;
 
   // The result file "Sonuc.tps" and the ranking file "SSONUC".
-  store::File<SON> SONUC;
+  store::Results SONUC;
   store::File<RAP> RAPOR;
 
   // The applicant table.

@@ -68,9 +68,18 @@ Status writable_here(const std::string& path, const std::string& shown);
 // open.
 void set_after_check_hook(std::function<void(const std::string&)> hook);
 
-// The form in which keys are written (key_codec.h): files of an earlier form
-// are read in theirs, and a writer's open rebuilds their keys. Tests set an
-// earlier one to make a file as an earlier version did.
+// The layout version of the result and ranking files, kept in the file's
+// header (SQLite's user_version) beside the signature of its fields and keys
+// in burs_meta. Version 0 wrote its keys in the earlier form (key_codec.h);
+// version 1 in the current one. A file of an earlier version is read as it
+// is (or, where its layout cannot be read so, a reader says that a writer
+// must open it once), and the first writer that opens it brings it up to
+// date in one transaction; a file of a later version is refused with a
+// message that names both versions. Tests set an earlier version (or the
+// key form of one) to make a file as an earlier program did, or a later one.
+inline constexpr int kLayoutVersion = 1;
+int current_layout_version();
+void set_layout_version_for_tests(int version);
 enum class KeyForm;
 KeyForm current_key_form();
 void set_key_form_for_tests(KeyForm form);

@@ -94,7 +94,7 @@ TEST(ResultFileOpener, MessagesAndOutcomeOfEachCase) {
       // The records stored there are available at once.
       p.son.clear();
       p.son.OGRNO.set_number(12345);
-      ASSERT_TRUE(p.SONUC.get(store::NOKEY, p.son));
+      ASSERT_TRUE(p.SONUC.look_up(p.son.OGRNO.view(), p.son));
       EXPECT_EQ(p.son.TOPLAM, 321);
     }
     if (c.before == Before::ForeignFile) {

@@ -61,7 +61,7 @@ class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
   int stored_total(std::int64_t number) {
     SON s;
     s.OGRNO.set_number(number);
-    return program->SONUC.get(store::NOKEY, s) ? s.TOPLAM : -1;
+    return program->SONUC.look_up(s.OGRNO.view(), s) ? s.TOPLAM : -1;
   }
   std::vector<int> progress() { return rec.progress_values("DEGERLENDIRME"); }
   std::string file_name() const { return program->SONUC.name(); }
@@ -90,7 +90,7 @@ TEST_F(EvaluationRunTest, ScoresStoresAndListsEveryApplicant) {
 
   SON s;
   s.OGRNO.set_number(12345);
-  ASSERT_TRUE(program->SONUC.get(store::NOKEY, s));
+  ASSERT_TRUE(program->SONUC.look_up(s.OGRNO.view(), s));
   EXPECT_EQ(s.OGRNO.view(), "00000012345");
   EXPECT_EQ(s.OGRADI.value(), "MEHMET");
   EXPECT_EQ(s.OZDUR.value(), "E");

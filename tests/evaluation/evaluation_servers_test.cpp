@@ -66,7 +66,7 @@ class EvaluationServers : public test::ProgramTest<WatchedTable>, public ::testi
   }
   bool stored(const char* number, SON& s) {
     s.OGRNO = number;
-    return program->SONUC.get(store::NOKEY, s).is_ok();
+    return program->SONUC.look_up(s.OGRNO.view(), s).is_ok();
   }
 
   bool postgres() const { return GetParam() == ServerKind::PostgreSql; }

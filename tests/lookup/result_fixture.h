@@ -40,7 +40,7 @@ class ResultFileTest : public test::TempDirTest {
   bool stored(std::int64_t number, SON& r) {
     r = SON{};
     r.OGRNO.set_number(number);
-    return p.SONUC.get(store::NOKEY, r).is_ok();
+    return p.SONUC.look_up(r.OGRNO.view(), r).is_ok();
   }
   long long stored_count() {
     long long n = -1;

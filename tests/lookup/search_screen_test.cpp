@@ -257,7 +257,7 @@ TEST_F(SearchScreenTest, FailedLookUpGoesToTheStopPromptAndOpensNoForm) {
   // The result disappears from the file behind the list.
   SON r;
   ASSERT_TRUE(stored(20, r));
-  ASSERT_TRUE(p.SONUC.remove());
+  ASSERT_TRUE(p.SONUC.remove(r.OGRNO.view()));
   view.row = 2;
 
   ASSERT_TRUE(screen.correct());

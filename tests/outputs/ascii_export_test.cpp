@@ -341,8 +341,8 @@ TEST_F(AsciiExportTest, SecondExportLeavesOnlyItsOwnFile) {
   ASSERT_EQ(run_export().size(), 3u);
   SON r;
   r.OGRNO.set_number(2);
-  ASSERT_TRUE(p->SONUC.get(store::NOKEY, r));
-  ASSERT_TRUE(p->SONUC.remove());
+  ASSERT_TRUE(p->SONUC.look_up(r.OGRNO.view(), r));
+  ASSERT_TRUE(p->SONUC.remove(r.OGRNO.view()));
   const auto lines = run_export();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(field(lines[1], "OGRNO"), "00000000001");

@@ -1,0 +1,104 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "store/indexed_file_impl.h"
+
+namespace burs::store {
+
+namespace file_internals {
+
+bool has_sqlite_header(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[16] = {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
+}
+
+void remove_old_seal(const std::string& path) { std::remove((path + "-checked").c_str()); }
+
+namespace {
+std::function<void(const std::string&)>& check_hook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+}  // namespace
+
+const std::function<void(const std::string&)>& after_check_hook() { return check_hook(); }
+
+}  // namespace file_internals
+
+void set_after_check_hook(std::function<void(const std::string&)> hook) { check_hook() = std::move(hook); }
+
+// Checks that an open database is a file of this kind, touching nothing.
+Status IndexedFile::Impl::verify() {
+  Stmt st;
+  if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st.s, nullptr) != SQLITE_OK)
+    return db_err("Dosya okunamadı");
+  int id = 0;
+  const int rc = sqlite3_step(st.s);
+  if (rc == SQLITE_ROW) {
+    id = sqlite3_column_int(st.s, 0);
+  } else if (rc != SQLITE_DONE) {
+    return db_err("Dosya okunamadı");
+  }
+  if (id != kApplicationId) return err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  Stmt meta;
+  if (sqlite3_prepare_v2(db, "SELECT kind, layout FROM burs_meta", -1, &meta.s, nullptr) != SQLITE_OK)
+    return err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (sqlite3_step(meta.s) != SQLITE_ROW) return err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 0));
+  const auto* l = reinterpret_cast<const char*>(sqlite3_column_text(meta.s, 1));
+  if (!k || !l || std::string(k) != kind.kind_name || std::string(l) != layout_signature(kind))
+    return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+  // Every version so far has the fields and keys of today's layout, so
+  // one signature fits them all; a version that changes them keeps its
+  // predecessors' signatures here.
+  Stmt header;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &header.s, nullptr) != SQLITE_OK ||
+      sqlite3_step(header.s) != SQLITE_ROW)
+    return db_err("Dosya okunamadı");
+  const int v = sqlite3_column_int(header.s, 0);
+  if (v < 0) return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
+  const int ours = current_layout_version();
+  if (v > ours)
+    return err(Code::NotOurs, "Dosya bu programdan yeni bir kayıt düzeninde: dosyanın düzeni sürüm " +
+                                  std::to_string(v) + ", bu programınki sürüm " + std::to_string(ours) +
+                                  ". Dosyayı yeni sürüm program açabilir");
+  if (read_only && v < kEarliestReadAsIs)
+    return err(Code::NotOurs, "Dosya eski bir kayıt düzeninde: dosyanın düzeni sürüm " + std::to_string(v) +
+                                  ", bu programınki sürüm " + std::to_string(ours) +
+                                  ". Dosyayı önce bir kez yazmak için açın");
+  version = v;
+  key_form = key_form_of(v);
+  return Status::ok();
+}
+
+// SQLite's check of every page and of every key against its record, at
+// every open: a damaged file is refused before anything is read from it
+// (a record its key has lost would be left out unseen) or written into
+// it, whatever damaged it and whenever.
+Status IndexedFile::Impl::check_pages() {
+  if (Status s = check_all_pages(); !s) return s;
+  if (after_check_hook()) after_check_hook()(path);
+  return Status::ok();
+}
+
+Status IndexedFile::Impl::check_all_pages() {
+  Stmt st;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st.s, nullptr) != SQLITE_OK)
+    return db_err("Dosya okunamadı");
+  if (sqlite3_step(st.s) != SQLITE_ROW) return db_err("Dosya okunamadı");
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+  if (!t || std::string_view(t) != "ok") return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
+  return Status::ok();
+}
+
+}  // namespace burs::store

@@ -1,0 +1,298 @@
+// The inside of an open indexed file: its statements, the binding of a
+// record's fields and keys, the reading of rows, the lock and the journal.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "store/indexed_file_impl.h"
+
+namespace burs::store {
+
+namespace file_internals {
+
+void Stmt::reset() {
+  sqlite3_finalize(s);
+  s = nullptr;
+}
+
+}  // namespace file_internals
+
+void IndexedFile::Impl::stop_walk() {
+  if (walk) sqlite3_reset(walk);
+  walk = nullptr;
+  walk_of = nullptr;
+}
+
+void IndexedFile::Impl::shut() {
+  stop_walk();
+  insert.reset();
+  update.reset();
+  erase.reset();
+  every_field = Walks{};
+  some_fields.clear();
+  equal.clear();
+  if (db) {
+    // A reader's snapshot ends here; a writer's last close copies the
+    // journal into the file.
+    if (read_only) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The last close copies the journal into the file and removes it.
+    sqlite3_close_v2(db);
+  }
+  db = nullptr;
+  held.reset();
+  read_only = false;
+  if (lock_fd >= 0) ::close(lock_fd);
+  lock_fd = -1;
+  pos_key = -2;
+  fetched_seq = 0;
+}
+
+Status IndexedFile::Impl::err(Code code, const std::string& text) const {
+  return Status::error(code, text, shown.empty() ? path : shown);
+}
+
+Status IndexedFile::Impl::db_err(const char* what) const {
+  const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
+  std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
+  if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
+    return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
+  if ((ext & 0xFF) == SQLITE_NOTADB || (ext & 0xFF) == SQLITE_CORRUPT)
+    return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
+  return err(Code::Io, text);
+}
+
+Status IndexedFile::Impl::lock() {
+  lock_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lock_fd < 0) {
+    if (errno == ENOENT) return err(Code::FileNotFound, "Dosya bulunamadı");
+    return err(Code::Io, std::string("Dosya açılamadı: ") + std::strerror(errno));
+  }
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock_fd);
+    lock_fd = -1;
+    if (errno == EWOULDBLOCK) return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
+    return err(Code::Io, std::string("Dosya kilitlenemedi: ") + std::strerror(errno));
+  }
+  return Status::ok();
+}
+
+Status IndexedFile::Impl::writable() {
+  if (auto s = exec("BEGIN IMMEDIATE", "Dosyaya yazılamıyor"); !s) return s;
+  return exec("COMMIT", "Dosyaya yazılamıyor");
+}
+
+Status IndexedFile::Impl::sync_journal() {
+  const std::string wal = path + "-wal";
+  const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Status::ok();  // nothing written since the last copy
+    return err(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(errno));
+  }
+  const int rc = ::fdatasync(fd);
+  const int e = errno;
+  ::close(fd);
+  if (rc != 0) return err(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(e));
+  return Status::ok();
+}
+
+Status IndexedFile::Impl::exec(const std::string& sql, const char* what) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    sqlite3_free(msg);
+    return db_err(what);
+  }
+  return Status::ok();
+}
+
+Status IndexedFile::Impl::prepare(Stmt& st, const std::string& sql) {
+  if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st.s, nullptr) != SQLITE_OK)
+    return db_err("Sorgu hazırlanamadı");
+  return Status::ok();
+}
+
+Status IndexedFile::Impl::prepare_all() {
+  if (!read_only) {
+    const auto& fields = kind.layout->fields;
+    std::string cols, params, sets;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      cols += (i ? "," : "") + quote_ident(fields[i].name);
+      params += (i ? ",?" : "?");
+      sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
+    }
+    for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
+      cols += "," + key_col(k);
+      params += ",?";
+      sets += "," + key_col(k) + "=?";
+    }
+    const std::string table = kRecordsTable;
+    if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
+    if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
+    if (auto s = prepare(erase, "DELETE FROM " + table + " WHERE seq=?"); !s) return s;
+  }
+  equal.resize(kind.layout->keys.size());
+  sqlite3_stmt* st = nullptr;
+  return walk_statement(nullptr, true, kind.layout->keys.size(), st);
+}
+
+std::string IndexedFile::Impl::select_of(const std::vector<int>* only) const {
+  const auto& fields = kind.layout->fields;
+  std::string sql = "SELECT seq";
+  if (only) {
+    for (const int i : *only) sql += "," + quote_ident(fields[static_cast<std::size_t>(i)].name);
+  } else {
+    for (const Field& f : fields) sql += "," + quote_ident(f.name);
+  }
+  return sql;
+}
+
+Status IndexedFile::Impl::equal_statement(std::size_t k, sqlite3_stmt*& out) {
+  if (!equal[k]) {
+    auto st = std::make_unique<Stmt>();
+    const std::string kc = key_col(k);
+    if (auto s = prepare(*st, select_of(nullptr) + "," + kc + " FROM " + kRecordsTable + " WHERE " + kc +
+                                  "=?1 ORDER BY seq LIMIT 1");
+        !s)
+      return s;
+    equal[k] = std::move(st);
+  }
+  out = equal[k]->s;
+  return Status::ok();
+}
+
+IndexedFile::Impl::Walks& IndexedFile::Impl::walks_of(const FieldSet* only) {
+  Walks& w = only ? some_fields[only->indexes()] : every_field;
+  const std::size_t slots = kind.layout->keys.size() + 1;
+  if (w.from.size() != slots) {
+    w.from.resize(slots);
+    w.after.resize(slots);
+  }
+  return w;
+}
+
+Status IndexedFile::Impl::walk_statement(const FieldSet* only, bool first, std::size_t slot, sqlite3_stmt*& out) {
+  Walks& w = walks_of(only);
+  std::unique_ptr<Stmt>& st = first ? w.from[slot] : w.after[slot];
+  if (!st) {
+    const bool rec_order = slot == kind.layout->keys.size();
+    const std::string kc = rec_order ? "seq" : key_col(slot);
+    const std::string sel =
+        select_of(only ? &only->indexes() : nullptr) + (rec_order ? "" : "," + kc) + " FROM " + kRecordsTable;
+    std::string sql;
+    if (rec_order) {
+      sql = sel + (first ? " ORDER BY seq" : " WHERE seq>?1 ORDER BY seq");
+    } else if (first) {
+      sql = sel + " WHERE " + kc + ">=?1 ORDER BY " + kc + ",seq";
+    } else {
+      sql = sel + " WHERE (" + kc + ",seq)>(?1,?2) ORDER BY " + kc + ",seq";
+    }
+    auto made = std::make_unique<Stmt>();
+    if (auto s = prepare(*made, sql); !s) return s;
+    st = std::move(made);
+  }
+  out = st->s;
+  return Status::ok();
+}
+
+void IndexedFile::Impl::bind_record(sqlite3_stmt* st, const void* rec) {
+  const auto& fields = kind.layout->fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    const int col = static_cast<int>(i) + 1;
+    if (is_text(f.kind)) {
+      std::string_view t = field_text(rec, f);
+      if (!ascii(t)) {
+        to_utf8(t, texts[i]);
+        t = texts[i];
+      }
+      sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_int64(st, col, field_int(rec, f));
+    }
+  }
+  int col = static_cast<int>(fields.size()) + 1;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    encode_key(keys[k], rec, key_bytes[k], key_form);
+    sqlite3_bind_blob(st, col++, key_bytes[k].data(), static_cast<int>(key_bytes[k].size()), SQLITE_STATIC);
+  }
+}
+
+void IndexedFile::Impl::read_field(sqlite3_stmt* st, void* rec, std::size_t i, int col) {
+  const Field& f = kind.layout->fields[i];
+  if (!is_text(f.kind)) {
+    set_field_int(rec, f, sqlite3_column_int64(st, col));
+    return;
+  }
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  std::string_view u;
+  if (t) u = std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+  if (ascii(u)) {
+    set_field_text(rec, f, u);
+  } else {
+    from_utf8(u, text);
+    set_field_text(rec, f, text);
+  }
+}
+
+void IndexedFile::Impl::read_row(sqlite3_stmt* st, void* rec, const FieldSet* only) {
+  last_seq = sqlite3_column_int64(st, 0);
+  int col = 1;
+  if (only) {
+    for (const int i : only->indexes()) read_field(st, rec, static_cast<std::size_t>(i), col++);
+  } else {
+    for (std::size_t i = 0; i < kind.layout->fields.size(); ++i) read_field(st, rec, i, col++);
+  }
+  const int key = col;
+  if (sqlite3_column_count(st) > key) {
+    const void* b = sqlite3_column_blob(st, key);
+    last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, key)));
+  }
+  fetched_seq = last_seq;
+}
+
+Status IndexedFile::Impl::step_one(sqlite3_stmt* st, void* rec, Code none) {
+  const int rc = sqlite3_step(st);
+  Status out;
+  if (rc == SQLITE_ROW) {
+    read_row(st, rec);
+  } else if (rc == SQLITE_DONE) {
+    out = err(none, none == Code::NoRecord ? "Kayıt yok" : "Kayıt bulunamadı");
+  } else {
+    out = db_err("Kayıt okunamadı");
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return out;
+}
+
+Status IndexedFile::Impl::write_step(sqlite3_stmt* st, const char* what) {
+  const int rc = sqlite3_step(st);
+  Status out;
+  if (rc != SQLITE_DONE) {
+    if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_UNIQUE) {
+      out = err(Code::DuplicateKey, "Bu anahtarla kayıt zaten var");
+    } else {
+      out = db_err(what);
+    }
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  // An error that rolled the staged file's one transaction back has taken
+  // every earlier write with it.
+  if (whole && sqlite3_get_autocommit(db)) whole_lost = true;
+  return out;
+}
+
+Status IndexedFile::Impl::can_write() {
+  if (read_only) return read_only_err();
+  if (whole_lost) return err(Code::Io, "Dosyaya yazılamadı: yeni dosyaya yazılanlar geri alındı");
+  stop_walk();
+  return Status::ok();
+}
+
+}  // namespace burs::store

@@ -1,0 +1,125 @@
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/indexed_file_impl.h"
+
+namespace burs::store {
+
+namespace {
+int& layout_version_in_use() {
+  static int version = kLayoutVersion;
+  return version;
+}
+}  // namespace
+
+namespace file_internals {
+
+std::string layout_signature(const FileKind& kind) {
+  std::string s;
+  for (const Field& f : kind.layout->fields) {
+    s += f.name;
+    s += ':';
+    s += std::to_string(static_cast<int>(f.kind));
+    s += ':';
+    s += std::to_string(f.width);
+    s += ';';
+  }
+  s += '|';
+  for (const KeyDef& k : kind.layout->keys) {
+    s += k.name;
+    s += k.duplicates ? "+d" : "";
+    s += ';';
+  }
+  return s;
+}
+
+// The current form of keys came with version 1.
+KeyForm key_form_of(int version) { return version < 1 ? KeyForm::CaseInEachText : KeyForm::CaseLast; }
+
+}  // namespace file_internals
+
+int current_layout_version() { return layout_version_in_use(); }
+void set_layout_version_for_tests(int version) { layout_version_in_use() = version; }
+KeyForm current_key_form() { return key_form_of(current_layout_version()); }
+void set_key_form_for_tests(KeyForm form) {
+  layout_version_in_use() = form == KeyForm::CaseInEachText ? 0 : kLayoutVersion;
+}
+
+// Brings a file of an earlier version up to date in one transaction: each
+// version's step in turn, then the new version number. A failure leaves
+// the file as it was.
+Status IndexedFile::Impl::upgrade() {
+  const int to = current_layout_version();
+  if (version >= to) return Status::ok();
+  constexpr const char* kFailed = "Dosya yeni kayıt düzenine getirilemedi";
+  if (auto s = exec("BEGIN IMMEDIATE", kFailed); !s) return s;
+  auto failed = [&](Status s) {
+    // A rollback that fails leaves SQLite to roll back at the next open.
+    (void)exec("ROLLBACK", kFailed);
+    return s;
+  };
+  for (int v = version + 1; v <= to; ++v) {
+    if (auto s = step_to(v); !s) return failed(s);
+  }
+  if (auto s = exec("PRAGMA user_version=" + std::to_string(to) + ";COMMIT", kFailed); !s) return failed(s);
+  version = to;
+  key_form = key_form_of(to);
+  last_seq = 0;
+  fetched_seq = 0;
+  return Status::ok();
+}
+
+// What version `v` changed, made in a file of version v - 1.
+Status IndexedFile::Impl::step_to(int v) {
+  switch (v) {
+    case 1:
+      return rewrite_keys(key_form_of(1));
+    default:
+      return Status::ok();
+  }
+}
+
+// Every key written anew in `form`, inside upgrade()'s transaction, the
+// indexes dropped meanwhile (a key of one form might equal another
+// record's key of the other form).
+Status IndexedFile::Impl::rewrite_keys(KeyForm form) {
+  const auto& defs = kind.layout->keys;
+  std::vector<std::pair<long long, std::vector<std::string>>> rows;
+  {
+    Stmt all;
+    if (auto s = prepare(all, select_of(nullptr) + " FROM " + kRecordsTable); !s) return s;
+    std::vector<char> rec(kind.layout->record_size);
+    int rc;
+    while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
+      read_row(all.s, rec.data());
+      std::vector<std::string> ks(keys.size());
+      for (std::size_t k = 0; k < keys.size(); ++k) encode_key(keys[k], rec.data(), ks[k], form);
+      rows.emplace_back(last_seq, std::move(ks));
+    }
+    if (rc != SQLITE_DONE) return db_err("Dosyanın anahtarları yenilenemedi");
+  }
+  std::string ddl;
+  for (const KeyDef& def : defs) ddl += "DROP INDEX IF EXISTS " + quote_ident(std::string("i_") + def.name) + ";";
+  if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return s;
+  std::string sets;
+  for (std::size_t k = 0; k < keys.size(); ++k) sets += (k ? "," : "") + key_col(k) + "=?";
+  Stmt update;
+  if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s) return s;
+  for (const auto& [seq, ks] : rows) {
+    for (std::size_t k = 0; k < ks.size(); ++k)
+      sqlite3_bind_blob(update.s, static_cast<int>(k) + 1, ks[k].data(), static_cast<int>(ks[k].size()), SQLITE_STATIC);
+    sqlite3_bind_int64(update.s, static_cast<int>(ks.size()) + 1, seq);
+    const int rc = sqlite3_step(update.s);
+    sqlite3_reset(update.s);
+    if (rc != SQLITE_DONE) return db_err("Dosyanın anahtarları yenilenemedi");
+  }
+  update.reset();
+  ddl.clear();
+  for (std::size_t k = 0; k < defs.size(); ++k) ddl += index_of(kind, k, key_col(k));
+  return exec(ddl, "Dosyanın anahtarları yenilenemedi");
+}
+
+}  // namespace burs::store

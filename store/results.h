@@ -1,0 +1,74 @@
+#pragma once
+
+// The result file as the program's logic sees it: every change to the
+// results (the evaluation's add, the search screen's EKLE, DÜZELT and SİL)
+// and every pass over them goes through here, so that one place sees them
+// all. Each Results is a file of its own: two can be open at once (the
+// file and an earlier copy of it).
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "records/result_records.h"
+#include "records/status.h"
+#include "store/indexed_file.h"
+
+namespace burs::store {
+
+class Results {
+ public:
+  Results();
+  Results(const Results&) = delete;
+  Results& operator=(const Results&) = delete;
+
+  // The file, as IndexedFile has it ("Sonuc.tps" unless named otherwise).
+  void set_name(std::string name) { file_.set_name(std::move(name)); }
+  const std::string& name() const { return file_.name(); }
+  std::string file_name() const { return file_.file_name(); }
+  Status create() { return file_.create(); }
+  Status open() { return file_.open(); }
+  Status open_for_reading() { return file_.open_for_reading(); }
+  void close() { file_.close(); }
+  bool is_open() const { return file_.is_open(); }
+  Status commit() { return file_.commit(); }
+  Status count(long long& n) { return file_.count(n); }
+
+  // Adds a result (DuplicateKey when its number is stored already).
+  Status add(const SON& result);
+  // Fills `result` with the stored result of `number` (RecordNotFound when
+  // there is none); `result` is left as it was when none is found.
+  Status look_up(std::string_view number, SON& result);
+  // Puts `now` in the place of the stored result of `number` (its number
+  // may change with it).
+  Status correct(std::string_view number, const SON& now);
+  // Deletes the stored result of `number`.
+  Status remove(std::string_view number);
+
+  // How a pass reads: one result after another, or, for a pass over most of
+  // the file, every result first gathered and put in order in memory
+  // (IndexedFile::next_all).
+  enum class Reading { OneByOne, Gathered };
+  using Each = std::function<bool(const SON&)>;
+  // Hands each result, in the order of `key` from the first whose key is
+  // equal to or later than the key values in `from`, to `each`, which
+  // returns false to stop there. The fields of `only` are read; the others
+  // hold what they held in `from`. `each` must not change the results.
+  // Ends in NoRecord after the last result, Ok when `each` stopped, or the
+  // failure that ended the pass (every result before it handed on).
+  Status for_each(int key, const SON& from, const FieldSet& only, const Each& each,
+                  Reading reading = Reading::OneByOne);
+  // The same, reading every field.
+  Status for_each(int key, const SON& from, const Each& each);
+
+ private:
+  // The stored result of `number` fetched, so that a put or remove applies
+  // to it; `found` receives it.
+  Status fetch(std::string_view number, SON& found);
+  // A pass of for_each: the fields of `only`, or every field.
+  Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading);
+
+  File<SON> file_;
+};
+
+}  // namespace burs::store
