@@ -24,8 +24,8 @@ struct Option {
 struct ReadWords {
   std::map<std::string, std::string, std::less<>> given;  // option -> value ("" for a flag)
   std::vector<std::string> words;                         // the words that are no option, in order
-  std::size_t end = 0;  // the index after the last word read
-  std::string error;    // why the words are refused (Turkish); empty when they are good
+  std::size_t end = 0;                                    // the index after the last word read
+  std::string error;  // why the words are refused (Turkish); empty when they are good
 
   bool has(std::string_view name) const { return given.find(name) != given.end(); }
   // The option's value, or `otherwise` when it is not given.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
-#include "listings/recording_target.h"
 #include "lookup/result_fixture.h"
+#include "support/recording_target.h"
 
 namespace burs::cli {
 namespace {

@@ -19,7 +19,7 @@
 #include "gui/work_windows.h"
 #include "outputs/outputs_fixture.h"
 #include "outputs/ranked_transfer.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::qt {
 namespace {

@@ -18,10 +18,10 @@
 #include "gui/window_procedures.h"
 #include "listings/full_listing.h"
 #include "listings/general_listing.h"
-#include "listings/recording_target.h"
 #include "outputs/outputs_fixture.h"
 #include "records/clock.h"
 #include "sheets/workbook.h"
+#include "support/recording_target.h"
 
 namespace burs::qt {
 namespace {

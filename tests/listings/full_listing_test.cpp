@@ -11,9 +11,9 @@
 #include "lookup/result_fixture.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 #include "support/hooked_window.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::listings {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
 #include "listings/spreadsheet_steps.h"
 #include "lookup/result_fixture.h"
 #include "records/cp1254.h"
-#include "sheets/automation_recorder.h"
-#include "ui/recorder.h"
+#include "support/automation_recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
 #include "lookup/result_fixture.h"
 #include "sheet_log.h"
 #include "support/hooked_window.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "listings/build_target.h"
 #include "listings/general_listing.h"
-#include "listings/recording_target.h"
 #include "lookup/result_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {

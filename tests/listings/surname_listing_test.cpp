@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
 #include "lookup/result_fixture.h"
 #include "sheet_log.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lookup/result_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::lookup {
 namespace {

@@ -12,8 +12,8 @@
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
 #include "support/odbc_connection.h"
+#include "support/recorder.h"
 #include "support/test_postgres.h"
-#include "ui/recorder.h"
 
 namespace burs::outputs {
 namespace {

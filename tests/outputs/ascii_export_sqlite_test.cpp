@@ -15,9 +15,9 @@
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
 #include "support/odbc_connection.h"
+#include "support/recorder.h"
 #include "support/result_record.h"
 #include "support/temp_dir.h"
-#include "ui/recorder.h"
 
 namespace burs::outputs {
 namespace {

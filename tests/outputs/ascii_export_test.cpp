@@ -12,7 +12,7 @@
 
 #include "outputs_fixture.h"
 #include "records/calendar.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::outputs {
 namespace {

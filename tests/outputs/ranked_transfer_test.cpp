@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "outputs_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::outputs {
 namespace {

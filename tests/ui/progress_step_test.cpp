@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "state/program.h"
+#include "support/recorder.h"
 #include "ui/progress_step.h"
-#include "ui/recorder.h"
 #include "ui/stop_prompt.h"
 
 namespace burs::ui {
