@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "database/registry.h"
 #include "database/registry_file.h"
 #include "database/utf16.h"
+#include "files/new_file.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
 
@@ -38,11 +40,13 @@ Status write_whole_file(const std::string& file, const std::string& bytes, bool 
   struct stat st {};
   if (existed && ::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-  std::string tmp = file + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    return Status::error(Code::Io, "Kayıt dosyası yazılamadı: " + file + " (" + std::strerror(errno) + ")", file);
-  }
+  const auto failed = [&](int err) {
+    return Status::error(Code::Io, "Kayıt dosyası yazılamadı: " + file + " (" + std::strerror(err) + ")", file);
+  };
+  files::NewFile out(file);
+  if (out.error() != 0) return failed(out.error());
+  const int fd = ::open(out.temp_name().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
   bool ok = ::fchmod(fd, mode) == 0;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -51,13 +55,13 @@ Status write_whole_file(const std::string& file, const std::string& bytes, bool 
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
-  ok = ok && ::fsync(fd) == 0;
   const int err = errno;
   ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), file.c_str()) == 0) return Status::ok();
-  const int rename_err = ok ? errno : err;
-  ::unlink(tmp.c_str());
-  return Status::error(Code::Io, "Kayıt dosyası yazılamadı: " + file + " (" + std::strerror(rename_err) + ")", file);
+  if (!ok) return failed(err);
+  bool opened = false;
+  if (const int e = out.sync(opened); e != 0) return failed(e);
+  if (const int e = out.replace(); e != 0) return failed(e);
+  return Status::ok();
 }
 
 }  // namespace

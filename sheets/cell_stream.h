@@ -302,5 +302,4 @@ class CellReader {
   std::string text_;
 };
 
-
 }  // namespace burs::sheets::detail

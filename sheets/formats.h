@@ -86,5 +86,4 @@ struct Merge {
   }
 };
 
-
 }  // namespace burs::sheets::detail

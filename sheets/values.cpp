@@ -194,6 +194,5 @@ std::optional<LineStyle> line_style_of(std::int64_t v) {
   }
 }
 
-
 }  // namespace detail
 }  // namespace burs::sheets

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // of any folder on a lower row; folders on one row do not know each other.
 const std::map<std::string, int>& layer_rows() {
   static const std::map<std::string, int> rows = {
-      {"records", 0},                                                         // ground
+      {"files", 0},      {"records", 0},                                      // ground
       {"store", 1},      {"database", 1},                                     // storage
       {"state", 2},                                                           // state
       {"ui", 3},                                                              // interfaces
