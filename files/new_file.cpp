@@ -103,7 +103,6 @@ int NewFile::replace_nothing() {
 }
 
 std::string system_reason(int err) {
-
   const char* tr = nullptr;
   switch (err) {
     case EACCES:

@@ -24,7 +24,7 @@
 namespace burs::qt {
 namespace {
 
-class OutputsWindowsTest : public burs::testing::OutputsTest {
+class OutputsWindowsTest : public burs::test::OutputsTest {
  protected:
   void SetUp() override {
     OutputsTest::SetUp();

@@ -26,7 +26,7 @@
 namespace burs::qt {
 namespace {
 
-class ReportDialogTest : public burs::testing::OutputsTest {
+class ReportDialogTest : public burs::test::OutputsTest {
  protected:
   void SetUp() override {
     OutputsTest::SetUp();

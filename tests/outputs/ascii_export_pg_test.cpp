@@ -64,7 +64,7 @@ TEST_F(AsciiExportPg, LooksEachResultUpByItsExactNumber) {
   EXPECT_TRUE(ui.messages().empty()) << ui.messages().at(0);
   EXPECT_EQ(report.written(), 3);
   EXPECT_EQ(report.found(), 1);
-  const auto lines = burs::testing::OutputsTest::lines_of(burs::testing::OutputsTest::read_file("BILGI.TXT"));
+  const auto lines = burs::test::OutputsTest::lines_of(burs::test::OutputsTest::read_file("BILGI.TXT"));
   ASSERT_EQ(lines.size(), 4u);
   const Field& egt = ASC::layout().field("BABAEGT");
   EXPECT_EQ(lines[1].substr(egt.offset, 2), "05");
@@ -108,7 +108,7 @@ TEST_F(AsciiExportPg, CopiesTheRowOfExactlyTheNumberWhateverTheColumnsType) {
     p->BURS().close();
     EXPECT_TRUE(ui.messages().empty()) << ui.messages().at(0);
     EXPECT_EQ(report.found(), 2);
-    const auto lines = burs::testing::OutputsTest::lines_of(burs::testing::OutputsTest::read_file("BILGI.TXT"));
+    const auto lines = burs::test::OutputsTest::lines_of(burs::test::OutputsTest::read_file("BILGI.TXT"));
     ASSERT_EQ(lines.size(), 4u);
     const Field& egt = ASC::layout().field("BABAEGT");
     EXPECT_EQ(lines[1].substr(egt.offset, 2), "05");

@@ -23,7 +23,7 @@ namespace burs::outputs {
 namespace {
 
 using burs::test::OdbcConnection;
-using burs::testing::OutputsTest;
+using burs::test::OutputsTest;
 
 class AsciiExportSqlite : public test::TempDirTest {
  protected:

@@ -29,7 +29,7 @@ std::string padded(std::string_view text, std::size_t width) {
   return s;
 }
 
-class AsciiExportTest : public burs::testing::OutputsTest {
+class AsciiExportTest : public burs::test::OutputsTest {
  protected:
   // Opens the report window and runs the export as the frame does; returns
   // the file's lines (each without CR LF).

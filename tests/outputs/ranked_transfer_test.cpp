@@ -21,7 +21,7 @@ namespace {
 
 using ui::Event;
 
-class RankedTransferTest : public burs::testing::OutputsTest {
+class RankedTransferTest : public burs::test::OutputsTest {
  protected:
   // Runs the transfer in a window of its own, as the frame opens it.
   void transfer() {

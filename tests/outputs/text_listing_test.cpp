@@ -18,7 +18,7 @@ class FocusLog : public TextListingView {
   std::vector<Control> seen;
 };
 
-class TextListingTest : public burs::testing::OutputsTest {
+class TextListingTest : public burs::test::OutputsTest {
  protected:
   void SetUp() override {
     OutputsTest::SetUp();
