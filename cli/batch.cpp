@@ -88,7 +88,6 @@ void usage(std::FILE* err) {
   std::fprintf(err, "%s KOMUT\n", kUsage);
   std::fputs("Komutlar:\n", err);
   for (const auto& c : commands()) std::fprintf(err, "  %s %s\n", c.name, c.usage);
-  std::fputs("Değer alan her seçenek değerini ardından ya da = ile alır (--dir DIZIN, --dir=DIZIN).\n", err);
 }
 
 }  // namespace
