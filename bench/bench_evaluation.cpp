@@ -17,7 +17,7 @@
 #include "evaluation/evaluation_run.h"
 #include "evaluation/scoring_rules.h"
 #include "support/fake_applicants.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ const std::vector<Command>& commands() {
       {"results", "[--sort number|name|surname|score|unit]", cmd_results},
       {"explain", "NUMARA [--pdf DOSYA]", cmd_explain},
       {"transfer", "", cmd_transfer},
-      {"text", "[NAME]", cmd_text},
+      {"text", "[AD]", cmd_text},
       {"ascii", "", cmd_ascii},
       {"listing", "general|department|surname|parttime|full [--out DOSYA]", cmd_listing},
   };
@@ -76,53 +77,55 @@ std::string printable_name(const std::string& name) {
   return out;
 }
 
-int Context::usage() const {
-  std::fprintf(err, "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] %s%s%s\n", command->name,
-               *command->usage ? " " : "", command->usage);
-  return kExitUsage;
-}
-
 namespace {
 
+// The tool's own options, read before the command.
+const std::initializer_list<Option> kToolOptions = {
+    {"--dir", "bir dizin"}, {"--registry", "bir dosya adı"}, {"--go-on"}, {"--help"}, {"-h"}};
+constexpr const char* kUsage = "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on]";
+
 void usage(std::FILE* err) {
-  std::fputs("Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on] KOMUT\n", err);
+  std::fprintf(err, "%s KOMUT\n", kUsage);
   std::fputs("Komutlar:\n", err);
   for (const auto& c : commands()) std::fprintf(err, "  %s %s\n", c.name, c.usage);
 }
 
 }  // namespace
 
+int Context::usage() const {
+  std::fprintf(err, "%s %s%s%s\n", kUsage, command->name, *command->usage ? " " : "", command->usage);
+  return kExitUsage;
+}
+
+std::optional<ReadWords> Context::read(const std::vector<std::string>& args, std::initializer_list<Option> known,
+                                       std::size_t most_words) const {
+  ReadWords r = read_words(args, 0, known, most_words);
+  if (r.error.empty()) return r;
+  std::fprintf(err, "%s\n", r.error.c_str());
+  usage();
+  return std::nullopt;
+}
+
 int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
-  std::string dir;
-  std::string registry;
-  bool go_on = false;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--dir" || a == "--registry") {
-      if (i + 1 >= argc) {
-        usage(err);
-        return kExitUsage;
-      }
-      (a == "--dir" ? dir : registry) = argv[++i];
-    } else if (a == "--go-on") {
-      go_on = true;
-    } else if (a == "--help" || a == "-h") {
-      usage(out);
-      return kExitOk;
-    } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(err, "Bilinmeyen seçenek: %s\n", a.c_str());
-      usage(err);
-      return kExitUsage;
-    } else {
-      break;
-    }
-  }
-  if (i >= argc) {
+  const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+  const ReadWords tool = read_words(words, 0, kToolOptions, 0, true);
+  if (!tool.error.empty()) {
+    std::fprintf(err, "%s\n", tool.error.c_str());
     usage(err);
     return kExitUsage;
   }
-  const std::string name = argv[i++];
+  if (tool.has("--help") || tool.has("-h")) {
+    usage(out);
+    return kExitOk;
+  }
+  if (tool.end >= words.size()) {
+    usage(err);
+    return kExitUsage;
+  }
+  std::string dir = tool.value("--dir");
+  std::string registry = tool.value("--registry");
+  const bool go_on = tool.has("--go-on");
+  const std::string& name = words[tool.end];
   const Command* cmd = nullptr;
   for (const auto& c : commands()) {
     if (name == c.name) cmd = &c;
@@ -132,7 +135,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     usage(err);
     return kExitUsage;
   }
-  const std::vector<std::string> args(argv + i, argv + argc);
+  const std::vector<std::string> args(words.begin() + static_cast<std::ptrdiff_t>(tool.end) + 1, words.end());
 
   std::error_code ec;
   // The tool may run in-process (tests): leave the current directory as found.

@@ -7,7 +7,7 @@ namespace burs::cli {
 // directory, created anew, one line per result with the applicant's current
 // answers.
 int cmd_ascii(Context& c, const std::vector<std::string>& args) {
-  if (!args.empty()) return c.usage();
+  if (!c.read(args, {})) return kExitUsage;
   c.open_result_file_for_reading();
   const auto window = c.ui.open_window("ASCII DOSYASI");
   outputs::AsciiExport report(c.program, *window, c.ui);

@@ -18,16 +18,12 @@ bool parse_count(const std::string& s, int& n) {
 }  // namespace
 
 int cmd_demo(Context& c, const std::vector<std::string>& args) {
+  const auto words = c.read(args, {{"--applicants", "bir sayı"}});
+  if (!words) return kExitUsage;
   int count = database::kDemoApplicants;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--applicants" && i + 1 < args.size() && parse_count(args[i + 1], count)) {
-      ++i;
-      continue;
-    }
-    std::fprintf(c.err,
-                 "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] demo [--applicants N] (N: 1 ile %d arası)\n",
-                 database::kDemoApplicantsMax);
-    return kExitUsage;
+  if (words->has("--applicants") && !parse_count(words->value("--applicants"), count)) {
+    std::fprintf(c.err, "--applicants 1 ile %d arası bir sayı ister\n", database::kDemoApplicantsMax);
+    return c.usage();
   }
 
   const std::string driver = database::find_sqlite_odbc_driver();

@@ -8,7 +8,7 @@ namespace burs::cli {
 // setting, then runs the evaluation into the result file that the tool has
 // opened in the working directory.
 int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
-  if (!args.empty()) return c.usage();
+  if (!c.read(args, {})) return kExitUsage;
   // Without the result file nothing could be stored; the opener has said why.
   if (!c.open_result_file()) return kExitStopped;
   std::string connection = database::read_connection_setting(c.program.registry_file);

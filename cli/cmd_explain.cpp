@@ -37,28 +37,13 @@ bool is_student_number(const std::string& s) {
 // Prints the score receipt of one stored result, criterion by criterion, and
 // with --pdf writes it as a PDF page.
 int cmd_explain(Context& c, const std::vector<std::string>& args) {
-  std::string number;
-  std::string pdf;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--pdf") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error(c, "--pdf bir dosya adı ister");
-      pdf = args[++i];
-      if (!good_output_name(c, "--pdf", pdf)) return c.usage();
-    } else if (a.rfind("--pdf=", 0) == 0) {
-      pdf = a.substr(6);
-      if (!good_output_name(c, "--pdf", pdf)) return c.usage();
-    } else if (!a.empty() && a[0] == '-') {
-      return usage_error(c, "Bilinmeyen argüman: " + a);
-    } else if (!number.empty()) {
-      return usage_error(c, "Bilinmeyen argüman: " + a);
-    } else if (!is_student_number(a)) {
-      return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + a);
-    } else {
-      number = a;
-    }
-  }
-  if (number.empty()) return usage_error(c, "Hangi öğrenci: numarasını verin");
+  const auto words = c.read(args, {{"--pdf", "bir dosya adı"}}, 1);
+  if (!words) return kExitUsage;
+  std::string pdf = words->value("--pdf");
+  if (words->has("--pdf") && !good_output_name(c, "--pdf", pdf)) return c.usage();
+  if (words->words.empty()) return usage_error(c, "Hangi öğrenci: numarasını verin");
+  const std::string& number = words->words[0];
+  if (!is_student_number(number)) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + number);
   // A relative file is named from where the tool was started, like the
   // registry file.
   if (!pdf.empty() && !c.started_in.empty()) {

@@ -66,29 +66,16 @@ int run_listing(Context& c, const ListingCommand& listing, listings::BuildTarget
 
 // Builds one spreadsheet listing and writes it as a workbook file.
 int cmd_listing(Context& c, const std::vector<std::string>& args) {
+  const auto words = c.read(args, {{"--out", "bir dosya adı"}}, 1);
+  if (!words) return kExitUsage;
+  std::string out = words->value("--out");
+  if (words->has("--out") && !good_output_name(c, "--out", out)) return c.usage();
+  if (words->words.empty()) return usage_error(c, "Hangi döküm: general, department, surname, parttime ya da full");
   const ListingCommand* listing = nullptr;
-  std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--out") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error(c, "--out bir dosya adı ister");
-      out = args[++i];
-      if (!good_output_name(c, "--out", out)) return c.usage();
-    } else if (a.rfind("--out=", 0) == 0) {
-      out = a.substr(6);
-      if (!good_output_name(c, "--out", out)) return c.usage();
-    } else if (!a.empty() && a[0] == '-') {
-      return usage_error(c, "Bilinmeyen argüman: " + a);
-    } else if (listing) {
-      return usage_error(c, "Bilinmeyen argüman: " + a);
-    } else {
-      for (const ListingCommand& l : listing_commands()) {
-        if (a == l.name) listing = &l;
-      }
-      if (!listing) return usage_error(c, "Bilinmeyen döküm: " + a);
-    }
+  for (const ListingCommand& l : listing_commands()) {
+    if (words->words[0] == l.name) listing = &l;
   }
-  if (!listing) return usage_error(c, "Hangi döküm: general, department, surname, parttime ya da full");
+  if (!listing) return usage_error(c, "Bilinmeyen döküm: " + words->words[0]);
   // A relative file is named from where the tool was started, like the
   // registry file.
   if (!out.empty() && !c.started_in.empty()) {

@@ -29,17 +29,11 @@ int usage_error(Context& c, const std::string& what) {
 // Loads the result list as the search screen does, sorts it by one of the
 // screen's columns and prints one tab-separated line per result.
 int cmd_results(Context& c, const std::vector<std::string>& args) {
+  const auto words = c.read(args, {{"--sort", "bir sıralama"}});
+  if (!words) return kExitUsage;
   lookup::SortColumn column_to_sort = lookup::SortColumn::Number;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string value;
-    if (args[i] == "--sort") {
-      if (i + 1 >= args.size()) return usage_error(c, "--sort bir sıralama ister");
-      value = args[++i];
-    } else if (args[i].rfind("--sort=", 0) == 0) {
-      value = args[i].substr(7);
-    } else {
-      return usage_error(c, "Bilinmeyen argüman: " + args[i]);
-    }
+  if (words->has("--sort")) {
+    const std::string value = words->value("--sort");
     const auto col = lookup::sort_column_named(value);
     if (!col) return usage_error(c, "Bilinmeyen sıralama: " + value);
     column_to_sort = *col;

@@ -7,10 +7,11 @@ namespace burs::cli {
 // "SSONUC.tps") appended to its text file as a header line and at most 1000
 // data lines, as " &OK " does.
 int cmd_text(Context& c, const std::vector<std::string>& args) {
-  if (args.size() > 1) return c.usage();
+  const auto words = c.read(args, {}, 1);
+  if (!words) return kExitUsage;
   const auto window = c.ui.open_window("İSİM DOKUM");
   outputs::TextListing listing(c.program, *window, c.ui);
-  listing.accept_name(args.empty() ? std::string(outputs::kDefaultRankingFile) : args[0]);
+  listing.accept_name(words->words.empty() ? std::string(outputs::kDefaultRankingFile) : words->words[0]);
   listing.ok();
   if (c.program.end_requested) return kExitStopped;
   if (listing.failures() != 0) return kExitStopped;

@@ -6,7 +6,7 @@ namespace burs::cli {
 // The ranked transfer without a display: the best results, at most 1000,
 // into a new ranking file "SSONUC.tps" in the working directory.
 int cmd_transfer(Context& c, const std::vector<std::string>& args) {
-  if (!args.empty()) return c.usage();
+  if (!c.read(args, {})) return kExitUsage;
   c.open_result_file_for_reading();
   const auto window = c.ui.open_window("DEGERLENDIRME");
   outputs::RankedTransfer transfer(c.program, *window, c.ui);

@@ -4,9 +4,12 @@
 // run without a display.
 
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/terminal_frontend.h"
 #include "state/program.h"
 
@@ -39,6 +42,10 @@ struct Context {
   bool open_result_file_for_reading();
   // Prints the command's usage line to standard error; returns kExitUsage.
   int usage() const;
+  // Reads the command's words (read_words); on a usage error says why and
+  // prints the usage line, and gives nothing.
+  std::optional<ReadWords> read(const std::vector<std::string>& args, std::initializer_list<Option> known,
+                                std::size_t most_words = 0) const;
 };
 
 // An output file named on the command line (--out, --pdf): an empty name or

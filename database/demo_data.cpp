@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/applicant_schema.h"
+#include "files/new_file.h"
 #include "records/best_answers.h"
 #include "records/result_records.h"
 
@@ -352,19 +353,17 @@ Status write_demo_database(const std::string& path, int applicants) {
   if (fs::exists(path, ec) && !is_demo_database(path)) {
     return Status::error(Code::NotOurs, "Bu dosya bir örnek başvuru veritabanı değil; dokunulmadı: " + path, path);
   }
-  const std::string tmp = path + ".yeni";
-  fs::remove(tmp, ec);
+  // Made readable by its owner only before anything is written: it holds
+  // (made-up) personal data, as a real table would.
+  files::NewFile out(path);
+  if (out.error() != 0)
+    return Status::error(Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + std::strerror(out.error()) + ")",
+                         path);
+  const std::string& tmp = out.temp_name();
   {
-    // Made readable by its owner only before anything is written: it holds
-    // (made-up) personal data, as a real table would.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::close(fd) != 0)
-      return Status::error(Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + std::strerror(errno) + ")", path);
     Db d;
     if (sqlite3_open_v2(tmp.c_str(), &d.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      Status st = failed(path, d.db_);
-      fs::remove(tmp, ec);
-      return st;
+      return failed(path, d.db_);
     }
     const auto fields = BRS::layout().fields;
     std::string insert = "INSERT INTO BURS VALUES (";
@@ -398,15 +397,14 @@ Status write_demo_database(const std::string& path, int applicants) {
       d.stmt_ = nullptr;
       sqlite3_close(d.db_);
       d.db_ = nullptr;
-      fs::remove(tmp, ec);
       return st;
     }
   }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return Status::error(Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + ec.message() + ")", path);
-  }
+  bool opened = false;
+  int err = out.sync(opened);
+  if (err == 0) err = out.replace();
+  if (err != 0)
+    return Status::error(Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + std::strerror(err) + ")", path);
   return Status::ok();
 }
 

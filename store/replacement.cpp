@@ -55,73 +55,7 @@ Status refused(const std::string& name, const char* why) {
   return Status::error(Code::Io, std::string("Dosya yazılmadı: ") + why, name);
 }
 
-// The temporary name beside `final_name`: a dot, the final name, a dot and
-// six random letters; cut so that it fits wherever the final name does.
-std::string temp_pattern(const std::string& final_name) {
-  const std::filesystem::path p(final_name);
-  std::string base = p.filename().string();
-  constexpr std::size_t kAdded = 8;  // "." and ".XXXXXX"
-  if (base.size() + kAdded > NAME_MAX) {
-    std::size_t keep = NAME_MAX > kAdded ? NAME_MAX - kAdded : 0;
-    // Never in the middle of a UTF-8 character.
-    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
-    base.resize(keep);
-  }
-  std::string temp = ".";
-  temp.append(base).append(".XXXXXX");
-  return (p.parent_path() / temp).string();
-}
-
-std::string directory_of(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(name).parent_path();
-  return dir.empty() ? "." : dir.string();
-}
-
 }  // namespace
-
-std::string system_reason(int err) {
-  const char* tr = nullptr;
-  switch (err) {
-    case EACCES:
-    case EPERM:
-      tr = "izin yok";
-      break;
-    case ENOSPC:
-      tr = "diskte yer kalmadı";
-      break;
-    case EDQUOT:
-      tr = "disk kotası doldu";
-      break;
-    case EROFS:
-      tr = "dosya sistemi salt okunur";
-      break;
-    case ENOENT:
-      tr = "dizin ya da dosya yok";
-      break;
-    case ENOTDIR:
-      tr = "yolun bir parçası dizin değil";
-      break;
-    case ENAMETOOLONG:
-      tr = "dosya adı çok uzun";
-      break;
-    case EIO:
-      tr = "giriş/çıkış hatası";
-      break;
-    case EISDIR:
-      tr = "bu adda bir dizin var";
-      break;
-    case ELOOP:
-      tr = "ad bir bağlantı";
-      break;
-    case EXDEV:
-      tr = "dosya başka bir dosya sisteminde";
-      break;
-    default:
-      tr = "sistem hatası";
-      break;
-  }
-  return std::string(tr) + " (" + std::strerror(err) + ")";
-}
 
 HeldFile::HeldFile(const std::string& path) {
   struct stat st {};
@@ -169,7 +103,7 @@ Status output_may_go_to(const std::string& name) {
 }
 
 ScratchDir::ScratchDir(const std::string& final_name) {
-  std::string pattern = temp_pattern(final_name);
+  std::string pattern = files::temp_pattern(final_name);
   if (::mkdtemp(pattern.data()) != nullptr) path_ = std::move(pattern);  // mode 0700
 }
 
@@ -201,13 +135,6 @@ Status write_whole_file(const std::string& path, std::string_view bytes, const c
   return Status::ok();
 }
 
-void sync_directory_of(const std::string& name) {
-  const int fd = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 Replacement::Replacement(std::string final_name, bool store_file)
     : final_(std::move(final_name)), store_file_(store_file) {
   // Only a file can be replaced by a file: said now, before any work.
@@ -223,69 +150,50 @@ Replacement::Replacement(std::string final_name, bool store_file)
       return;
     }
   }
-  // The temporary name starts with a dot so that listings of the directory
-  // pass over it, and ends in random letters so that runs never meet.
-  std::string pattern = temp_pattern(final_);
-  const int fd = ::mkstemp(pattern.data());  // mode 0600
-  if (fd < 0) {
-    // The temporary file is the program's own affair: the user is told of
-    // the file they asked for.
-    status_ = io_error(final_, "Dosya yaratılamadı", errno);
-    return;
-  }
-  ::close(fd);
-  temp_ = std::move(pattern);
+  file_ = std::make_unique<files::NewFile>(final_);
+  // The temporary file is the program's own affair: the user is told of the
+  // file they asked for.
+  if (file_->error() != 0) status_ = io_error(final_, "Dosya yaratılamadı", file_->error());
 }
 
-Replacement::~Replacement() { discard(); }
+Replacement::~Replacement() = default;
+
+const std::string& Replacement::temp_name() const {
+  static const std::string none;
+  return file_ ? file_->temp_name() : none;
+}
 
 void Replacement::discard() {
-  if (committed_ || temp_.empty()) return;
-  std::remove(temp_.c_str());
-  temp_.clear();
+  if (file_) file_->discard();
 }
 
 Status Replacement::sync_temp() {
   if (!status_) return status_;
-  if (temp_.empty()) return Status::error(Code::Io, "Dosya yaratılamadı", final_);
+  if (!file_ || file_->temp_name().empty()) return Status::error(Code::Io, "Dosya yaratılamadı", final_);
   // The name is looked at again just before the move: a store may have
   // taken it meanwhile.
   if (!store_file_) {
     if (Status s = output_may_go_to(final_); !s) return s;
   }
-  const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_error(final_, "Dosya yazılamadı", errno);
-  const int synced = ::fsync(fd);
-  const int sync_err = errno;
-  ::close(fd);
-  if (synced != 0) return io_error(final_, "Dosya diske yazılamadı", sync_err);
+  bool opened = false;
+  if (const int err = file_->sync(opened); err != 0)
+    return io_error(final_, opened ? "Dosya diske yazılamadı" : "Dosya yazılamadı", err);
   return Status::ok();
 }
 
 Status Replacement::commit() {
   if (auto s = sync_temp(); !s) return s;
-  if (std::rename(temp_.c_str(), final_.c_str()) != 0) return io_error(final_, "Dosya yerine konamadı", errno);
-  committed_ = true;
-  sync_directory_of(final_);
+  if (const int err = file_->replace(); err != 0) return io_error(final_, "Dosya yerine konamadı", err);
   return Status::ok();
 }
 
 Status Replacement::commit_new() {
   if (auto s = sync_temp(); !s) return s;
-  // A hard link is made only when the name is free; then the temporary name
-  // goes. File systems without links take a rename that replaces nothing.
-  if (::link(temp_.c_str(), final_.c_str()) == 0) {
-    std::remove(temp_.c_str());
-  } else if (errno == EEXIST) {
+  if (const int err = file_->replace_nothing(); err == EEXIST) {
     return Status::error(Code::DuplicateKey, "Dosya başka bir program tarafından yaratıldı", final_);
-  } else if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, final_.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST)
-      return Status::error(Code::DuplicateKey, "Dosya başka bir program tarafından yaratıldı", final_);
-    return io_error(final_, "Dosya yerine konamadı", errno);
+  } else if (err != 0) {
+    return io_error(final_, "Dosya yerine konamadı", err);
   }
-  committed_ = true;
-  temp_.clear();
-  sync_directory_of(final_);
   return Status::ok();
 }
 

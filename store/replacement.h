@@ -1,14 +1,15 @@
 #pragma once
 
-// A file that a run writes anew is written under a temporary name in the same
-// directory and moved into place only when complete, so that a run killed,
-// stopped or failing half-way leaves the earlier file as it was and never a
-// half-written one under the final name.
+// A file that a run writes anew is written as a files::NewFile (a hidden
+// temporary name in the same directory, moved into place only when complete
+// and on disk), and never over a file that no output may replace.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "files/new_file.h"
 #include "records/clock.h"
 #include "records/status.h"
 
@@ -28,7 +29,7 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   const Status& status() const { return status_; }
-  const std::string& temp_name() const { return temp_; }
+  const std::string& temp_name() const;
   const std::string& final_name() const { return final_; }
 
   // Forces the temporary file to disk and moves it over the final name (the
@@ -44,10 +45,9 @@ class Replacement {
   Status sync_temp();
 
   std::string final_;
-  std::string temp_;
+  std::unique_ptr<files::NewFile> file_;
   Status status_;
   bool store_file_ = false;
-  bool committed_ = false;
 };
 
 // Whether an output (a workbook, a page, a text file) may be written as
@@ -71,9 +71,7 @@ class HeldFile {
   bool held_ = false;
 };
 
-// The reason of a failed system call in Turkish, the system's own text after
-// it in brackets: "izin yok (Permission denied)".
-std::string system_reason(int err);
+using files::system_reason;
 
 // A hidden directory beside `final_name` for the scratch files of a library
 // that writes the file (made with the owner's permissions only), removed
@@ -115,7 +113,6 @@ Status save_under_first_free_name(const std::string& dir, const std::function<st
 // with `what`, the disk's own reason and `shown` as the file.
 Status write_whole_file(const std::string& path, std::string_view bytes, const char* what, const std::string& shown);
 
-// Forces a file's directory entry to disk (after a rename or a create).
-void sync_directory_of(const std::string& name);
+using files::sync_directory_of;
 
 }  // namespace burs::store

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "records/cp1254.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
-#include "ui/recorder.h"
 
 namespace burs {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_applicants.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
-#include "ui/recorder.h"
 
 namespace burs {
 namespace {

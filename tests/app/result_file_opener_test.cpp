@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/recorder.h"
 #include "support/temp_dir.h"
-#include "ui/recorder.h"
 
 namespace burs {
 namespace {

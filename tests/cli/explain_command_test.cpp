@@ -8,15 +8,15 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/commands.h"
-#include "lookup/result_fixture.h"
 #include "records/cp1254.h"
+#include "support/result_file.h"
 
 namespace burs::cli {
 namespace {
 
 using test::Outcome;
 
-class ExplainCommandTest : public burs::testing::ResultFileTest {
+class ExplainCommandTest : public burs::test::ResultFileTest {
  protected:
   void SetUp() override {
     ResultFileTest::SetUp();

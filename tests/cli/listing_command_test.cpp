@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
-#include "listings/recording_target.h"
-#include "lookup/result_fixture.h"
+#include "support/recording_target.h"
+#include "support/result_file.h"
 
 namespace burs::cli {
 namespace {
@@ -22,7 +22,7 @@ const ListingCommand& listing_named(const std::string& name) {
   throw std::out_of_range(name);
 }
 
-class ListingCommandTest : public burs::testing::ResultFileTest {
+class ListingCommandTest : public burs::test::ResultFileTest {
  protected:
   void SetUp() override {
     ResultFileTest::SetUp();

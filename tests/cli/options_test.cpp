@@ -71,5 +71,47 @@ TEST(BatchOptions, OnlyDemoMakesAMissingDirectory) {
   }
 }
 
+// Every option takes its value either as the next word or after "=", the
+// tool's own as each command's; a flag takes none.
+TEST(BatchOptions, EveryOptionTakesBothForms) {
+  TempDir dir;
+  const std::string reg = dir.file("ayar.reg");
+  const Outcome o = run_batch({"--dir=" + dir.path(), "--registry=" + reg, "--go-on", "demo", "--applicants=3"});
+  EXPECT_EQ(o.rc, cli::kExitOk) << o.err;
+  EXPECT_TRUE(fs::exists(dir.file("ogr_burs.db")));
+  EXPECT_TRUE(fs::exists(reg));
+
+  const std::initializer_list<cli::Option> known = {{"--out", "bir dosya adı"}, {"--go-on"}};
+  struct Case {
+    std::vector<std::string> words;
+    std::string out, error;
+    std::vector<std::string> rest;
+  };
+  const std::vector<Case> cases = {
+      {{"--out", "a.xlsx", "general"}, "a.xlsx", "", {"general"}},
+      {{"general", "--out=a=b.xlsx"}, "a=b.xlsx", "", {"general"}},
+      {{"--out", "-x"}, "-x", "", {}},
+      {{"--out=a", "--out", "b"}, "b", "", {}},
+      {{"--out"}, "", "--out bir dosya adı ister", {}},
+      {{"--out="}, "", "--out bir dosya adı ister", {}},
+      {{"--out", ""}, "", "--out bir dosya adı ister", {}},
+      {{"--go-on=evet"}, "", "--go-on bir değer almaz", {}},
+      {{"--yok=1"}, "", "Bilinmeyen seçenek: --yok=1", {}},
+      {{"-5"}, "", "Bilinmeyen seçenek: -5", {}},
+      {{"general", "full"}, "", "Bilinmeyen argüman: full", {"general"}},
+  };
+  for (const Case& c : cases) {
+    const cli::ReadWords r = cli::read_words(c.words, 0, known, 1);
+    EXPECT_EQ(r.error, c.error) << c.words[0];
+    EXPECT_EQ(r.value("--out"), c.out) << c.words[0];
+    EXPECT_EQ(r.words, c.rest) << c.words[0];
+  }
+  // The tool's own options end at the command.
+  const cli::ReadWords tool = cli::read_words({"--go-on", "results", "--out", "x"}, 0, known, 0, true);
+  EXPECT_EQ(tool.error, "");
+  EXPECT_TRUE(tool.has("--go-on"));
+  EXPECT_EQ(tool.end, 1u);
+}
+
 }  // namespace
 }  // namespace burs::test

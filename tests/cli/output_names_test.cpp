@@ -14,7 +14,7 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/commands.h"
-#include "lookup/result_fixture.h"
+#include "support/result_file.h"
 
 namespace burs::cli {
 namespace {
@@ -30,7 +30,7 @@ std::map<std::string, std::string> contents(const std::string& dir) {
   return all;
 }
 
-class OutputNamesTest : public burs::testing::ResultFileTest {
+class OutputNamesTest : public burs::test::ResultFileTest {
  protected:
   void SetUp() override {
     ResultFileTest::SetUp();

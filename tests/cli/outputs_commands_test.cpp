@@ -9,7 +9,7 @@
 #include "cli/cli_fixture.h"
 #include "cli/commands.h"
 #include "database/demo_data.h"
-#include "lookup/result_fixture.h"
+#include "support/result_file.h"
 
 namespace burs::cli {
 namespace {
@@ -29,7 +29,7 @@ std::vector<std::string> fixed_lines(const std::string& content, std::size_t wid
   return lines;
 }
 
-class OutputCommandsTest : public burs::testing::ResultFileTest {
+class OutputCommandsTest : public burs::test::ResultFileTest {
  protected:
   Outcome run(std::vector<std::string> words) { return test::run_batch_in(dir_, std::move(words)); }
 };

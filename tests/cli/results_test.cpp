@@ -8,14 +8,14 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/commands.h"
-#include "lookup/result_fixture.h"
+#include "support/result_file.h"
 
 namespace burs::cli {
 namespace {
 
 using test::Outcome;
 
-class ResultsCommandTest : public burs::testing::ResultFileTest {
+class ResultsCommandTest : public burs::test::ResultFileTest {
  protected:
   void SetUp() override {
     ResultFileTest::SetUp();

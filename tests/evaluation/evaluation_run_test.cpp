@@ -11,7 +11,7 @@
 #include "records/cp1254.h"
 #include "support/fake_applicants.h"
 #include "support/program_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::evaluation {
 namespace {

@@ -13,8 +13,8 @@
 #include "evaluation/evaluation_run.h"
 #include "records/cp1254.h"
 #include "support/program_fixture.h"
+#include "support/recorder.h"
 #include "support/test_servers.h"
-#include "ui/recorder.h"
 
 namespace burs::evaluation {
 namespace {

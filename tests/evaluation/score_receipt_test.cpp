@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "evaluation/scoring_rules.h"
-#include "lookup/result_fixture.h"
 #include "records/best_answers.h"
 #include "records/cp1254.h"
 #include "records/layout.h"
+#include "support/result_file.h"
 
 namespace burs::evaluation {
 namespace {
@@ -178,7 +178,7 @@ TEST(ScoreReceipt, AStoredTotalChangedByHandShowsBothTotals) {
   EXPECT_EQ(receipt_heading(same).back().value, "100");
 }
 
-class LookUpReceiptTest : public burs::testing::ResultFileTest {};
+class LookUpReceiptTest : public burs::test::ResultFileTest {};
 
 TEST_F(LookUpReceiptTest, FindsAStoredResultAndNamesAMissingNumber) {
   add(12, "Ayşe", "Çelik", 77, "FEN FAKÜLTESİ", "FİZİK");

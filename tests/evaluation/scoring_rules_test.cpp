@@ -9,7 +9,7 @@
 #include "records/best_answers.h"
 #include "records/layout.h"
 #include "state/program.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::evaluation {
 namespace {

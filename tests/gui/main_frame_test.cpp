@@ -22,8 +22,8 @@
 #include "app/result_file_opener.h"
 #include "gui/qt_frontend.h"
 #include "support/fake_applicants.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
-#include "ui/recorder.h"
 #include "ui/stop_prompt.h"
 
 namespace burs::qt {

@@ -19,12 +19,12 @@
 #include "gui/work_windows.h"
 #include "outputs/outputs_fixture.h"
 #include "outputs/ranked_transfer.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::qt {
 namespace {
 
-class OutputsWindowsTest : public burs::testing::OutputsTest {
+class OutputsWindowsTest : public burs::test::OutputsTest {
  protected:
   void SetUp() override {
     OutputsTest::SetUp();

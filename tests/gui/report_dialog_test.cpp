@@ -18,15 +18,15 @@
 #include "gui/window_procedures.h"
 #include "listings/full_listing.h"
 #include "listings/general_listing.h"
-#include "listings/recording_target.h"
 #include "outputs/outputs_fixture.h"
 #include "records/clock.h"
 #include "sheets/workbook.h"
+#include "support/recording_target.h"
 
 namespace burs::qt {
 namespace {
 
-class ReportDialogTest : public burs::testing::OutputsTest {
+class ReportDialogTest : public burs::test::OutputsTest {
  protected:
   void SetUp() override {
     OutputsTest::SetUp();

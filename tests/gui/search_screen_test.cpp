@@ -17,12 +17,12 @@
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "gui/search_form_dialog.h"
-#include "lookup/result_fixture.h"
+#include "support/result_file.h"
 
 namespace burs::qt {
 namespace {
 
-class SearchScreenWindowTest : public burs::testing::ResultFileTest {
+class SearchScreenWindowTest : public burs::test::ResultFileTest {
  protected:
   void SetUp() override {
     ResultFileTest::SetUp();

@@ -1,8 +1,11 @@
 // Guards the layers of the code: every "folder/..." include of the tree must
-// point at the file's own folder or at a layer below it, every library must
-// link exactly the libraries its files include (PUBLIC those its headers
-// include), and no header includes the database or spreadsheet libraries that
-// are private to one library.
+// point at the file's own folder or at a layer below it; every library must
+// link exactly the libraries its files include, all of them PRIVATE, so that
+// nothing reaches a library's headers but what links it; the libraries kept
+// to one library (SQLite, ODBC, libxlsxwriter) are linked by exactly the
+// libraries that include them and included by no header; and every test
+// program links exactly the libraries its files (and the test support they
+// include) include.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,7 @@ namespace fs = std::filesystem;
 // of any folder on a lower row; folders on one row do not know each other.
 const std::map<std::string, int>& layer_rows() {
   static const std::map<std::string, int> rows = {
-      {"records", 0},                                                         // ground
+      {"files", 0},      {"records", 0},                                      // ground
       {"store", 1},      {"database", 1},                                     // storage
       {"state", 2},                                                           // state
       {"ui", 3},                                                              // interfaces
@@ -39,9 +42,13 @@ const std::map<std::string, int>& layer_rows() {
   return rows;
 }
 
-// Headers of libraries that one library keeps to itself.
-const std::set<std::string>& private_headers() {
-  static const std::set<std::string> h = {"sqlite3.h", "sql.h", "sqlext.h", "sqltypes.h", "xlsxwriter.h"};
+// Headers of the libraries that one library keeps to itself, and the link
+// that brings each.
+const std::map<std::string, std::string>& private_headers() {
+  static const std::map<std::string, std::string> h = {
+      {"sqlite3.h", "SQLite::SQLite3"},  {"sql.h", "PkgConfig::ODBC"},      {"sqlext.h", "PkgConfig::ODBC"},
+      {"sqltypes.h", "PkgConfig::ODBC"}, {"sqlucode.h", "PkgConfig::ODBC"}, {"xlsxwriter.h", "PkgConfig::XLSXWRITER"},
+  };
   return h;
 }
 
@@ -59,7 +66,8 @@ struct Include {
 };
 
 struct Folder {
-  std::set<std::string> from_headers, from_sources;  // folders included
+  std::set<std::string> included;  // folders included
+  std::set<std::string> external;  // links that its private headers need
 };
 
 // `#include "x"` or `#include <x>` on a line: the target and whether it is
@@ -95,19 +103,21 @@ std::vector<Include> includes_of(const fs::path& root, const fs::path& file) {
   return out;
 }
 
-// The library links declared in CMakeLists.txt: folder -> (public, private)
-// folders, from burs_library(NAME folder [PUBLIC ...] [PRIVATE ...]).
+// The links declared by calls of `function` (burs_library or burs_test) in
+// a CMakeLists.txt: `function(NAME folder [PRIVATE] links...)`, by folder.
 struct Links {
-  std::set<std::string> pub, priv;
+  std::set<std::string> libraries;  // folders of the burs_ libraries
+  std::set<std::string> external;   // the other targets
+  bool passed_on = false;           // some of them PUBLIC or INTERFACE
 };
 
-std::map<std::string, Links> declared_links(const fs::path& cmake) {
+std::map<std::string, Links> declared_links(const fs::path& cmake, const std::string& function) {
   std::ifstream in(cmake);
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string text = ss.str();
   std::map<std::string, Links> out;
-  const std::string call = "burs_library(";
+  const std::string call = function + "(";
   for (auto at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
     if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
     const auto close = text.find(')', at);
@@ -116,20 +126,38 @@ std::map<std::string, Links> declared_links(const fs::path& cmake) {
     std::string name, folder, word;
     args >> name >> folder;
     if (name == "name") continue;  // the function's own definition
-    std::set<std::string>* into = nullptr;
     Links links;
     while (args >> word) {
-      if (word == "PUBLIC") {
-        into = &links.pub;
-      } else if (word == "PRIVATE") {
-        into = &links.priv;
-      } else if (into && word.rfind("burs_", 0) == 0) {
-        into->insert(word.substr(5));
+      if (word == "PUBLIC" || word == "INTERFACE") {
+        links.passed_on = true;
+      } else if (word.rfind("burs_", 0) == 0) {
+        links.libraries.insert(word.substr(5));
+      } else if (word.find("::") != std::string::npos) {
+        links.external.insert(word);
       }
     }
     out[folder] = links;
   }
   return out;
+}
+
+// The folders of the libraries that `file` includes, following the
+// includes of test support (a file under tests/) to what they include.
+void libraries_included(const fs::path& root, const fs::path& file, std::set<std::string>& libraries,
+                        std::set<fs::path>& seen) {
+  if (!seen.insert(file).second) return;
+  for (const Include& inc : includes_of(root, file)) {
+    if (!inc.quoted) continue;
+    const fs::path support = root / "tests" / inc.target;
+    const fs::path beside = file.parent_path() / inc.target;
+    if (fs::is_regular_file(support)) {
+      libraries_included(root, support, libraries, seen);
+    } else if (fs::is_regular_file(beside)) {
+      libraries_included(root, beside, libraries, seen);
+    } else if (const auto slash = inc.target.find('/'); slash != std::string::npos) {
+      libraries.insert(inc.target.substr(0, slash));
+    }
+  }
 }
 
 std::string join(const std::set<std::string>& s) {
@@ -168,8 +196,10 @@ std::vector<std::string> layer_breaches(const fs::path& root) {
     for (const Include& inc : includes_of(root, file)) {
       const std::string where = inc.file + ":" + std::to_string(inc.line) + ": ";
       if (!inc.quoted) {
-        if (header && private_headers().count(inc.target))
-          out.push_back(where + "header includes <" + inc.target + ">, which is private to one library");
+        const auto lib = private_headers().find(inc.target);
+        if (lib == private_headers().end()) continue;
+        if (header) out.push_back(where + "header includes <" + inc.target + ">, which is private to one library");
+        if (!program) folders[own].external.insert(lib->second);
         continue;
       }
       const auto slash = inc.target.find('/');
@@ -186,26 +216,44 @@ std::vector<std::string> layer_breaches(const fs::path& root) {
                       (row->second == rows.at(own) ? " (same layer)" : " (a higher layer)"));
         continue;
       }
-      if (!program) (header ? folders[own].from_headers : folders[own].from_sources).insert(to);
+      if (!program) folders[own].included.insert(to);
     }
     if (!program) folders[own];
   }
   // Links declared against includes made.
-  const auto links = declared_links(root / "CMakeLists.txt");
+  const auto links = declared_links(root / "CMakeLists.txt", "burs_library");
+  std::set<std::string> kept;  // the links that private headers need
+  for (const auto& [header, lib] : private_headers()) kept.insert(lib);
   for (const auto& [name, f] : folders) {
     const auto l = links.find(name);
     if (l == links.end()) {
       out.push_back("CMakeLists.txt: no burs_library for folder " + name);
       continue;
     }
-    std::set<std::string> used = f.from_headers, linked = l->second.pub;
-    used.insert(f.from_sources.begin(), f.from_sources.end());
-    linked.insert(l->second.priv.begin(), l->second.priv.end());
-    if (used != linked)
-      out.push_back("CMakeLists.txt: " + name + " links " + join(linked) + " but its files include " + join(used));
-    for (const auto& h : f.from_headers)
-      if (!l->second.pub.count(h))
-        out.push_back("CMakeLists.txt: " + name + "'s headers include " + h + ", which it links PRIVATE");
+    if (f.included != l->second.libraries)
+      out.push_back("CMakeLists.txt: " + name + " links " + join(l->second.libraries) + " but its files include " +
+                    join(f.included));
+    if (l->second.passed_on)
+      out.push_back("CMakeLists.txt: " + name + " passes links on (PUBLIC), so what links it reaches more");
+    std::set<std::string> linked;
+    for (const auto& lib : l->second.external)
+      if (kept.count(lib)) linked.insert(lib);
+    if (f.external != linked)
+      out.push_back("CMakeLists.txt: " + name + " links " + join(linked) + " but its files include the headers of " +
+                    join(f.external));
+  }
+  // Each test program against the includes of its files.
+  const fs::path tests = root / "tests";
+  for (const auto& [folder, l] : declared_links(tests / "CMakeLists.txt", "burs_test")) {
+    std::set<std::string> used;
+    std::set<fs::path> seen;
+    if (fs::is_directory(tests / folder))
+      for (const auto& entry : fs::directory_iterator(tests / folder))
+        if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
+          libraries_included(root, entry.path(), used, seen);
+    if (used != l.libraries)
+      out.push_back("tests/CMakeLists.txt: tests/" + folder + " links " + join(l.libraries) +
+                    " but its files include " + join(used));
   }
   return out;
 }
@@ -232,8 +280,8 @@ TEST(Layers, EachBreachIsNamedWithItsFileAndLine) {
   };
   write("CMakeLists.txt",
         "burs_library(burs_records records)\n"
-        "burs_library(burs_store store PUBLIC burs_records PRIVATE SQLite::SQLite3)\n"
-        "burs_library(burs_outputs outputs PUBLIC burs_store PRIVATE burs_records burs_lookup)\n");
+        "burs_library(burs_store store PRIVATE burs_records SQLite::SQLite3)\n"
+        "burs_library(burs_outputs outputs PRIVATE burs_store burs_records burs_lookup)\n");
   write("records/a.h", "#pragma once\n");
   write("store/b.h", "#pragma once\n#include \"records/a.h\"\n");
   write("store/b.cpp", "#include \"store/b.h\"\n#include <sqlite3.h>\n");
@@ -259,6 +307,34 @@ TEST(Layers, EachBreachIsNamedWithItsFileAndLine) {
            "store/b.h:2: header includes <sqlite3.h>, which is private to one library\n",
        })
     EXPECT_NE(got.find(expected), std::string::npos) << "missing: " << expected << "in:\n" << got;
+}
+
+// The links themselves: one passed on, one to a private library that no file
+// needs and one missing, and a test program that reaches a library through
+// its support files without linking it.
+TEST(Layers, LinksPassedOnOrAmissAreNamed) {
+  burs::test::TempDir dir;
+  const fs::path root = dir.path();
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel) << text;
+  };
+  write("CMakeLists.txt",
+        "burs_library(burs_records records)\n"
+        "burs_library(burs_store store PUBLIC burs_records PRIVATE SQLite::SQLite3)\n"
+        "burs_library(burs_database database PRIVATE burs_records PkgConfig::ODBC)\n");
+  write("records/a.h", "#pragma once\n");
+  write("store/b.h", "#pragma once\n#include \"records/a.h\"\n");
+  write("store/b.cpp", "#include \"store/b.h\"\n#include <sqlite3.h>\n");
+  write("database/c.cpp", "#include \"records/a.h\"\n#include <sqlite3.h>\n");
+  write("tests/CMakeLists.txt", "burs_test(test_store store burs_records)\nburs_test(test_x x burs_store)\n");
+  write("tests/support/s.h", "#pragma once\n#include \"store/b.h\"\n");
+  write("tests/store/b_test.cpp", "#include \"support/s.h\"\n#include \"records/a.h\"\n");
+  EXPECT_EQ(lines(layer_breaches(root)),
+            "CMakeLists.txt: database links PkgConfig::ODBC but its files include the headers of SQLite::SQLite3\n"
+            "CMakeLists.txt: store passes links on (PUBLIC), so what links it reaches more\n"
+            "tests/CMakeLists.txt: tests/store links records but its files include records store\n"
+            "tests/CMakeLists.txt: tests/x links store but its files include (none)\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 #include "support/temp_dir.h"
 
 namespace burs::listings {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
-#include "lookup/result_fixture.h"
+#include "listing_fixture.h"
 #include "sheet_log.h"
 #include "support/hooked_window.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {
@@ -36,7 +36,7 @@ struct Group {
   int code = 1234;
 };
 
-class DepartmentListingTest : public burs::testing::ResultFileTest {
+class DepartmentListingTest : public test::ListingTest<DepartmentListing, kDepartmentListing> {
  protected:
   void add_groups(const std::vector<Group>& groups) {
     int serial = 0;
@@ -44,21 +44,6 @@ class DepartmentListingTest : public burs::testing::ResultFileTest {
       for (int i = 0; i < g.count; ++i) add(number(g.code, ++serial), "Ad", "Soyad", 1000 - i, g.unit, g.department);
     }
   }
-  DepartmentListing& open() {
-    listing = std::make_unique<DepartmentListing>(p, *window, ui, target);
-    listing->opened();
-    return *listing;
-  }
-  const std::vector<Assignment>& build() {
-    listing->excel();
-    return target.builds.back().log;
-  }
-
-  ui::Recorder ui;
-  std::unique_ptr<ui::Window> window = ui.open_progress_window(kDepartmentListing.caption, 0, 100, 3);
-  ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);
-  RecordingTarget target;
-  std::unique_ptr<DepartmentListing> listing;
 };
 
 // Two units, the second starting on a new page: every assignment in order,

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "lookup/result_fixture.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 #include "support/hooked_window.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/result_file.h"
 
 namespace burs::listings {
 namespace {
@@ -52,7 +52,7 @@ struct OneSheet : BuildTarget {
   sheets::AutomationRecorder& sheet;
 };
 
-class FullListingTest : public testing::ResultFileTest {
+class FullListingTest : public test::ResultFileTest {
  protected:
   // Stores a result with the given codes; texts are UTF-8.
   SON& add_result(std::int64_t number, std::int32_t total) {

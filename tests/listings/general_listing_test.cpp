@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
+#include "listing_fixture.h"
 #include "listings/spreadsheet_steps.h"
-#include "lookup/result_fixture.h"
 #include "records/cp1254.h"
-#include "sheets/automation_recorder.h"
-#include "ui/recorder.h"
+#include "support/automation_recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {
@@ -82,17 +82,8 @@ const std::vector<Assignment>& finishing() {
   return f;
 }
 
-class GeneralListingTest : public burs::testing::ResultFileTest {
+class GeneralListingTest : public test::ListingTest<GeneralListing, kGeneralListing> {
  protected:
-  // Opens the window on the results stored so far.
-  void open() {
-    listing = std::make_unique<GeneralListing>(p, *window, ui, target);
-    listing->opened();
-  }
-  const std::vector<Assignment>& build() {
-    listing->excel();
-    return target.builds.back().log;
-  }
   // The values of columns 1 to 5 of data row r of the last build.
   std::vector<Assignment> row(int r) const {
     std::vector<Assignment> out;
@@ -101,12 +92,6 @@ class GeneralListingTest : public burs::testing::ResultFileTest {
     }
     return out;
   }
-
-  ui::Recorder ui;
-  std::unique_ptr<ui::Window> window = ui.open_progress_window(kGeneralListing.caption, 0, 100, 3);
-  ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);
-  RecordingTarget target;
-  std::unique_ptr<GeneralListing> listing;
 };
 
 // Every step in order: formats, the data rows with their kinds (sequence

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
-#include "lookup/result_fixture.h"
+#include "listing_fixture.h"
 #include "sheet_log.h"
 #include "support/hooked_window.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {
@@ -29,7 +29,7 @@ struct Group {
   int count;
 };
 
-class PartTimeListingTest : public burs::testing::ResultFileTest {
+class PartTimeListingTest : public test::ListingTest<PartTimeListing, kPartTimeListing> {
  protected:
   // Stores a result that marked Wednesday only (days: Monday to Friday).
   void add_part_time(std::int64_t number, std::string_view first, std::string_view surname, std::int32_t total,
@@ -51,22 +51,6 @@ class PartTimeListingTest : public burs::testing::ResultFileTest {
       }
     }
   }
-  PartTimeListing& open(ui::Window& w) {
-    listing = std::make_unique<PartTimeListing>(p, w, ui, target);
-    listing->opened();
-    return *listing;
-  }
-  PartTimeListing& open() { return open(*window); }
-  const std::vector<Assignment>& build() {
-    listing->excel();
-    return target.builds.back().log;
-  }
-
-  ui::Recorder ui;
-  std::unique_ptr<ui::Window> window = ui.open_progress_window(kPartTimeListing.caption, 0, 100, 3);
-  ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);
-  RecordingTarget target;
-  std::unique_ptr<PartTimeListing> listing;
 };
 
 // Three results of two units: every assignment in order, column 1 the

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "records/cp1254.h"
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 
 namespace burs::listings::sheet_log {
 

@@ -8,14 +8,14 @@
 
 #include "listings/build_target.h"
 #include "listings/general_listing.h"
-#include "listings/recording_target.h"
-#include "lookup/result_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
+#include "support/result_file.h"
 
 namespace burs::listings {
 namespace {
 
-class SpreadsheetListingTest : public burs::testing::ResultFileTest {
+class SpreadsheetListingTest : public burs::test::ResultFileTest {
  protected:
   std::unique_ptr<GeneralListing> open(BuildTarget& t) {
     auto l = std::make_unique<GeneralListing>(p, *window, ui, t);

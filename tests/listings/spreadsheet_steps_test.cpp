@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 
 namespace burs::listings {
 namespace {

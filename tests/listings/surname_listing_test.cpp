@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "listings/recording_target.h"
-#include "lookup/result_fixture.h"
+#include "listing_fixture.h"
 #include "sheet_log.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 namespace {
@@ -28,17 +28,8 @@ std::string surname(int serial) {
   return "S" + std::string(4 - s.size(), '0') + s;
 }
 
-class SurnameListingTest : public burs::testing::ResultFileTest {
+class SurnameListingTest : public test::ListingTest<SurnameListing, kSurnameListing> {
  protected:
-  SurnameListing& open() {
-    listing = std::make_unique<SurnameListing>(p, *window, ui, target);
-    listing->opened();
-    return *listing;
-  }
-  const std::vector<Assignment>& build() {
-    listing->excel();
-    return target.builds.back().log;
-  }
   // Column 3 of the data rows, the names trimmed, in row order.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -50,12 +41,6 @@ class SurnameListingTest : public burs::testing::ResultFileTest {
     ASSERT_TRUE(p.SONUC.create());
     ASSERT_TRUE(p.SONUC.open());
   }
-
-  ui::Recorder ui;
-  std::unique_ptr<ui::Window> window = ui.open_progress_window(kSurnameListing.caption, 0, 100, 3);
-  ui::RecordingWindow& rec = static_cast<ui::RecordingWindow&>(*window);
-  RecordingTarget target;
-  std::unique_ptr<SurnameListing> listing;
 };
 
 // Every assignment in order: the name as first name, one space, the surname

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "lookup/result_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/result_file.h"
 
 namespace burs::lookup {
 namespace {
 
-using burs::testing::number_text;
+using burs::test::number_text;
 
 constexpr const char* kCaption = "QUEUE DOLDURMA EKRANI";
 
-class ResultLoaderTest : public burs::testing::ResultFileTest {
+class ResultLoaderTest : public burs::test::ResultFileTest {
  protected:
   ui::Recorder ui;
 };

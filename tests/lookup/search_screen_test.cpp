@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "lookup/result_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
+#include "support/result_file.h"
 
 namespace burs::lookup {
 namespace {
 
-using burs::testing::number_text;
+using burs::test::number_text;
 
 // The list window as the logic sees it; the form's answers come from a script.
 class FakeView : public ResultListView {
@@ -51,7 +51,7 @@ FakeView::FormScript accept(std::function<void(FormEntries&)> edit = {}) {
   };
 }
 
-class SearchScreenTest : public burs::testing::ResultFileTest {
+class SearchScreenTest : public burs::test::ResultFileTest {
  protected:
   void SetUp() override {
     ResultFileTest::SetUp();

@@ -20,13 +20,13 @@
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
 #include "support/odbc_connection.h"
+#include "support/recorder.h"
 #include "support/test_servers.h"
-#include "ui/recorder.h"
 
 namespace burs::outputs {
 namespace {
 
-using burs::testing::OutputsTest;
+using burs::test::OutputsTest;
 using test::PgDatabase;
 using test::ServerKind;
 

@@ -16,15 +16,15 @@
 #include "outputs/ascii_export.h"
 #include "outputs_fixture.h"
 #include "support/odbc_connection.h"
+#include "support/recorder.h"
 #include "support/result_record.h"
 #include "support/temp_dir.h"
-#include "ui/recorder.h"
 
 namespace burs::outputs {
 namespace {
 
 using burs::test::OdbcConnection;
-using burs::testing::OutputsTest;
+using burs::test::OutputsTest;
 
 class AsciiExportSqlite : public test::TempDirTest {
  protected:

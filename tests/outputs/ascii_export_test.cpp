@@ -13,7 +13,7 @@
 #include "database/applicants.h"
 #include "outputs_fixture.h"
 #include "records/calendar.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::outputs {
 namespace {
@@ -36,7 +36,7 @@ std::string padded(std::string_view text, std::size_t width) {
   return s;
 }
 
-class AsciiExportTest : public burs::testing::OutputsTest {
+class AsciiExportTest : public burs::test::OutputsTest {
  protected:
   // Opens the report window and runs the export as the frame does; returns
   // the file's lines (each without CR LF).

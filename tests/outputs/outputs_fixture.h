@@ -18,7 +18,7 @@
 #include "support/result_record.h"
 #include "support/temp_dir.h"
 
-namespace burs::testing {
+namespace burs::test {
 
 class OutputsTest : public test::TempDirTest {
  protected:
@@ -64,4 +64,4 @@ class OutputsTest : public test::TempDirTest {
   SON last_;
 };
 
-}  // namespace burs::testing
+}  // namespace burs::test

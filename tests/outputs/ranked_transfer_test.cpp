@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "outputs_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::outputs {
 namespace {
 
 using ui::Event;
 
-class RankedTransferTest : public burs::testing::OutputsTest {
+class RankedTransferTest : public burs::test::OutputsTest {
  protected:
   // Runs the transfer in a window of its own, as the frame opens it.
   void transfer() {

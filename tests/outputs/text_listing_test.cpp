@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "outputs_fixture.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::outputs {
 namespace {
@@ -18,7 +18,7 @@ class FocusLog : public TextListingView {
   std::vector<Control> seen;
 };
 
-class TextListingTest : public burs::testing::OutputsTest {
+class TextListingTest : public burs::test::OutputsTest {
  protected:
   void SetUp() override {
     OutputsTest::SetUp();

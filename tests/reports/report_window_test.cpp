@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/fake_applicants.h"
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::reports {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 
 namespace burs::sheets {
 namespace {

@@ -32,7 +32,7 @@ SON result(long long no, int total, std::string_view unit = "FEN FAKÜLTESİ", s
   return s;
 }
 
-class ResultFileTest : public TempDirTest {
+class ResultStoreTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -53,7 +53,7 @@ class ResultFileTest : public TempDirTest {
   File<SON> f{result_file_kind()};
 };
 
-TEST_F(ResultFileTest, RecordRoundTripKeepsEveryField) {
+TEST_F(ResultStoreTest, RecordRoundTripKeepsEveryField) {
   SON a = result(12345678901, 861);
   a.K4AD = burs::from_utf8("ŞÜKRÜ");  // NUL-terminated field
   a.BASTAR = 81234;
@@ -70,7 +70,7 @@ TEST_F(ResultFileTest, RecordRoundTripKeepsEveryField) {
   }
 }
 
-TEST_F(ResultFileTest, DuplicateNumberIsRefusedAndFirstKept) {
+TEST_F(ResultStoreTest, DuplicateNumberIsRefusedAndFirstKept) {
   ASSERT_TRUE(f.add(result(7, 100)));
   Status s = f.add(result(7, 50));
   EXPECT_TRUE(s.is(Code::DuplicateKey));
@@ -84,7 +84,7 @@ TEST_F(ResultFileTest, DuplicateNumberIsRefusedAndFirstKept) {
   EXPECT_EQ(n, 1);
 }
 
-TEST_F(ResultFileTest, KeyOrders) {
+TEST_F(ResultStoreTest, KeyOrders) {
   // Totals 120, 95, 120: NOTKEY gives both 120s in order of addition, then 95.
   ASSERT_TRUE(f.add(result(3, 120)));
   ASSERT_TRUE(f.add(result(1, 95)));
@@ -168,7 +168,7 @@ TEST_F(TempDirTest, TheUnitKeyLeavesCaseToAFullTieAndEarlierFilesAreRebuilt) {
   EXPECT_EQ(n, 5);
 }
 
-TEST_F(ResultFileTest, ReplaceAndDeleteTheRecordLastFetched) {
+TEST_F(ResultStoreTest, ReplaceAndDeleteTheRecordLastFetched) {
   ASSERT_TRUE(f.add(result(1, 10)));
   ASSERT_TRUE(f.add(result(2, 20)));
   SON r;
@@ -196,7 +196,7 @@ TEST_F(ResultFileTest, ReplaceAndDeleteTheRecordLastFetched) {
 
 // next() steps on from the record it read last; whatever is done to the file
 // between two reads, the walk goes on from that record in key order.
-TEST_F(ResultFileTest, AWalkGoesOnFromItsLastRecordWhateverHappensBetweenTwoReads) {
+TEST_F(ResultStoreTest, AWalkGoesOnFromItsLastRecordWhateverHappensBetweenTwoReads) {
   for (int i = 1; i <= 5; ++i) ASSERT_TRUE(f.add(result(i * 10, i)));
   ASSERT_TRUE(f.set(NOKEY, SON{}));
   SON r;
@@ -229,7 +229,7 @@ TEST_F(ResultFileTest, AWalkGoesOnFromItsLastRecordWhateverHappensBetweenTwoRead
   EXPECT_EQ(next(), -1);
 }
 
-TEST_F(ResultFileTest, AReadOfSomeFieldsFillsThoseAndLeavesTheOthers) {
+TEST_F(ResultStoreTest, AReadOfSomeFieldsFillsThoseAndLeavesTheOthers) {
   SON a = result(1, 10);
   a.ISAD = "stored";
   ASSERT_TRUE(f.add(a));
@@ -268,7 +268,7 @@ TEST_F(ResultFileTest, AReadOfSomeFieldsFillsThoseAndLeavesTheOthers) {
 // Reading on to the end at once hands on the records next() would read one
 // by one, in the same order, from wherever the position is; stopped early,
 // next() goes on after the record last handed on.
-TEST_F(ResultFileTest, ReadingToTheEndAtOnceGivesWhatNextGivesOneByOne) {
+TEST_F(ResultStoreTest, ReadingToTheEndAtOnceGivesWhatNextGivesOneByOne) {
   const char* units[] = {"FEN FAKÜLTESİ", "EĞİTİM FAKÜLTESİ", "İKTİSAT FAKÜLTESİ"};
   for (int i = 1; i <= 40; ++i) ASSERT_TRUE(f.add(result((i * 37) % 101, (i * 7) % 5 * 10, units[i % 3])));
   SON r;

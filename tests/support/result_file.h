@@ -14,7 +14,7 @@
 #include "support/result_record.h"
 #include "support/temp_dir.h"
 
-namespace burs::testing {
+namespace burs::test {
 
 class ResultFileTest : public test::TempDirTest {
  protected:
@@ -58,4 +58,4 @@ inline std::string number_text(std::int64_t n) {
   return std::string(pic.view());
 }
 
-}  // namespace burs::testing
+}  // namespace burs::test

@@ -1,4 +1,4 @@
-#include "listings/recording_target.h"
+#include "support/recording_target.h"
 
 namespace burs::listings {
 

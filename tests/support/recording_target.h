@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "listings/build_target.h"
-#include "sheets/automation_recorder.h"
+#include "support/automation_recorder.h"
 
 namespace burs::listings {
 

@@ -1,13 +1,15 @@
 #pragma once
 
 // An automation object for tests: records every operation, in order, as
-// (path, kind, value). Creating the object and switching error reporting on
-// are recorded with the paths "create" and "report_errors".
+// (path, kind, value), the value as value_text gives it. Creating the object
+// and switching error reporting on are recorded with the paths "create" and
+// "report_errors".
 
 #include <string>
 #include <vector>
 
 #include "sheets/automation.h"
+#include "sheets/values.h"
 
 namespace burs::sheets {
 
@@ -32,8 +34,5 @@ class AutomationRecorder : public Automation {
 
 // "whole", "real" or "text".
 const char* kind_name(ValueKind k);
-// The value as the recorder writes it: texts as they are, whole numbers in
-// decimal, real numbers in the shortest decimal form that reads back equal.
-std::string value_text(const Value& v);
 
 }  // namespace burs::sheets

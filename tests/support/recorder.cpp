@@ -1,4 +1,4 @@
-#include "ui/recorder.h"
+#include "support/recorder.h"
 
 namespace burs::ui {
 

@@ -1,14 +1,6 @@
-#include "sheets/automation_recorder.h"
-
-#include <charconv>
+#include "support/automation_recorder.h"
 
 namespace burs::sheets {
-
-ValueKind kind_of(const Value& v) {
-  if (std::holds_alternative<std::int64_t>(v)) return ValueKind::Whole;
-  if (std::holds_alternative<double>(v)) return ValueKind::Real;
-  return ValueKind::Text;
-}
 
 const char* kind_name(ValueKind k) {
   switch (k) {
@@ -20,18 +12,6 @@ const char* kind_name(ValueKind k) {
       return "text";
   }
   return "?";
-}
-
-std::string value_text(const Value& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return *s;
-  char buf[32];
-  std::to_chars_result r;
-  if (const auto* i = std::get_if<std::int64_t>(&v)) {
-    r = std::to_chars(buf, buf + sizeof buf, *i);
-  } else {
-    r = std::to_chars(buf, buf + sizeof buf, std::get<double>(v));
-  }
-  return std::string(buf, r.ptr);
 }
 
 void AutomationRecorder::create_object(std::string_view class_name) {

@@ -1,0 +1,149 @@
+#include "files/new_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace burs::files {
+
+namespace {
+
+std::string directory_of(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(name).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+}  // namespace
+
+std::string temp_pattern(const std::string& final_name) {
+  const std::filesystem::path p(final_name);
+  std::string base = p.filename().string();
+  constexpr std::size_t kAdded = 8;  // "." and ".XXXXXX"
+  if (base.size() + kAdded > NAME_MAX) {
+    std::size_t keep = NAME_MAX > kAdded ? NAME_MAX - kAdded : 0;
+    // Never in the middle of a UTF-8 character.
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    base.resize(keep);
+  }
+  std::string temp = ".";
+  temp.append(base).append(".XXXXXX");
+  return (p.parent_path() / temp).string();
+}
+
+void sync_directory_of(const std::string& name) {
+  const int fd = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+NewFile::NewFile(std::string final_name) : final_(std::move(final_name)) {
+  // The temporary name starts with a dot so that listings of the directory
+  // pass over it, and ends in random letters so that runs never meet.
+  std::string pattern = temp_pattern(final_);
+  const int fd = ::mkstemp(pattern.data());  // mode 0600
+  if (fd < 0) {
+    error_ = errno;
+    return;
+  }
+  ::close(fd);
+  temp_ = std::move(pattern);
+}
+
+NewFile::~NewFile() { discard(); }
+
+void NewFile::discard() {
+  if (moved_ || temp_.empty()) return;
+  std::remove(temp_.c_str());
+  temp_.clear();
+}
+
+int NewFile::sync(bool& opened) const {
+  opened = false;
+  if (temp_.empty()) return error_ ? error_ : ENOENT;
+  const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  opened = true;
+  const int synced = ::fsync(fd);
+  const int sync_err = errno;
+  ::close(fd);
+  return synced != 0 ? sync_err : 0;
+}
+
+int NewFile::replace() {
+  if (temp_.empty()) return error_ ? error_ : ENOENT;
+  if (std::rename(temp_.c_str(), final_.c_str()) != 0) return errno;
+  moved_ = true;
+  sync_directory_of(final_);
+  return 0;
+}
+
+int NewFile::replace_nothing() {
+  if (temp_.empty()) return error_ ? error_ : ENOENT;
+  // A hard link is made only when the name is free; then the temporary name
+  // goes. File systems without links take a rename that replaces nothing.
+  if (::link(temp_.c_str(), final_.c_str()) == 0) {
+    std::remove(temp_.c_str());
+  } else if (errno == EEXIST) {
+    return EEXIST;
+  } else if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, final_.c_str(), RENAME_NOREPLACE) != 0) {
+    return errno;
+  }
+  moved_ = true;
+  temp_.clear();
+  sync_directory_of(final_);
+  return 0;
+}
+
+std::string system_reason(int err) {
+  const char* tr = nullptr;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      tr = "izin yok";
+      break;
+    case ENOSPC:
+      tr = "diskte yer kalmadı";
+      break;
+    case EDQUOT:
+      tr = "disk kotası doldu";
+      break;
+    case EROFS:
+      tr = "dosya sistemi salt okunur";
+      break;
+    case ENOENT:
+      tr = "dizin ya da dosya yok";
+      break;
+    case ENOTDIR:
+      tr = "yolun bir parçası dizin değil";
+      break;
+    case ENAMETOOLONG:
+      tr = "dosya adı çok uzun";
+      break;
+    case EIO:
+      tr = "giriş/çıkış hatası";
+      break;
+    case EISDIR:
+      tr = "bu adda bir dizin var";
+      break;
+    case ELOOP:
+      tr = "ad bir bağlantı";
+      break;
+    case EXDEV:
+      tr = "dosya başka bir dosya sisteminde";
+      break;
+    default:
+      tr = "sistem hatası";
+      break;
+  }
+  return std::string(tr) + " (" + std::strerror(err) + ")";
+}
+
+}  // namespace burs::files
