@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <vector>
 
+#include "database/column_values.h"
 #include "database/connection_setting.h"
+#include "database/connection_text.h"
 #include "database/secret.h"
+#include "database/sqlite_attach.h"
 #include "database/utf16.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
@@ -26,90 +28,6 @@ const SQLWCHAR* wide(const std::u16string& s) { return reinterpret_cast<const SQ
 SQLWCHAR* wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-// The attributes of an ODBC connection string: KEY=value pairs separated by
-// ';', a value in braces may hold ';' ("}}" stands for one '}').
-std::vector<std::pair<std::string, std::string>> connection_attributes(std::string_view conn) {
-  std::vector<std::pair<std::string, std::string>> out;
-  std::size_t i = 0;
-  while (i < conn.size()) {
-    const std::size_t eq = conn.find('=', i);
-    const std::size_t semi = conn.find(';', i);
-    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-      if (semi == std::string_view::npos) break;
-      i = semi + 1;
-      continue;
-    }
-    std::string key = ascii_upper(trim(conn.substr(i, eq - i)));
-    std::string value;
-    std::size_t j = eq + 1;
-    while (j < conn.size() && conn[j] == ' ') ++j;
-    if (j < conn.size() && conn[j] == '{') {
-      ++j;
-      while (j < conn.size()) {
-        if (conn[j] == '}') {
-          if (j + 1 < conn.size() && conn[j + 1] == '}') {
-            value += '}';
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        value += conn[j++];
-      }
-      const std::size_t next = conn.find(';', j);
-      i = next == std::string_view::npos ? conn.size() : next + 1;
-    } else {
-      const std::size_t next = conn.find(';', j);
-      const std::size_t end = next == std::string_view::npos ? conn.size() : next;
-      value = std::string(trim(conn.substr(j, end - j)));
-      i = end + 1;
-    }
-    out.emplace_back(std::move(key), std::move(value));
-  }
-  return out;
-}
-
-void replace_all(std::string& s, std::string_view what, std::string_view with) {
-  if (what.empty()) return;
-  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
-    s.replace(at, what.size(), with);
-  }
-}
-
-// Parses a whole number written as text ("1", " 1 ", "1.00"); nothing for
-// anything else.
-std::optional<long long> parse_number(std::string_view s) {
-  s = trim(s);
-  bool neg = false;
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-    neg = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  long long v = 0;
-  std::size_t i = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    if (v > 1'000'000'000'000LL) return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-  }
-  if (i == 0) return std::nullopt;
-  if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size(); ++i) {
-      if (s[i] != '0') return std::nullopt;
-    }
-  }
-  if (i != s.size()) return std::nullopt;
-  return neg ? -v : v;
-}
 
 bool is_date_type(SQLSMALLINT t) {
   return t == SQL_TYPE_DATE || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIMESTAMP;
@@ -251,26 +169,8 @@ class OdbcApplicantTable : public Applicants {
   };
 
   // Kept while connecting only, for the connect's diagnostics.
-  void remember_secrets(std::string_view connection) {
-    forget_secrets();
-    secrets_.reserve(4);
-    secrets_.emplace_back(connection);
-    auto attributes = connection_attributes(connection);
-    for (const auto& [key, value] : attributes) {
-      if ((key == "PWD" || key == "PASSWORD") && value.size() >= 3) secrets_.push_back(value);
-    }
-    wipe_attributes(attributes);
-    std::sort(secrets_.begin(), secrets_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-  }
-
-  void forget_secrets() {
-    for (std::string& s : secrets_) wipe(s);
-    secrets_.clear();
-  }
-
-  static void wipe_attributes(std::vector<std::pair<std::string, std::string>>& attributes) {
-    for (auto& [key, value] : attributes) wipe(value);
-  }
+  void remember_secrets(std::string_view connection) { secrets_.remember(connection); }
+  void forget_secrets() { secrets_.forget(); }
 
   // Every diagnostic record of a handle, the connection text and its
   // password taken out.
@@ -291,7 +191,7 @@ class OdbcApplicantTable : public Applicants {
       out += "[" + utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(state), 5)) + "] " + text;
     }
     if (out.empty()) out = "veritabanı bir açıklama vermedi";
-    for (const std::string& s : secrets_) replace_all(out, s, "***");
+    secrets_.redact(out);
     // Drivers break their texts into lines and indent them: shown on one.
     return one_line(out);
   }
@@ -431,7 +331,7 @@ class OdbcApplicantTable : public Applicants {
     const SQLLEN ind = indicators_[static_cast<std::size_t>(&c - columns_.data())];
     if (c.as_date) {
       const SQL_TIMESTAMP_STRUCT& ts = dates_[c.at];
-      set_field_int(&rec, f, (ind == SQL_NULL_DATA || ts.year == 0) ? 0 : day_number(ts.year, ts.month, ts.day));
+      set_date_field(f, ind == SQL_NULL_DATA, ts.year, ts.month, ts.day, rec);
       return;
     }
     if (ind == SQL_NULL_DATA) {
@@ -448,37 +348,7 @@ class OdbcApplicantTable : public Applicants {
     }
     got = std::min(got, c.units - 1);
     utf16_to_cp1254(std::u16string_view(units, got), text_);
-    const std::string& text = text_;
-    switch (f.kind) {
-      case Kind::Date:
-        set_field_int(&rec, f, parse_iso_date(trim(text).substr(0, 10)));
-        break;
-      case Kind::U8:
-      case Kind::I16:
-      case Kind::I32: {
-        const auto n = parse_number(text);
-        const long long lo = f.kind == Kind::U8 ? 0 : (f.kind == Kind::I16 ? -32768 : -2147483648LL);
-        const long long hi = f.kind == Kind::U8 ? 255 : (f.kind == Kind::I16 ? 32767 : 2147483647LL);
-        set_field_int(&rec, f, (n && *n >= lo && *n <= hi) ? *n : 0);
-        break;
-      }
-      case Kind::Pic: {
-        // A number, written in the picture's form; anything else as read.
-        const std::string_view t = trim(text);
-        number_as_read_ = text;
-        const bool digits = !t.empty() && t.size() <= static_cast<std::size_t>(f.width) &&
-                            std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        if (digits) {
-          set_field_int(&rec, f, *parse_number(t));
-        } else {
-          set_field_text(&rec, f, text);
-        }
-        break;
-      }
-      default:
-        set_field_text(&rec, f, text);
-        break;
-    }
+    set_field_from_text(f, text_, rec, number_as_read_);
   }
 
   // The database's name of a result column's type ("numeric", "int"), or
@@ -538,27 +408,12 @@ class OdbcApplicantTable : public Applicants {
   // they stand.
   Status attach_as_ogr(std::string_view connection) {
     std::vector<std::vector<std::string>> rows;
-    std::string file;
-    if (rows_of("PRAGMA database_list", rows)) {
-      for (const auto& row : rows) {
-        if (row.size() < 3) continue;
-        if (ascii_upper(row[1]) == "OGR") return Status::ok();
-        if (row[1] == "main") file = row[2];
-      }
-    }
-    if (file.empty()) {
-      auto attributes = connection_attributes(connection);
-      for (const auto& [key, value] : attributes) {
-        if (key == "DATABASE") file = value;
-      }
-      wipe_attributes(attributes);
-    }
-    if (file.empty()) return Status::ok();
-    std::string quoted = file;
-    replace_all(quoted, "'", "''");
+    if (!rows_of(kDatabaseListSql, rows)) rows.clear();
+    const std::string attach = ogr_attach_statement(rows, connection);
+    if (attach.empty()) return Status::ok();
     Status st = new_statement();
     if (!st) return st;
-    const std::u16string sql = utf8_to_utf16("ATTACH DATABASE '" + quoted + "' AS OGR");
+    const std::u16string sql = utf8_to_utf16(attach);
     const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS);
     if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("Veritabanı OGR adıyla bağlanamadı: ");
     free_statement();
@@ -585,7 +440,7 @@ class OdbcApplicantTable : public Applicants {
   std::vector<std::u16string> params_;
   std::vector<SQLLEN> param_lens_;
   // Texts that never appear in an error text: the connection text and its password.
-  std::vector<std::string> secrets_;
+  ConnectionSecrets secrets_;
 };
 
 }  // namespace
