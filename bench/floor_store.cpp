@@ -173,9 +173,10 @@ int main(int argc, char** argv) {
 
   sqlite3* db = nullptr;
   if (sqlite3_open(out.c_str(), &db) != SQLITE_OK) die("open " + out);
-  std::string setup = "PRAGMA page_size=" + std::to_string(page_size) +
-                      ";PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA wal_autocheckpoint=" +
-                      std::to_string(checkpoint) + ";";
+  std::string setup =
+      "PRAGMA page_size=" + std::to_string(page_size) +
+      ";PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA wal_autocheckpoint=" + std::to_string(checkpoint) +
+      ";";
   if (cache_kib > 0) setup += "PRAGMA cache_size=-" + std::to_string(cache_kib) + ";";
   if (mmap_mib > 0) setup += "PRAGMA mmap_size=" + std::to_string(static_cast<long long>(mmap_mib) << 20) + ";";
   sql(db, setup);
@@ -285,9 +286,10 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   const double per = count ? static_cast<double>(count) : 1.0;
-  std::printf("%lld adds=%lld add_wall=%.4f add_cpu=%.4f close_wall=%.4f close_cpu=%.4f frames_per_add=%.2f "
-              "misses_per_add=%.3f hits_per_add=%.1f file_MB=%.2f\n",
-              count, count, wall1 - wall0, cpu1 - cpu0, wall2 - wall1, cpu2 - cpu1, static_cast<double>(frames) / per,
-              static_cast<double>(misses) / per, static_cast<double>(hits) / per, static_cast<double>(size) / 1e6);
+  std::printf(
+      "%lld adds=%lld add_wall=%.4f add_cpu=%.4f close_wall=%.4f close_cpu=%.4f frames_per_add=%.2f "
+      "misses_per_add=%.3f hits_per_add=%.1f file_MB=%.2f\n",
+      count, count, wall1 - wall0, cpu1 - cpu0, wall2 - wall1, cpu2 - cpu1, static_cast<double>(frames) / per,
+      static_cast<double>(misses) / per, static_cast<double>(hits) / per, static_cast<double>(size) / 1e6);
   return 0;
 }
