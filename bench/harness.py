@@ -158,7 +158,7 @@ def sh(cmd, **kw):
 def build(build_dir):
     # Configured anew (keeping the cache's options), so that new targets exist.
     sh(["cmake", "-S", ROOT, "-B", build_dir])
-    subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target", "burs-batch", "measure",
+    subprocess.run(["cmake", "--build", build_dir, "-j%d" % min(6, os.cpu_count() or 2), "--target", "burs-batch", "measure",
                     "window_evaluate"] + FLOORS,
                    check=True, stdout=subprocess.DEVNULL)
 
