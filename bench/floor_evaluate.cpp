@@ -7,10 +7,12 @@
 // the WAL synced (no checkpoint but past the result file's bound of 10,000
 // pages). No scoring: a stand-in total spreads the score key.
 //
-//   floor_evaluate [--narrow] CONNECTION OUTPUT
+//   floor_evaluate [--narrow | --fetch-only] CONNECTION OUTPUT
 //
 // --narrow fetches the driver's narrow text instead, which only a program
 // that knows the driver's encoding (UTF-8 for SQLite's) can take.
+// --fetch-only fetches the rows as wide text and stores nothing (OUTPUT is
+// not written): the limit of any evaluation through this driver.
 
 #include <cstring>
 #include <string>
@@ -20,12 +22,27 @@
 using namespace floor_support;
 
 int main(int argc, char** argv) {
-  const bool narrow = argc == 4 && std::string(argv[1]) == "--narrow";
-  if (argc != 3 && !narrow) die("usage: floor_evaluate [--narrow] CONNECTION OUTPUT");
+  const std::string option = argc == 4 ? argv[1] : "";
+  const bool narrow = option == "--narrow", fetch_only = option == "--fetch-only";
+  if (argc != 3 && !narrow && !fetch_only) die("usage: floor_evaluate [--narrow | --fetch-only] CONNECTION OUTPUT");
   const std::string out = argv[argc - 1];
   Odbc odbc(argv[argc - 2]);
   odbc.exec("SELECT * FROM BURS WHERE HDUR = 1");
   BoundRow row(odbc.st, !narrow);
+  if (fetch_only) {
+    // Every row fetched into the bound columns; nothing else done with them.
+    long long count = 0;
+    unsigned long long sum = 0;
+    for (;;) {
+      const SQLRETURN rc = SQLFetch(odbc.st);
+      if (rc == SQL_NO_DATA) break;
+      if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
+      for (std::size_t i = 0; i < row.size(); ++i) sum += static_cast<unsigned>(row.length(i));
+      ++count;
+    }
+    std::printf("%lld bytes=%llu\n", count, sum);
+    return 0;
+  }
   const int number = row.index_of("OGRNO"), unit = row.index_of("BIRADI"), dept = row.index_of("BOLADI");
   if (number < 0 || unit < 0 || dept < 0) die("the table lacks OGRNO, BIRADI or BOLADI");
 

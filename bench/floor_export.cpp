@@ -28,20 +28,25 @@ std::string_view column(sqlite3_stmt* st, int i) {
           static_cast<std::size_t>(sqlite3_column_bytes(st, i))};
 }
 
-// Wide text (UTF-16 bytes) to Windows-1254.
-std::string narrow(const BoundRow& row, std::size_t i) {
-  std::u16string_view w(reinterpret_cast<const char16_t*>(row.text(i)), static_cast<std::size_t>(row.length(i)) / 2);
-  std::string out;
-  for (std::size_t k = 0; k < w.size(); ++k) {
+// Wide text (UTF-16 bytes) to Windows-1254, into `out` (which keeps its
+// storage from one value to the next); ASCII is copied as it is.
+void narrow(const BoundRow& row, std::size_t i, std::string& out) {
+  const auto* w = reinterpret_cast<const char16_t*>(row.text(i));
+  const std::size_t n = static_cast<std::size_t>(row.length(i)) / 2;
+  out.resize(n);
+  std::size_t to = 0;
+  for (std::size_t k = 0; k < n; ++k) {
     const char16_t c = w[k];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && k + 1 < w.size() && w[k + 1] >= 0xDC00 && w[k + 1] <= 0xDFFF) ++k;
-      out += '?';
+    if (c < 0x80) {
+      out[to++] = static_cast<char>(c);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && k + 1 < n && w[k + 1] >= 0xDC00 && w[k + 1] <= 0xDFFF) ++k;
+      out[to++] = '?';
     } else {
-      out += unicode_to_cp1254(c);
+      out[to++] = unicode_to_cp1254(c);
     }
   }
-  return out;
+  out.resize(to);
 }
 
 // The digits of a student number, blanks around them allowed; -1 otherwise.
@@ -73,11 +78,13 @@ int main(int argc, char** argv) {
   std::vector<std::int32_t> totals;
   std::unordered_map<long long, std::size_t> by_number;
   SON son;
+  std::string text;
   while (sqlite3_step(read) == SQLITE_ROW) {
     int i = 0;
     for (const Field& f : SON::layout().fields) {
       if (is_text(f.kind)) {
-        set_field_text(&son, f, from_utf8(column(read, i)));
+        from_utf8(column(read, i), text);
+        set_field_text(&son, f, text);
       } else {
         set_field_int(&son, f, sqlite3_column_int64(read, i));
       }
@@ -109,13 +116,14 @@ int main(int argc, char** argv) {
     const SQLRETURN rc = SQLFetch(odbc.st);
     if (rc == SQL_NO_DATA) break;
     if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
-    const auto at = by_number.find(number_of(narrow(row, static_cast<std::size_t>(number))));
+    narrow(row, static_cast<std::size_t>(number), text);
+    const auto at = by_number.find(number_of(text));
     if (at == by_number.end()) continue;
     brs.clear();
     for (std::size_t i = 0; i < row.size(); ++i) {
       const Field* f = fields[i];
       if (!f || row.null(i)) continue;
-      const std::string text = narrow(row, i);
+      narrow(row, i, text);
       if (f->kind == Kind::Date) {
         set_field_int(&brs, *f, parse_iso_date(std::string_view(text).substr(0, 10)));
       } else if (f->kind == Kind::Pic && number_of(text) >= 0) {
@@ -130,6 +138,8 @@ int main(int argc, char** argv) {
 
   std::FILE* f = std::fopen(argv[3], "wb");
   if (!f) die("open " + std::string(argv[3]));
+  static char buffer[1 << 20];
+  std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
   ASC header;
   set_titles(&header, ASC::layout(), asc_titles());
   std::string line = fixed_width_line(&header, ASC::layout());

@@ -86,6 +86,7 @@ struct Header {
   double default_row_height;                                    // negative: none set
   double margin_left, margin_right, margin_top, margin_bottom;  // inches; negative: the default
   std::uint32_t gridlines, centre_h, centre_v, zip64;
+  std::uint32_t title_first, title_last;  // the rows printed atop every page (1-based); 0: none
 };
 
 // The library's own values of a format's attributes (0: not set).
@@ -168,9 +169,12 @@ class Flattener : public sheets::SheetVisitor {
       cell_kind.push_back(kText);
       const std::uint64_t offset = texts.size();
       std::memcpy(&value, &offset, 8);
-      texts.append(c.text.data(), c.text.size());
+      // The text as the writer hands it (a wrapped cell's without its
+      // trailing spaces).
+      const std::string_view t = sheets::written_text(c.text, look);
+      texts.append(t.data(), t.size());
       texts.push_back('\0');
-      text_bytes += c.text.size();
+      text_bytes += t.size();
     } else {
       cell_kind.push_back(kNumber);
       value = c.kind == sheets::ValueKind::Whole ? static_cast<double>(c.whole) : c.real;
@@ -258,6 +262,8 @@ void write_dump(const sheets::Workbook& book, const std::string& path) {
   h.centre_v = book.centred_vertically() ? 1 : 0;
   // The writer's own rule for the ZIP64 extensions.
   h.zip64 = book.bytes_held() > (std::size_t(200) << 20) ? 1 : 0;
+  h.title_first = static_cast<std::uint32_t>(book.print_title_rows().first);
+  h.title_last = static_cast<std::uint32_t>(book.print_title_rows().last);
 
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) die("cannot create " + path);
@@ -406,6 +412,13 @@ int write(int argc, char** argv) {
   options.use_zip64 = h.zip64 ? LXW_TRUE : LXW_FALSE;
   lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
   if (!wb) die("cannot create " + temp);
+  // The standard style in the workbook's standard font, as the writer sets
+  // it; so is every format that names no font of its own.
+  const std::string standard_font(burs::sheets::kStandardFontName);
+  if (lxw_format* standard = STAILQ_FIRST(wb->formats)) {
+    format_set_font_name(standard, standard_font.c_str());
+    format_set_font_size(standard, burs::sheets::kStandardFontSize);
+  }
   lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
   std::string title(caption, h.caption_bytes);
   lxw_doc_properties properties{};
@@ -421,8 +434,8 @@ int write(int argc, char** argv) {
     if (made[id]) return made[id];
     const Format& f = formats[id];
     lxw_format* x = workbook_add_format(wb);
-    if (f.font_length) format_set_font_name(x, fonts + f.font_offset);
-    if (f.font_size > 0) format_set_font_size(x, f.font_size);
+    format_set_font_name(x, f.font_length ? fonts + f.font_offset : standard_font.c_str());
+    format_set_font_size(x, f.font_size > 0 ? f.font_size : burs::sheets::kStandardFontSize);
     if (f.align) format_set_align(x, f.align);
     if (f.valign) format_set_align(x, f.valign);
     if (f.wrap) format_set_text_wrap(x);
@@ -440,6 +453,9 @@ int write(int argc, char** argv) {
   if (h.centre_h) worksheet_center_horizontally(ws);
   if (h.centre_v) worksheet_center_vertically(ws);
   if (!h.gridlines) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+  if (h.title_first > 0)
+    check(
+        worksheet_repeat_rows(ws, static_cast<lxw_row_t>(h.title_first - 1), static_cast<lxw_row_t>(h.title_last - 1)));
   std::vector<lxw_row_t> breaks(row_breaks, row_breaks + h.n_row_breaks);
   if (!breaks.empty()) {
     breaks.push_back(0);

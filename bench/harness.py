@@ -28,7 +28,7 @@ import tempfile
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FLOORS = ["floor_evaluate", "floor_transfer", "floor_text", "floor_export", "floor_listing"]
+FLOORS = ["floor_evaluate", "floor_transfer", "floor_text", "floor_export", "floor_listing", "floor_store"]
 MEASURE = None  # build/bench/measure, set once the build is known
 
 
@@ -42,6 +42,9 @@ def parse_args():
     ap.add_argument("--runs", type=int, default=5, help="runs of each program (default 5)")
     ap.add_argument("--scaling", metavar="SIZES", nargs="?", const="2000,20000,100000",
                     help="also the evaluation at these sizes (default 2000,20000,100000)")
+    ap.add_argument("--storage", action="store_true",
+                    help="also the evaluation's storage in variants of its shape (floor_store), on the result "
+                         "files of the scaling's sizes or else of --size")
     ap.add_argument("--jobs", default="evaluate,evaluate-window,results,transfer,text,ascii,listings",
                     help="jobs to run, comma-separated; 'listings' stands for the five listing-* jobs "
                          "(default: all)")
@@ -158,7 +161,7 @@ def sh(cmd, **kw):
 def build(build_dir):
     # Configured anew (keeping the cache's options), so that new targets exist.
     sh(["cmake", "-S", ROOT, "-B", build_dir])
-    subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target", "burs-batch", "measure",
+    subprocess.run(["cmake", "--build", build_dir, "-j%d" % min(6, os.cpu_count() or 2), "--target", "burs-batch", "measure",
                     "window_evaluate"] + FLOORS,
                    check=True, stdout=subprocess.DEVNULL)
 
@@ -278,31 +281,44 @@ def evaluation_job(s, d, reg, conn, key="evaluate", title=None, peer=True):
     peer_out = os.path.join(d, "peer_evaluate.tps")
     programs = [
         Program("product", "burs-batch evaluate", s.tool(d, reg, "evaluate"), d, prepare=lambda: remove(result)),
-        Program("floor", "floor_evaluate (wide text)", [s.floor("floor_evaluate"), conn, floor_out], d,
-                prepare=lambda: remove(floor_out)),
+        Program("floor", "floor_evaluate (wide text, the result file's storage)",
+                [s.floor("floor_evaluate"), conn, floor_out], d, prepare=lambda: remove(floor_out)),
+        Program("fetch-only", "floor_evaluate --fetch-only (the rows fetched, nothing stored)",
+                [s.floor("floor_evaluate"), "--fetch-only", conn, floor_out], d),
     ]
+    odbc_python = python_with("pyodbc") if peer else None
     if peer:
         programs.append(Program("narrow floor", "floor_evaluate --narrow (the driver's UTF-8)",
                                 [s.floor("floor_evaluate"), "--narrow", conn, floor_out], d,
                                 prepare=lambda: remove(floor_out)))
-    if peer:
-        programs.append(Program("peer", "peer_evaluate.py (Python sqlite3)",
+        if odbc_python:
+            programs.append(Program("peer", "peer_evaluate.py --odbc (Python: pyodbc, the same driver; sqlite3)",
+                                    [odbc_python, os.path.join(ROOT, "bench", "peer_evaluate.py"), "--odbc", conn,
+                                     peer_out], d, prepare=lambda: remove(peer_out)))
+        programs.append(Program("peer, no ODBC", "peer_evaluate.py (Python sqlite3, the demo database read directly)",
                                 [sys.executable, os.path.join(ROOT, "bench", "peer_evaluate.py"),
                                  os.path.join(d, "ogr_burs.db"), peer_out], d, prepare=lambda: remove(peer_out)))
 
     def after(job):
         stored = count_in(job.product().output, "kaydedilen")
         job.count = stored
-        if int(job.find("floor").output.split()[0]) != stored:
-            job.notes.append("WARNING: the floor stored %s rows, the product %d" % (job.find("floor").output, stored))
+        for role in ("floor", "fetch-only"):
+            if int(job.find(role).output.split()[0]) != stored:
+                job.notes.append("WARNING: the %s handled %s rows, the product %d" % (
+                    role, job.find(role).output.split()[0], stored))
         if peer:
             mine, theirs = total_sum(result, "records"), total_sum(peer_out, "results")
             if mine != theirs:
                 job.notes.append("WARNING: the peer's totals (count, sum) %s differ from the product's %s"
                                  % (theirs, mine))
+            if not odbc_python:
+                job.notes.append("WARNING: no Python with pyodbc (python3-pyodbc): the peer through ODBC was not run")
         remove(floor_out, peer_out)
 
-    goals = [("floor", "<=", 1.15)] + ([("narrow floor", "<=", None), ("peer", ">=", 2.0)] if peer else [])
+    goals = [("floor", "<=", 1.15), ("fetch-only", "<=", 2.0)]
+    if peer:
+        goals += [("narrow floor", "<=", None)] + ([("peer", ">=", 2.0)] if odbc_python else [])
+        goals += [("peer, no ODBC", ">=", None)]
     return Job(key, title or "Evaluation, batch", programs, goals, after)
 
 
@@ -398,19 +414,23 @@ def export_job(s, d, reg, conn, key="ascii", title="Full export BILGI.TXT, SQLit
 LISTINGS = [("general", "General listing", True), ("department", "Department listing", False),
             ("surname", "Surname listing", False), ("parttime", "Part-time listing", False),
             ("full", "Full listing", True)]
-PYTHON_XLSXWRITER = []  # the interpreter that has xlsxwriter, once looked for
+PYTHONS = {}  # module: the interpreter that has it, once looked for
 
 
-def python_with_xlsxwriter():
-    if not PYTHON_XLSXWRITER:
+def python_with(module):
+    if module not in PYTHONS:
         found = None
         for exe in (sys.executable, "/usr/bin/python3"):
-            if exe and os.path.exists(exe) and subprocess.run([exe, "-c", "import xlsxwriter"],
+            if exe and os.path.exists(exe) and subprocess.run([exe, "-c", "import " + module],
                                                               capture_output=True).returncode == 0:
                 found = exe
                 break
-        PYTHON_XLSXWRITER.append(found)
-    return PYTHON_XLSXWRITER[0]
+        PYTHONS[module] = found
+    return PYTHONS[module]
+
+
+def python_with_xlsxwriter():
+    return python_with("xlsxwriter")
 
 
 def python_xlsxwriter_version():
@@ -638,22 +658,19 @@ def cell(p, what):
 
 
 def ratio_text(job, role, op, goal):
+    """The ratio of the medians, the slower over the faster as the goal
+    reads: product / other for "<=", other / product for ">=" (a goal of
+    None: shown for comparison only)."""
     prod, other = job.product(), job.find(role)
+    slow, fast = (prod, other) if op == "<=" else (other, prod)
+    wall = slow.median("wall") / fast.median("wall")
+    cpu = slow.median("cpu") / max(fast.median("cpu"), 1e-9)
+    said = ("product / %s" if op == "<=" else "%s / product") % role
     if goal is None:
-        wall = prod.median("wall") / other.median("wall")
-        cpu = prod.median("cpu") / max(other.median("cpu"), 1e-9)
-        return "product / %s: wall %.2f×, CPU %.2f× (for comparison)" % (role, wall, cpu), wall, cpu, None
-    if op == "<=":
-        wall = prod.median("wall") / other.median("wall")
-        cpu = prod.median("cpu") / max(other.median("cpu"), 1e-9)
-        met = wall <= goal
-        return "product / %s: wall %.2f×, CPU %.2f× (goal ≤ %.2f×: %s)" % (
-            role, wall, cpu, goal, "met" if met else "missed"), wall, cpu, met
-    wall = other.median("wall") / prod.median("wall")
-    cpu = other.median("cpu") / max(prod.median("cpu"), 1e-9)
-    met = wall >= goal
-    return "%s / product: wall %.2f×, CPU %.2f× (goal ≥ %.2f×: %s)" % (
-        role, wall, cpu, goal, "met" if met else "missed"), wall, cpu, met
+        return "%s: wall %.2f×, CPU %.2f× (for comparison)" % (said, wall, cpu), wall, cpu, None
+    met = wall <= goal if op == "<=" else wall >= goal
+    return "%s: wall %.2f×, CPU %.2f× (goal %s %.2f×: %s)" % (
+        said, wall, cpu, "≤" if op == "<=" else "≥", goal, "met" if met else "missed"), wall, cpu, met
 
 
 def report_job(job, summary):
@@ -675,15 +692,31 @@ def report_job(job, summary):
         print("- " + n)
 
 
+def run_paired(jobs, runs):
+    """Runs several jobs in one interleaving: each round runs every program
+    of every job once, so that the machine's moods fall on all alike."""
+    print("  %s:" % ", ".join(j.title for j in jobs), end="", flush=True)
+    for _ in range(runs):
+        for job in jobs:
+            for p in job.programs:
+                p.run_once()
+        print(".", end="", flush=True)
+    print()
+    for job in jobs:
+        if job.after:
+            job.after(job)
+
+
 def report_scaling(rows):
-    print("\n### Scaling: evaluation cost per applicant\n")
+    print("\n### Scaling: evaluation cost per applicant (the sizes in one paired run)\n")
     print("| Applicants | Active | Product wall µs/applicant | Product CPU µs/applicant | "
-          "Product wall µs per added applicant | Floor wall µs/applicant | Product / floor |")
-    print("|---:|---:|---:|---:|---:|---:|---:|")
+          "Product wall µs per added applicant | Floor wall µs/applicant | Fetch-only wall µs/applicant | "
+          "Product / floor | Product / fetch-only |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     per = []
     previous = None
     for size, job in rows:
-        prod, floor = job.product(), job.find("floor")
+        prod, floor, fetch = job.product(), job.find("floor"), job.find("fetch-only")
         wall = prod.median("wall")
         per.append(wall / job.count * 1e6)
         # The cost of the applicants added since the size before: what a run
@@ -692,12 +725,75 @@ def report_scaling(rows):
         if previous and job.count > previous[0]:
             added = "%.0f" % ((wall - previous[1]) / (job.count - previous[0]) * 1e6)
         previous = (job.count, wall)
-        print("| %d | %d | %.0f | %.0f | %s | %.0f | %.2f× |" % (
+        print("| %d | %d | %.0f | %.0f | %s | %.0f | %.0f | %.2f× | %.2f× |" % (
             size, job.count, per[-1], prod.median("cpu") / job.count * 1e6, added,
-            floor.median("wall") / job.count * 1e6, wall / floor.median("wall")))
+            floor.median("wall") / job.count * 1e6, fetch.median("wall") / job.count * 1e6,
+            wall / floor.median("wall"), wall / fetch.median("wall")))
     if per:
         print("\n- largest / smallest cost per applicant: %.2f× (goal: flat within 20 %%: %s)"
               % (max(per) / min(per), "met" if max(per) / min(per) <= 1.2 else "missed"))
+    # Paired: each round's cost per applicant at a size over the same
+    # round's at the first size, then the median of those ratios.
+    first_size, first = rows[0]
+    for size, job in rows[1:]:
+        parts = []
+        for role in ("product", "floor", "fetch-only"):
+            a, b = job.find(role), first.find(role)
+            for what in ("wall", "cpu"):
+                ratios = [(getattr(x, what) / job.count) / max(getattr(y, what) / first.count, 1e-12)
+                          for x, y in zip(a.samples, b.samples)]
+                lo, hi = min(ratios), max(ratios)
+                parts.append("%s %s %.2f× (%.2f–%.2f)" % (role, what, statistics.median(ratios), lo, hi))
+        print("- cost per applicant at %d over %d, paired by round (median, least–most): %s" % (
+            size, first_size, "; ".join(parts)))
+
+
+# The evaluation's storage in variants of its shape (floor_store, on the
+# result file the product wrote): name, options. The first is the result
+# file's own shape; the others change one thing each.
+STORAGE_VARIANTS = [
+    ("the result file's shape (2 KiB pages, 3 keys in the record and indexed)", []),
+    ("pages of 1 KiB", ["--page-size", "1024"]),
+    ("pages of 4 KiB", ["--page-size", "4096"]),
+    ("pages of 8 KiB", ["--page-size", "8192"]),
+    ("page cache 64 MiB (SQLite's 2 MB)", ["--cache-kib", "65536"]),
+    ("WAL copied past 1,000 pages (SQLite's bound)", ["--checkpoint", "1000"]),
+    ("WAL copied past 40,000 pages", ["--checkpoint", "40000"]),
+    ("key by total indexed without the explicit seq", ["--notkey-seq", "no"]),
+    ("form: unit key without its texts' tie-break bytes", ["--keys-short"]),
+    ("form: keys in tables of their own, not in the record", ["--keys", "apart"]),
+    ("form: the 146 fields in one BLOB", ["--record", "blob"]),
+    ("no key indexed: the record alone, one transaction per add", ["--keys", "none"]),
+]
+
+
+def storage_jobs(s, sources):
+    jobs = []
+    for size, source in sources:
+        out = os.path.join(s.work, "floor_store-%d.tps" % size)
+        programs = []
+        for i, (name, options) in enumerate(STORAGE_VARIANTS):
+            programs.append(Program("product" if i == 0 else name, name,
+                                    [s.floor("floor_store")] + options + [source, out], s.work,
+                                    prepare=lambda out=out: remove(out)))
+        jobs.append(Job("storage", "Storage at %d applicants" % size, programs, []))
+        jobs[-1].size = size
+    return jobs
+
+
+def report_storage(jobs):
+    print("\n### The evaluation's storage in variants (floor_store, the adds alone)\n")
+    print("| Applicants | Variant | Adds wall s | Adds CPU s | Close (last copy) wall s | WAL frames per add | "
+          "Page-cache misses per add | File MB | Adds wall / the file's shape |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    for job in jobs:
+        base = median_field(job.product(), "add_wall")
+        for p in job.programs:
+            f = fields_of(p.output)
+            print("| %d | %s | %.3f | %.3f | %.3f | %.2f | %.3f | %.1f | %.2f× |" % (
+                job.size, p.name, median_field(p, "add_wall"), median_field(p, "add_cpu"),
+                median_field(p, "close_wall"), f.get("frames_per_add", 0), f.get("misses_per_add", 0),
+                f.get("file_MB", 0), median_field(p, "add_wall") / base))
 
 
 def main():
@@ -750,15 +846,27 @@ def main():
         if args.scaling:
             for size in [int(x) for x in args.scaling.split(",") if x]:
                 sd, sreg, sconn = s.make_demo("scale-%d" % size, size)
-                job = evaluation_job(s, sd, sreg, sconn, "scale", "Evaluation at %d applicants" % size, peer=False)
-                run_job(job, args.runs)
-                scaling.append((size, job))
-                shutil.rmtree(sd)
+                scaling.append((size, evaluation_job(s, sd, sreg, sconn, "scale", "Evaluation at %d applicants" % size,
+                                                     peer=False)))
+            run_paired([job for _, job in scaling], args.runs)
+        storage = []
+        if args.storage:
+            # The result files the evaluations wrote: the scaling's sizes, or
+            # the run's own.
+            sources = [(size, os.path.join(job.programs[0].cwd, "Sonuc.tps")) for size, job in scaling]
+            if not sources:
+                if not os.path.exists(os.path.join(d, "Sonuc.tps")):
+                    measure(s.tool(d, reg, "evaluate"), d)
+                sources = [(args.size, os.path.join(d, "Sonuc.tps"))]
+            storage = storage_jobs(s, sources)
+            run_paired(storage, args.runs)
         print("\n## Figures (%d applicants)" % args.size)
         for job in jobs:
             report_job(job, summary)
         if scaling:
             report_scaling(scaling)
+        if storage:
+            report_storage(storage)
         if summary:
             print("\n### Summary: ratios of the medians\n")
             print("| Job | Against | Wall | CPU | Goal (wall) | |")

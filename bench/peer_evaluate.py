@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""The evaluation written plainly in Python with the standard sqlite3 module:
-what a user would write instead. Reads every active applicant of the demo
-database, scores the 37 criteria, and stores each applicant with the total
-in a new SQLite file with the evaluation's durability: WAL,
-synchronous=NORMAL, one transaction per insert, the WAL synced every 20.
+"""The evaluation written plainly in Python: what a user would write instead.
+Reads every active applicant, scores the 37 criteria, and stores each
+applicant with the total in a new SQLite file with the standard sqlite3
+module and the evaluation's durability: WAL, synchronous=NORMAL, one
+transaction per insert, the WAL synced every 20.
 
-    peer_evaluate.py APPLICANT_DB OUTPUT
+    peer_evaluate.py --odbc CONNECTION OUTPUT   # through ODBC (pyodbc), as the program
+    peer_evaluate.py APPLICANT_DB OUTPUT        # the demo database read directly
+
+Through ODBC it reads what the program reads, through the same driver
+(pyodbc takes each row's columns one call each, as text). Read directly it
+skips ODBC altogether: the rows come straight from SQLite's own module.
 """
 
 import os
@@ -55,12 +60,20 @@ assert len(CRITERIA) == 37
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: peer_evaluate.py APPLICANT_DB OUTPUT")
-    source, path = sys.argv[1], sys.argv[2]
-    src = sqlite3.connect(f"file:{source}?mode=ro", uri=True)
-    rows = src.execute("SELECT * FROM BURS WHERE HDUR = 1")
-    cols = [d[0] for d in rows.description]
+    args = sys.argv[1:]
+    odbc = len(args) == 3 and args[0] == "--odbc"
+    if odbc:
+        args = args[1:]
+    if len(args) != 2:
+        sys.exit("usage: peer_evaluate.py [--odbc CONNECTION | APPLICANT_DB] OUTPUT")
+    source, path = args
+    if odbc:
+        import pyodbc
+        src = pyodbc.connect(source, autocommit=True)
+    else:
+        src = sqlite3.connect(f"file:{source}?mode=ro", uri=True)
+    rows = src.cursor().execute("SELECT * FROM BURS WHERE HDUR = 1")
+    cols = [d[0].upper() for d in rows.description]
     at = {c: i for i, c in enumerate(cols)}
     scoring = [(at[name], points) for name, points in CRITERIA]
 
@@ -79,7 +92,7 @@ def main():
         total = 0
         for i, points in scoring:
             total += points.get((row[i] or "").rstrip(" "), 0)
-        out.execute(insert, row + (total,))
+        out.execute(insert, tuple(row) + (total,))
         count += 1
         if count % 20 == 0:
             if wal is None:

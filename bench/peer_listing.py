@@ -16,7 +16,7 @@ import time
 
 import xlsxwriter
 
-HEADER = struct.Struct("=10Q5d4I")
+HEADER = struct.Struct("=10Q5d6I")
 FORMAT = struct.Struct("=d2I4BI")
 SPAN = struct.Struct("=4Id")
 ROW = struct.Struct("=2Id")
@@ -48,7 +48,7 @@ def main():
     d = Dump(sys.argv[1])
     (n_formats, n_spans, n_rows, n_merges, n_row_breaks, n_column_breaks, n_cells, text_bytes, caption_bytes,
      font_bytes, default_row_height, m_left, m_right, m_top, m_bottom, gridlines, centre_h, centre_v,
-     zip64) = HEADER.unpack(d.take(HEADER.size))
+     zip64, title_first, title_last) = HEADER.unpack(d.take(HEADER.size))
     caption = bytes(d.take(caption_bytes)).decode("utf-8")
     fonts = bytes(d.take(font_bytes))
     formats = list(FORMAT.iter_unpack(d.take(FORMAT.size * n_formats)))
@@ -106,6 +106,8 @@ def main():
         ws.center_vertically()
     if not gridlines:
         ws.hide_gridlines(2)
+    if title_first:
+        ws.repeat_rows(title_first - 1, title_last - 1)
     if row_breaks:
         ws.set_h_pagebreaks(row_breaks)
     if column_breaks:

@@ -32,8 +32,8 @@ packages=(
   # the listings on paper: the faces of their widths, and LibreOffice to
   # print them (scripts/test-print.sh)
   fonts-liberation2 fonts-wine libreoffice-calc
-  # benchmarks: the harness and the plain peer
-  python3
+  # benchmarks: the harness and the plain peer (through ODBC: pyodbc)
+  python3 python3-pyodbc
   # CI: the clean root the tests run in
   debootstrap
 )
