@@ -92,7 +92,8 @@ void ConnectionSecrets::forget() {
 void ConnectionSecrets::redact(std::string& text) const {
   for (const std::string& s : secrets_) {
     if (s.empty()) continue;
-    for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 3)) text.replace(at, s.size(), "***");
+    for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 3))
+      text.replace(at, s.size(), "***");
   }
 }
 
