@@ -9,6 +9,7 @@
 
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "records/identity_number.h"
 #include "records/layout.h"
 #include "records/turkish_case.h"
 
@@ -115,8 +116,8 @@ class Check {
         for (const auto& other : numbers) {
           if (other.first != number) others += (others.empty() ? "" : ", ") + other.first;
         }
-        out_.findings.push_back({Kind::Identity, number, name,
-                                 "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
+        out_.findings.push_back(
+            {Kind::Identity, number, name, "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
       }
     }
     std::sort(out_.findings.begin(), out_.findings.end(), [](const Finding& a, const Finding& b) {
@@ -218,22 +219,6 @@ std::array<std::int64_t, kKindCount> Report::counts() const {
   std::array<std::int64_t, kKindCount> c{};
   for (const Finding& f : findings) ++c[static_cast<std::size_t>(f.kind)];
   return c;
-}
-
-bool valid_identity_number(std::string_view text) {
-  if (text.size() != 11 || text[0] == '0') return false;
-  int d[11];
-  for (std::size_t i = 0; i < 11; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    d[i] = text[i] - '0';
-  }
-  const int odd = d[0] + d[2] + d[4] + d[6] + d[8];
-  const int even = d[1] + d[3] + d[5] + d[7];
-  const int tenth = ((odd * 7 - even) % 10 + 10) % 10;
-  if (d[9] != tenth) return false;
-  int sum = 0;
-  for (int i = 0; i < 10; ++i) sum += d[i];
-  return d[10] == sum % 10;
 }
 
 std::string_view read_only_when_retyped(const Criterion& c, std::string_view answer) {

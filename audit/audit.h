@@ -33,10 +33,10 @@ std::string_view kind_name(Kind k);
 // Every text is UTF-8.
 struct Finding {
   Kind kind{};
-  std::string number;  // the student number, 11 digits
-  std::string name;    // first name and surname
-  std::string what;    // what was found, in words
-  std::string stored;  // the value in the result file (empty where none)
+  std::string number;   // the student number, 11 digits
+  std::string name;     // first name and surname
+  std::string what;     // what was found, in words
+  std::string stored;   // the value in the result file (empty where none)
   std::string current;  // the value now, in the table or recomputed
 
   bool operator==(const Finding&) const = default;
@@ -50,20 +50,16 @@ struct Unrecognised {
 };
 
 struct Report {
-  std::vector<Finding> findings;  // by kind, then by student number
+  std::vector<Finding> findings;           // by kind, then by student number
   std::vector<Unrecognised> unrecognised;  // criteria with a count above 0, in order
-  std::int64_t applicants = 0;  // rows of the applicant table read
-  std::int64_t results = 0;     // stored results read
+  std::int64_t applicants = 0;             // rows of the applicant table read
+  std::int64_t results = 0;                // stored results read
 
   std::array<std::int64_t, kKindCount> counts() const;
 };
 
 // The statement that reads every applicant, active or not.
 inline constexpr std::string_view kSelectAll = "SELECT * FROM OGR.BURS";
-
-// A valid Turkish identity number: 11 digits, the first not 0, the tenth
-// ((d1+d3+d5+d7+d9)*7 - (d2+d4+d6+d8)) mod 10, the eleventh (d1+...+d10) mod 10.
-bool valid_identity_number(std::string_view text);
 
 // The recognised code that `answer` (Windows-1254, as stored) would be after
 // trimming blanks or changing case (Turkish rules), when it is not already one

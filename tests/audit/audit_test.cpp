@@ -8,6 +8,7 @@
 
 #include "evaluation/scoring_rules.h"
 #include "records/cp1254.h"
+#include "records/identity_number.h"
 #include "store/results.h"
 #include "support/fake_applicants.h"
 #include "support/temp_dir.h"
@@ -20,13 +21,17 @@ TEST(IdentityNumber, TheTwoCheckDigits) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"10000000146", true},  {"12345678950", true},  {"19876543238", true},
-      {"12345678901", false},  // tenth digit wrong
-      {"12345678951", false},  // eleventh digit wrong
-      {"02345678950", false},  // first digit 0
-      {"1234567895", false},   {"123456789500", false}, {"1234567895a", false}, {"", false},
+      {"10000000146", true},  {"12345678950", true},
+      {"19876543238", true},  {"12345678901", false},  // tenth digit wrong
+      {"12345678951", false},                          // eleventh digit wrong
+      {"02345678950", false},                          // first digit 0
+      {"1234567895", false},  {"123456789500", false},
+      {"1234567895a", false}, {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(valid_identity_number(c.text), c.valid) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(burs::valid_identity_number(c.text), c.valid) << c.text;
+  EXPECT_EQ(identity_number_from(100000001), "10000000146");
+  EXPECT_EQ(identity_number_from(123456789), "12345678950");
+  EXPECT_EQ(identity_number_from(198765432), "19876543238");
 }
 
 TEST(Retyped, TrimmedOrOtherCaseByTheTurkishRules) {
@@ -41,11 +46,11 @@ TEST(Retyped, TrimmedOrOtherCaseByTheTurkishRules) {
     std::string answer;  // UTF-8
     std::string_view meant;
   } cases[] = {
-      {"OZDUR", "e", "E"},         {"OZDUR", "E", ""},         {"OZDUR", "E ", ""},  // trailing blank: no difference
-      {"OZDUR", " E", "E"},        {"K1IS", "hayır", "HAYIR"}, {"K1IS", "Hayır", "HAYIR"},
+      {"OZDUR", "e", "E"},   {"OZDUR", "E", ""},         {"OZDUR", "E ", ""},  // trailing blank: no difference
+      {"OZDUR", " E", "E"},  {"K1IS", "hayır", "HAYIR"}, {"K1IS", "Hayır", "HAYIR"},
       {"K1IS", "hayir", ""},  // a dotted i is not the I of HAYIR
-      {"PARA1", " 1", "1"},        {"KALYER", "4", ""},        {"BABAMESLEK", " 19", "19"},
-      {"OZDUR", "X", ""},          {"OZDUR", "  ", ""},
+      {"PARA1", " 1", "1"},  {"KALYER", "4", ""},        {"BABAMESLEK", " 19", "19"},
+      {"OZDUR", "X", ""},    {"OZDUR", "  ", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(read_only_when_retyped(at(c.field), from_utf8(c.answer)), c.meant) << c.field << " " << c.answer;
@@ -71,9 +76,9 @@ class CheckTest : public test::TempDirTest {
     b.OGRSOY = "YILMAZ";
     b.TCKIMLIKNO = tc;
     b.HDUR = 1;
-    b.OZDUR = "E";    // 100
-    b.KALYER = "4";   // 5
-    b.GELIR = "03";   // 60
+    b.OZDUR = "E";   // 100
+    b.KALYER = "4";  // 5
+    b.GELIR = "03";  // 60
     return b;
   }
   // In the table and stored as the evaluation stores it.
@@ -93,16 +98,16 @@ class CheckTest : public test::TempDirTest {
 };
 
 TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
-  both(applicant("00000001001", "10000000146", "SAĞLAM"));        // sound: valid number, "E", "4"
-  both(applicant("00000001002", "12345678901", "GEÇERSİZ"));      // identity not valid
-  both(applicant("00000001003", "23456789138", "İKİZ"));          // identity under two numbers,
+  both(applicant("00000001001", "10000000146", "SAĞLAM"));              // sound: valid number, "E", "4"
+  both(applicant("00000001002", "12345678901", "GEÇERSİZ"));            // identity not valid
+  both(applicant("00000001003", "23456789138", "İKİZ"));                // identity under two numbers,
   table.rows.push_back(applicant("00000001004", "23456789138", "EŞ"));  // the other not stored yet
   BRS typed = applicant("00000001005", "34567891238", "YAZIM");
   typed.DENE = "e";
   typed.K1IS = from_utf8("hayır");
   typed.KIRA = " 1";
-  typed.OZDUR = "X";      // none of the values: counted only
-  typed.K2IS = "hayir";   // the same
+  typed.OZDUR = "X";     // none of the values: counted only
+  typed.K2IS = "hayir";  // the same
   both(typed);
   BRS changed = applicant("00000001006", "45678912316", "DEĞİŞEN");
   stored(changed);
@@ -132,10 +137,9 @@ TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
       {Kind::Identity, "00000001004", "EŞ YILMAZ", "Kimlik numarası başka öğrenci numarasında da var: 00000001003",
        "23456789138", ""},
       {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "DENE: \"e\" okunmuyor, \"E\" puan alır", "\"e\"", "\"E\""},
-      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "K1IS: \"hayır\" okunmuyor, \"HAYIR\" puan alır",
-       "\"hayır\"", "\"HAYIR\""},
-      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "KIRA: \" 1\" okunmuyor, \"1\" puan alır", "\" 1\"",
-       "\"1\""},
+      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "K1IS: \"hayır\" okunmuyor, \"HAYIR\" puan alır", "\"hayır\"",
+       "\"HAYIR\""},
+      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "KIRA: \" 1\" okunmuyor, \"1\" puan alır", "\" 1\"", "\"1\""},
       {Kind::Changed, "00000001004", "EŞ YILMAZ", "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "", "165"},
       {Kind::Changed, "00000001006", "DEĞİŞEN YILMAZ", "Yanıtlar değişmiş: DENE, GELIR", "165", "255"},
       {Kind::Changed, "00000001007", "ÇEKİLEN YILMAZ", "Başvuru artık etkin değil", "165", "165"},
