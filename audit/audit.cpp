@@ -11,35 +11,12 @@
 #include "records/fields.h"
 #include "records/identity_number.h"
 #include "records/layout.h"
-#include "records/turkish_case.h"
 
 namespace burs::audit {
 
 namespace {
 
-using evaluation::CodePoints;
-using evaluation::Criterion;
 using evaluation::kCriterionCount;
-
-std::span<const CodePoints> codes_of(const Criterion& c) {
-  switch (c.lookup) {
-    case evaluation::Lookup::FatherOccupation:
-      return evaluation::father_occupation_points();
-    case evaluation::Lookup::MotherOccupation:
-      return evaluation::mother_occupation_points();
-    case evaluation::Lookup::Codes:
-      break;
-  }
-  return c.codes;
-}
-
-bool recognised(const Criterion& c, std::string_view answer) {
-  answer = rtrim(answer);
-  for (const CodePoints& cp : codes_of(c)) {
-    if (cp.code == answer) return true;
-  }
-  return false;
-}
 
 // The applicant as the table has it now: what the check compares.
 struct Now {
@@ -147,8 +124,8 @@ class Check {
   // are none of the recognised values are counted.
   void answers(const SON& son) {
     evaluation::walk_criteria(son, [&](const evaluation::ScoredCriterion& s) {
-      if (trim(s.answer).empty() || recognised(s.criterion, s.answer)) return;
-      const std::string_view meant = read_only_when_retyped(s.criterion, s.answer);
+      if (trim(s.answer).empty() || evaluation::recognised(s.criterion, s.answer)) return;
+      const std::string_view meant = evaluation::read_only_when_retyped(s.criterion, s.answer);
       if (meant.empty()) {
         ++unrecognised_[s.index];
         return;
@@ -219,16 +196,6 @@ std::array<std::int64_t, kKindCount> Report::counts() const {
   std::array<std::int64_t, kKindCount> c{};
   for (const Finding& f : findings) ++c[static_cast<std::size_t>(f.kind)];
   return c;
-}
-
-std::string_view read_only_when_retyped(const Criterion& c, std::string_view answer) {
-  if (recognised(c, answer)) return {};
-  const std::string folded = turkish_lower(trim(answer));
-  if (folded.empty()) return {};
-  for (const CodePoints& cp : codes_of(c)) {
-    if (turkish_lower(cp.code) == folded) return cp.code;
-  }
-  return {};
 }
 
 std::string journal_entry(std::string_view) { return {}; }

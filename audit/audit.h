@@ -61,11 +61,6 @@ struct Report {
 // The statement that reads every applicant, active or not.
 inline constexpr std::string_view kSelectAll = "SELECT * FROM OGR.BURS";
 
-// The recognised code that `answer` (Windows-1254, as stored) would be after
-// trimming blanks or changing case (Turkish rules), when it is not already one
-// as it stands; empty otherwise. "e" gives "E", " 1" gives "1", "E" nothing.
-std::string_view read_only_when_retyped(const evaluation::Criterion& c, std::string_view answer);
-
 // The journal's entry for a change of the stored total of `number`, in
 // words; empty where the journal has none (there is no journal yet).
 std::string journal_entry(std::string_view number);

@@ -34,28 +34,6 @@ TEST(IdentityNumber, TheTwoCheckDigits) {
   EXPECT_EQ(identity_number_from(198765432), "19876543238");
 }
 
-TEST(Retyped, TrimmedOrOtherCaseByTheTurkishRules) {
-  const auto& list = evaluation::criteria();
-  const auto at = [&](std::string_view field) -> const evaluation::Criterion& {
-    for (const auto& c : list)
-      if (c.field == field) return c;
-    throw std::logic_error("no criterion");
-  };
-  struct Case {
-    const char* field;
-    std::string answer;  // UTF-8
-    std::string_view meant;
-  } cases[] = {
-      {"OZDUR", "e", "E"},   {"OZDUR", "E", ""},         {"OZDUR", "E ", ""},  // trailing blank: no difference
-      {"OZDUR", " E", "E"},  {"K1IS", "hayır", "HAYIR"}, {"K1IS", "Hayır", "HAYIR"},
-      {"K1IS", "hayir", ""},  // a dotted i is not the I of HAYIR
-      {"PARA1", " 1", "1"},  {"KALYER", "4", ""},        {"BABAMESLEK", " 19", "19"},
-      {"OZDUR", "X", ""},    {"OZDUR", "  ", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(read_only_when_retyped(at(c.field), from_utf8(c.answer)), c.meant) << c.field << " " << c.answer;
-}
-
 class CheckTest : public test::TempDirTest {
  protected:
   void SetUp() override {
