@@ -45,7 +45,7 @@ def parse_args():
     ap.add_argument("--storage", action="store_true",
                     help="also the evaluation's storage in variants of its shape (floor_store), on the result "
                          "files of the scaling's sizes or else of --size")
-    ap.add_argument("--jobs", default="evaluate,evaluate-window,results,transfer,text,ascii,listings",
+    ap.add_argument("--jobs", default="evaluate,evaluate-window,results,transfer,text,ascii,check,listings",
                     help="jobs to run, comma-separated; 'listings' stands for the five listing-* jobs "
                          "(default: all)")
     ap.add_argument("--postgres", action="store_true",
@@ -557,6 +557,27 @@ def listing_job(s, d, reg, name, title, with_peer):
     return job
 
 
+def check_job(s, d, reg, conn):
+    """The check before the committee (one pass over the applicant table, one
+    over the results) against the evaluation's fetch floor. Its exit status
+    is 1 when it has findings."""
+    out = os.path.join(d, "check.txt")
+    floor_out = os.path.join(d, "floor_evaluate.tps")
+    check = ["sh", "-c", '"$@" > check.txt; [ $? -le 1 ]', "sh"] + s.tool(d, reg, "check")
+    programs = [
+        Program("product", "burs-batch check", check, d, prepare=lambda: remove(out)),
+        Program("floor", "floor_evaluate (wide text)", [s.floor("floor_evaluate"), conn, floor_out], d,
+                prepare=lambda: remove(floor_out)),
+    ]
+
+    def after(job):
+        with open(out, encoding="utf-8") as f:
+            job.notes.append("the check's findings: %d" % sum(1 for _ in f))
+        remove(out, floor_out)
+
+    return Job("check", "Check before the committee (DENETİM)", programs, [("floor", "<=", 1.5)], after)
+
+
 def make_listing_job(name, title, with_peer):
     return lambda s, d, reg, conn: listing_job(s, d, reg, name, title, with_peer)
 
@@ -570,6 +591,7 @@ JOBS = [
     ("transfer", lambda s, d, reg, conn: transfer_job(s, d, reg)),
     ("text", lambda s, d, reg, conn: text_job(s, d, reg)),
     ("ascii", lambda s, d, reg, conn: export_job(s, d, reg, conn)),
+    ("check", check_job),
 ] + [("listing-" + name, make_listing_job(name, title, peer)) for name, title, peer in LISTINGS]
 
 

@@ -22,6 +22,7 @@ const std::vector<Command>& commands() {
       {"text", "[AD]", cmd_text},
       {"ascii", "", cmd_ascii},
       {"listing", "general|department|surname|parttime|full [--out DOSYA]", cmd_listing},
+      {"check", "", cmd_check},
   };
   return list;
 }

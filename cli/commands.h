@@ -67,6 +67,7 @@ int cmd_text(Context& c, const std::vector<std::string>& args);
 int cmd_ascii(Context& c, const std::vector<std::string>& args);
 int cmd_listing(Context& c, const std::vector<std::string>& args);
 int cmd_explain(Context& c, const std::vector<std::string>& args);
+int cmd_check(Context& c, const std::vector<std::string>& args);
 
 struct Command {
   const char* name;

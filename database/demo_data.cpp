@@ -17,6 +17,7 @@
 #include "database/applicant_schema.h"
 #include "files/new_file.h"
 #include "records/best_answers.h"
+#include "records/identity_number.h"
 #include "records/result_records.h"
 
 namespace burs::database {
@@ -176,7 +177,13 @@ class Generator {
     r.set("SRDTLF", phone());
     r.set("SRDTLF1", rng_.chance(30) ? std::optional<std::string>(phone()) : std::nullopt);
     r.set("OGRCINS", woman ? "K" : "E");
-    r.set("TCKIMLIKNO", std::to_string(10000000000LL + static_cast<long long>(rng_.next() % 89999999999LL)));
+    // Valid identity numbers, with a few doubtful ones planted: one whose
+    // tenth digit is wrong, one that the applicant before also gives.
+    std::string identity = identity_number_from(100000000LL + static_cast<long long>(rng_.next() % 900000000LL));
+    if (i % 97 == 11) identity[9] = static_cast<char>('0' + (identity[9] - '0' + 1) % 10);
+    if (i % 89 == 5 && !last_identity_.empty()) identity = last_identity_;
+    last_identity_ = identity;
+    r.set("TCKIMLIKNO", identity);
     r.set("BABAADI", any(kMen));
 
     r.set("ANNEBABA", code(kTogether));
@@ -318,6 +325,7 @@ class Generator {
 
   Rng rng_{kSeed};
   int i_ = 0;
+  std::string last_identity_;  // the identity number of the applicant before
 };
 
 class Db {

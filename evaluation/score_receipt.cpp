@@ -66,6 +66,12 @@ std::string words_of(const std::string& cp1254) {
 
 }  // namespace
 
+std::string retyped_note(const Criterion& c, std::string_view answer) {
+  const std::string_view meant = read_only_when_retyped(c, answer);
+  if (meant.empty()) return {};
+  return "\"" + to_utf8(rtrim(answer)) + "\" okunmaz; \"" + std::string(meant) + "\" puan alır";
+}
+
 std::string_view criterion_name(std::size_t index) { return resolved().at(index).name; }
 
 Receipt score_receipt(const SON& son) {
@@ -86,6 +92,8 @@ Receipt score_receipt(const SON& son) {
     if (const CodeTable* words = faces[s.index].words) {
       if (const std::string* text = words->text_of(whole_field(son, s.field, s.answer))) line.text = words_of(*text);
     }
+    // An answer that scored nothing only for the way it was typed says so.
+    if (s.points == 0 && line.text.empty()) line.text = retyped_note(s.criterion, s.answer);
     line.points = s.points;
     line.total = s.total.value();
     r.lines.push_back(std::move(line));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "evaluation/scoring_rules.h"
 #include "records/result_records.h"
 #include "records/status.h"
 #include "state/program.h"
@@ -22,7 +23,10 @@ struct ReceiptLine {
   int number = 0;      // 1 to 37, the order of scoring
   std::string name;    // the criterion's Turkish name
   std::string answer;  // as stored, trailing spaces removed
-  std::string text;    // the words of the answer's code; empty where there are none
+  // The words of the answer's code; for an answer that scored nothing only
+  // because of blanks or case, why ("\"e\" okunmaz; \"E\" puan alır");
+  // empty otherwise.
+  std::string text;
   std::int16_t points = 0;
   std::int32_t total = 0;  // running total with this line's points
 };
@@ -41,6 +45,10 @@ struct Receipt {
 // The name of each criterion: the full listing's caption of the field where
 // it has one, otherwise a name of the receipt's own.
 std::string_view criterion_name(std::size_t index);
+
+// Why `answer` scored nothing when the scoring reads it only once retyped
+// (UTF-8); empty otherwise.
+std::string retyped_note(const Criterion& c, std::string_view answer);
 
 // The receipt of one result record.
 Receipt score_receipt(const SON& son);

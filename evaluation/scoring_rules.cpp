@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/layout.h"
+#include "records/turkish_case.h"
 #include "state/program.h"
 #include "ui/window.h"
 
@@ -156,16 +157,36 @@ std::int16_t points_for(std::span<const CodePoints> codes, std::string_view answ
   return 0;
 }
 
-std::int16_t points_for(const Criterion& c, std::string_view answer) {
+std::span<const CodePoints> codes_of(const Criterion& c) {
   switch (c.lookup) {
     case Lookup::FatherOccupation:
-      return points_for(kFatherOccupation, answer);
+      return kFatherOccupation;
     case Lookup::MotherOccupation:
-      return points_for(kMotherOccupation, answer);
+      return kMotherOccupation;
     case Lookup::Codes:
       break;
   }
-  return points_for(c.codes, answer);
+  return c.codes;
+}
+
+std::int16_t points_for(const Criterion& c, std::string_view answer) { return points_for(codes_of(c), answer); }
+
+bool recognised(const Criterion& c, std::string_view answer) {
+  answer = rtrim(answer);
+  for (const CodePoints& cp : codes_of(c)) {
+    if (cp.code == answer) return true;
+  }
+  return false;
+}
+
+std::string_view read_only_when_retyped(const Criterion& c, std::string_view answer) {
+  if (recognised(c, answer)) return {};
+  const std::string folded = turkish_lower(trim(answer));
+  if (folded.empty()) return {};
+  for (const CodePoints& cp : codes_of(c)) {
+    if (turkish_lower(cp.code) == folded) return cp.code;
+  }
+  return {};
 }
 
 std::string_view RunningTotal::digits() const { return rtrim(text()); }

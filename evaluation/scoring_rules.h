@@ -50,6 +50,15 @@ std::span<const CodePoints> mother_occupation_points();
 // An answer matches a code when both are equal as fixed-width texts: trailing
 // spaces never matter, leading ones and case do. The first match decides.
 std::int16_t points_for(std::span<const CodePoints> codes, std::string_view answer);
+// The codes a criterion recognises (its own, or its occupation table's).
+std::span<const CodePoints> codes_of(const Criterion& c);
+// Whether `answer` is one of them as it stands (trailing spaces aside).
+bool recognised(const Criterion& c, std::string_view answer);
+// The recognised code that `answer` (Windows-1254) would be after trimming
+// blanks or changing case (Turkish rules), when it is not one as it stands;
+// empty otherwise: "e" gives "E", " 1" gives "1", "E" and "X" nothing.
+std::string_view read_only_when_retyped(const Criterion& c, std::string_view answer);
+
 // Points of one criterion for an answer (the answer up to the NUL for
 // NUL-terminated fields).
 std::int16_t points_for(const Criterion& c, std::string_view answer);

@@ -46,6 +46,9 @@ struct MenuItemDef {
 const MenuItemDef kMenuItems[] = {
     {nullptr, "DEGERLENDIRME", "BURS DEGERLENDIRMESI", "item_degerlendirme", &WindowProcedures::evaluation},
     {nullptr, "SONUC ARAMA", "", "item_sonuc_arama", &WindowProcedures::search},
+    {nullptr, "DENETİM",
+     "Kurul öncesi denetim: kimlik numaraları, okunmayan yanıtlar, değişen başvurular, elle toplamlar", "item_denetim",
+     &WindowProcedures::audit},
     {"&AKTARMA", "SONUC AKTARMA", "Puanı büyükten küçüğe doğru ilk 1000 kişiyi listeliyor", "item_sonuc_aktarma",
      &WindowProcedures::transfer},
     {"&AKTARMA", "&TEXT", "İlk 1000 kişiyi isimlere göre dosyaya yazdırıyor", "item_text",

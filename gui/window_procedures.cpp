@@ -1,5 +1,6 @@
 #include "gui/window_procedures.h"
 
+#include "gui/audit_window.h"
 #include "gui/directory_browser_window.h"
 #include "gui/evaluation_window.h"
 #include "gui/report_dialog.h"
@@ -42,6 +43,7 @@ WindowProcedures all_window_procedures() {
   w.surname = listing_window<listings::SurnameListing>(listings::kSurnameListing);
   w.part_time = listing_window<listings::PartTimeListing>(listings::kPartTimeListing);
   w.by_score = listing_window<listings::FullListing>(listings::kFullListing);
+  w.audit = run_audit_window;
   // Each window adds its procedure here.
   return w;
 }

@@ -26,6 +26,7 @@ struct WindowProcedures {
   WindowProcedure surname;       // "&ISIMLERE GÖRE"
   WindowProcedure part_time;     // "&KISMİ ZAMANLILARA GÖRE"
   WindowProcedure by_score;      // "&PUANLARA GÖRE"
+  WindowProcedure audit;         // "DENETİM"
 };
 
 // Every window that exists; an item whose procedure is empty does nothing.

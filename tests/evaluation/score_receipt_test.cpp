@@ -60,6 +60,25 @@ TEST(ScoreReceipt, TheScoringsEdgeCasesLineByLine) {
   }
 }
 
+// An answer that scored nothing only for its blanks or case says so on its
+// line; one that scores, or that no retyping would make a code, does not.
+TEST(ScoreReceipt, SaysWhyALookAlikeAnswerScoredNothing) {
+  const Receipt r = score_receipt(result_with(
+      {{"OZDUR", "e"}, {"DENE", "E"}, {"KIRA", " 4"}, {"K1IS", "hayır"}, {"K2IS", "hayir"}, {"GELIR", "1 "}}));
+  const std::map<int, std::string> expected = {
+      {1, "\"e\" okunmaz; \"E\" puan alır"},
+      {18, "\" 4\" okunmaz; \"4\" puan alır"},
+      {23, "\"hayır\" okunmaz; \"HAYIR\" puan alır"},
+  };
+  for (const ReceiptLine& line : r.lines) {
+    if (line.number == 27) continue;  // GELIR has words of its own for its codes
+    const auto it = expected.find(line.number);
+    EXPECT_EQ(line.text, it == expected.end() ? "" : it->second) << "line " << line.number;
+  }
+  EXPECT_EQ(r.lines[1].points, 50);
+  EXPECT_EQ(r.lines[26].text, "");
+}
+
 // The receipt of a stored result gives what the evaluation gave the
 // applicant: each criterion's codes and a few that miss, copied into the
 // result record as the evaluation copies them.

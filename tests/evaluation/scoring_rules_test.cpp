@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "records/best_answers.h"
+#include "records/cp1254.h"
 #include "records/layout.h"
 #include "state/program.h"
 #include "support/recorder.h"
@@ -210,6 +212,28 @@ TEST(ScoringRules, BlankApplicantScoresZeroEverywhere) {
   const auto z2 = rec.zone_texts("W", 2);
   for (std::size_t i = 0; i < 37; ++i) EXPECT_EQ(z2[i], "0/0       ");
   EXPECT_EQ(z2[37], "1");
+}
+
+TEST(Retyped, TrimmedOrOtherCaseByTheTurkishRules) {
+  const auto& list = criteria();
+  const auto at = [&](std::string_view field) -> const Criterion& {
+    for (const auto& c : list)
+      if (c.field == field) return c;
+    throw std::logic_error("no criterion");
+  };
+  struct Case {
+    const char* field;
+    std::string answer;  // UTF-8
+    std::string_view meant;
+  } cases[] = {
+      {"OZDUR", "e", "E"},   {"OZDUR", "E", ""},         {"OZDUR", "E ", ""},  // trailing blank: no difference
+      {"OZDUR", " E", "E"},  {"K1IS", "hayır", "HAYIR"}, {"K1IS", "Hayır", "HAYIR"},
+      {"K1IS", "hayir", ""},  // a dotted i is not the I of HAYIR
+      {"PARA1", " 1", "1"},  {"KALYER", "4", ""},        {"BABAMESLEK", " 19", "19"},
+      {"OZDUR", "X", ""},    {"OZDUR", "  ", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(read_only_when_retyped(at(c.field), from_utf8(c.answer)), c.meant) << c.field << " " << c.answer;
 }
 
 }  // namespace

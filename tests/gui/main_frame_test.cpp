@@ -54,6 +54,7 @@ WindowProcedures recording_procedures(std::vector<std::string>& calls, MainFrame
   w.surname = rec("surname");
   w.part_time = rec("part_time");
   w.by_score = rec("by_score");
+  w.audit = rec("audit");
   return w;
 }
 
@@ -110,6 +111,8 @@ struct ItemCase {
 const ItemCase kItems[] = {
     {"", "DEGERLENDIRME", "BURS DEGERLENDIRMESI", "evaluation"},
     {"", "SONUC ARAMA", "", "search"},
+    {"", "DENETİM", "Kurul öncesi denetim: kimlik numaraları, okunmayan yanıtlar, değişen başvurular, elle toplamlar",
+     "audit"},
     {"&AKTARMA", "SONUC AKTARMA", "Puanı büyükten küçüğe doğru ilk 1000 kişiyi listeliyor", "transfer"},
     {"&AKTARMA", "&TEXT", "İlk 1000 kişiyi isimlere göre dosyaya yazdırıyor", "text_listing"},
     {"&AKTARMA", "&ASCII", "Tüm öğrencilerin tüm bilgilerini Ascii dosyaya yazdırıyor", "ascii_export"},

@@ -1,0 +1,212 @@
+#include "audit/audit.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "records/cp1254.h"
+#include "records/fields.h"
+#include "records/identity_number.h"
+#include "records/layout.h"
+
+namespace burs::audit {
+
+namespace {
+
+using evaluation::kCriterionCount;
+
+// The applicant as the table has it now: what the check compares.
+struct Now {
+  bool active = false;
+  bool stored = false;
+  SON as_result;  // the row copied as the evaluation would store it
+  std::int32_t total = 0;
+};
+
+std::string name_of(const SON& son) {
+  const std::string first = to_utf8(son.OGRADI.value());
+  const std::string last = to_utf8(son.OGRSOY.value());
+  return first + (first.empty() || last.empty() ? "" : " ") + last;
+}
+
+std::string answer_text(std::string_view answer) { return "\"" + to_utf8(rtrim(answer)) + "\""; }
+
+class Check {
+ public:
+  Check(Report& out) : out_(out) { unrecognised_.fill(0); }
+
+  Status read_table(database::Applicants& table) {
+    Status st = table.select(kSelectAll);
+    if (!st) return st;
+    BRS brs;
+    for (;;) {
+      st = table.next(brs);
+      if (st.is(Code::NoRecord)) break;
+      if (!st) return st;
+      ++out_.applicants;
+      std::string_view number = table.number_as_read();
+      if (number.empty()) number = brs.OGRNO.view();
+      // A number the evaluation would not store is none of the check's.
+      if (!database::student_number(number)) continue;
+      brs.OGRNO.set_number(brs.OGRNO.number());
+      Now now;
+      now.active = brs.HDUR == 1;
+      copy_applicant_to_result(brs, now.as_result);
+      now.total = evaluation::score(brs).value();
+      auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()), std::move(now));
+      // Of two rows under one number an active one is what the evaluation reads.
+      if (!added && !it->second.active && brs.HDUR == 1) {
+        it->second.active = true;
+        copy_applicant_to_result(brs, it->second.as_result);
+        it->second.total = evaluation::score(brs).value();
+      }
+    }
+    return Status::ok();
+  }
+
+  Status read_results(store::Results& results) {
+    SON from;
+    const Status st = results.for_each(store::NOKEY, from, [&](const SON& son) {
+      ++out_.results;
+      result(son);
+      return true;
+    });
+    if (!st && !st.is(Code::NoRecord)) return st;
+    return Status::ok();
+  }
+
+  void finish() {
+    for (auto& [number, now] : table_) {
+      if (!now.active || now.stored) continue;
+      add(Kind::Changed, now.as_result, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
+          std::to_string(now.total));
+      answers(now.as_result);
+      identity(now.as_result);
+    }
+    for (auto& [tc, numbers] : identities_) {
+      if (numbers.size() < 2) continue;
+      for (const auto& [number, name] : numbers) {
+        std::string others;
+        for (const auto& other : numbers) {
+          if (other.first != number) others += (others.empty() ? "" : ", ") + other.first;
+        }
+        out_.findings.push_back(
+            {Kind::Identity, number, name, "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
+      }
+    }
+    std::sort(out_.findings.begin(), out_.findings.end(), [](const Finding& a, const Finding& b) {
+      return std::tie(a.kind, a.number, a.what) < std::tie(b.kind, b.number, b.what);
+    });
+    for (std::size_t i = 0; i < kCriterionCount; ++i) {
+      if (unrecognised_[i] > 0) out_.unrecognised.push_back({i, unrecognised_[i]});
+    }
+  }
+
+ private:
+  void add(Kind kind, const SON& son, std::string what, std::string stored, std::string current) {
+    out_.findings.push_back(
+        {kind, std::string(son.OGRNO.view()), name_of(son), std::move(what), std::move(stored), std::move(current)});
+  }
+
+  void identity(const SON& son) {
+    const std::string tc = to_utf8(trim(son.TCKIMLIKNO.view()));
+    if (!valid_identity_number(tc)) {
+      add(Kind::Identity, son, tc.empty() ? "Kimlik numarası boş" : "Kimlik numarası geçerli değil", tc, "");
+      return;
+    }
+    identities_[tc].emplace_back(std::string(son.OGRNO.view()), name_of(son));
+  }
+
+  // The answers that scored: their look-alikes are findings, the others that
+  // are none of the recognised values are counted.
+  void answers(const SON& son) {
+    evaluation::walk_criteria(son, [&](const evaluation::ScoredCriterion& s) {
+      if (trim(s.answer).empty() || evaluation::recognised(s.criterion, s.answer)) return;
+      const std::string_view meant = evaluation::read_only_when_retyped(s.criterion, s.answer);
+      if (meant.empty()) {
+        ++unrecognised_[s.index];
+        return;
+      }
+      add(Kind::Unreadable, son,
+          std::string(s.criterion.field) + ": " + answer_text(s.answer) + " okunmuyor, \"" + std::string(meant) +
+              "\" puan alır",
+          answer_text(s.answer), "\"" + std::string(meant) + "\"");
+    });
+  }
+
+  void result(const SON& son) {
+    identity(son);
+    answers(son);
+    const std::int32_t recomputed = evaluation::walk_criteria(son, [](const auto&) {}).value();
+    if (recomputed != son.TOPLAM) {
+      std::string what = "Kayıtlı toplam, kayıtlı yanıtların toplamı değil";
+      if (const std::string entry = journal_entry(son.OGRNO.view()); !entry.empty()) what += " (" + entry + ")";
+      add(Kind::Total, son, std::move(what), std::to_string(son.TOPLAM), std::to_string(recomputed));
+    }
+    const auto it = table_.find(std::string(son.OGRNO.view()));
+    if (it == table_.end()) {
+      add(Kind::Changed, son, "Başvuru tabloda yok", std::to_string(son.TOPLAM), "");
+      return;
+    }
+    Now& now = it->second;
+    now.stored = true;
+    if (!now.active) {
+      add(Kind::Changed, son, "Başvuru artık etkin değil", std::to_string(son.TOPLAM), std::to_string(now.total));
+      return;
+    }
+    std::string fields;
+    const auto& f = evaluation::criterion_fields<SON>();
+    for (std::size_t i = 0; i < kCriterionCount; ++i) {
+      if (rtrim(field_text(&son, *f[i])) != rtrim(field_text(&now.as_result, *f[i]))) {
+        fields += (fields.empty() ? "" : ", ") + std::string(f[i]->name);
+      }
+    }
+    if (!fields.empty()) {
+      add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, std::to_string(son.TOPLAM), std::to_string(now.total));
+    }
+  }
+
+  Report& out_;
+  std::unordered_map<std::string, Now> table_;
+  // Valid identity numbers, each with its student numbers and names.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> identities_;
+  std::array<std::int64_t, kCriterionCount> unrecognised_{};
+};
+
+}  // namespace
+
+std::string_view kind_name(Kind k) {
+  switch (k) {
+    case Kind::Identity:
+      return "KİMLİK";
+    case Kind::Unreadable:
+      return "OKUNMAYAN YANIT";
+    case Kind::Changed:
+      return "DEĞİŞEN BAŞVURU";
+    case Kind::Total:
+      return "ELLE TOPLAM";
+  }
+  return {};
+}
+
+std::array<std::int64_t, kKindCount> Report::counts() const {
+  std::array<std::int64_t, kKindCount> c{};
+  for (const Finding& f : findings) ++c[static_cast<std::size_t>(f.kind)];
+  return c;
+}
+
+std::string journal_entry(std::string_view) { return {}; }
+
+Status run_check(database::Applicants& table, store::Results& results, Report& out) {
+  out = Report{};
+  Check check(out);
+  if (Status st = check.read_table(table); !st) return st;
+  if (Status st = check.read_results(results); !st) return st;
+  check.finish();
+  return Status::ok();
+}
+
+}  // namespace burs::audit

@@ -1,0 +1,73 @@
+#pragma once
+
+// The check before the committee meets: one read-only pass over the
+// applicant table and one over the results, naming what the committee
+// should look at before it trusts a total. Nothing is written anywhere.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/applicants.h"
+#include "evaluation/scoring_rules.h"
+#include "records/result_records.h"
+#include "records/status.h"
+#include "store/results.h"
+
+namespace burs::audit {
+
+// The kinds of findings, in the order they are listed.
+enum class Kind : std::uint8_t {
+  Identity,    // an identity number that is not valid, or one under two numbers
+  Unreadable,  // an answer the scoring reads only once blanks or case change
+  Changed,     // the applicant table differs from the stored result
+  Total,       // a stored total that is not its stored answers' total
+};
+inline constexpr std::size_t kKindCount = 4;
+
+// The kind's Turkish name, as every front end shows it.
+std::string_view kind_name(Kind k);
+
+// Every text is UTF-8.
+struct Finding {
+  Kind kind{};
+  std::string number;   // the student number, 11 digits
+  std::string name;     // first name and surname
+  std::string what;     // what was found, in words
+  std::string stored;   // the value in the result file (empty where none)
+  std::string current;  // the value now, in the table or recomputed
+
+  bool operator==(const Finding&) const = default;
+};
+
+// Per criterion, the answers that are none of its recognised values (blank
+// ones left out): for the office to judge, no finding.
+struct Unrecognised {
+  std::size_t criterion = 0;  // 0 to 36, the place in criteria()
+  std::int64_t count = 0;
+};
+
+struct Report {
+  std::vector<Finding> findings;           // by kind, then by student number
+  std::vector<Unrecognised> unrecognised;  // criteria with a count above 0, in order
+  std::int64_t applicants = 0;             // rows of the applicant table read
+  std::int64_t results = 0;                // stored results read
+
+  std::array<std::int64_t, kKindCount> counts() const;
+};
+
+// The statement that reads every applicant, active or not.
+inline constexpr std::string_view kSelectAll = "SELECT * FROM OGR.BURS";
+
+// The journal's entry for a change of the stored total of `number`, in
+// words; empty where the journal has none (there is no journal yet).
+std::string journal_entry(std::string_view number);
+
+// Runs the check. `table` must be open; it is read once (kSelectAll), the
+// results once in the order of their numbers. A failure of either ends the
+// check with its status; `out` then holds nothing useful.
+Status run_check(database::Applicants& table, store::Results& results, Report& out);
+
+}  // namespace burs::audit

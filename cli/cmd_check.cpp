@@ -1,0 +1,68 @@
+#include <string>
+
+#include "audit/audit.h"
+#include "cli/commands.h"
+#include "database/connection_setting.h"
+#include "database/secret.h"
+#include "evaluation/scoring_rules.h"
+#include "records/fields.h"
+
+namespace burs::cli {
+
+namespace {
+
+// The check's own exit status for a failure: 1 means findings.
+constexpr int kExitCheckFailed = 3;
+
+// One field of a line: control characters and tabs (which would break the
+// line's columns) as spaces.
+std::string column(std::string s) {
+  for (char& ch : s) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  }
+  return s;
+}
+
+}  // namespace
+
+// The check before the committee meets: the findings one per line (kind,
+// number, what was found, stored value, current value), the answers that are
+// none of the recognised values counted per criterion on standard error.
+int cmd_check(Context& c, const std::vector<std::string>& args) {
+  if (!c.read(args, {})) return kExitUsage;
+  // The opener has already said why the result file is not open.
+  if (!c.open_result_file_for_reading()) return kExitCheckFailed;
+  std::string connection = database::read_connection_setting(c.program.registry_file);
+  database::Applicants& table = c.program.BURS();
+  Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
+  database::wipe(connection);
+  if (!s) {
+    c.ui.message("BURS DOSYASI ACILAMADI...: " + s.text());
+    return kExitCheckFailed;
+  }
+  audit::Report report;
+  s = audit::run_check(table, c.program.SONUC, report);
+  table.close();
+  if (!s) {
+    c.ui.message("Denetim yapılamadı: " + with_file(s));
+    return kExitCheckFailed;
+  }
+  std::string out;
+  for (const audit::Finding& f : report.findings) {
+    out += std::string(audit::kind_name(f.kind)) + '\t' + f.number + '\t' + column(f.what) + '\t' + column(f.stored) +
+           '\t' + column(f.current) + '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), c.out);
+  std::fflush(c.out);
+  if (!report.unrecognised.empty()) {
+    std::fputs("Tanınan değerlerden hiçbiri olmayan yanıtlar (bulgu değil):\n", c.err);
+    for (const audit::Unrecognised& u : report.unrecognised) {
+      std::fprintf(c.err, "  %s\t%lld\n", std::string(evaluation::criteria()[u.criterion].field).c_str(),
+                   static_cast<long long>(u.count));
+    }
+  }
+  if (std::ferror(c.out)) return kExitCheckFailed;
+  return report.findings.empty() ? kExitOk : kExitStopped;
+}
+
+}  // namespace burs::cli

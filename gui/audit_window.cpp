@@ -1,0 +1,148 @@
+#include "gui/audit_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/result_file_opener.h"
+#include "database/connection_setting.h"
+#include "database/secret.h"
+#include "evaluation/score_receipt.h"
+#include "evaluation/scoring_rules.h"
+#include "gui/qt_text.h"
+#include "gui/receipt_window.h"
+#include "records/fields.h"
+
+namespace burs::qt {
+
+namespace {
+
+constexpr const char* kColumns[] = {"Tür", "Öğrenci No", "Adı Soyadı", "Bulgu", "Kayıtlı", "Şimdiki"};
+
+QString counts_text(const audit::Report& r) {
+  const auto counts = r.counts();
+  QStringList parts;
+  for (std::size_t k = 0; k < audit::kKindCount; ++k) {
+    parts << to_qstring(audit::kind_name(static_cast<audit::Kind>(k))) + ": " + QString::number(counts[k]);
+  }
+  return parts.join("    ");
+}
+
+QString unrecognised_text(const audit::Report& r) {
+  if (r.unrecognised.empty()) return {};
+  QStringList parts;
+  for (const audit::Unrecognised& u : r.unrecognised) {
+    parts << to_qstring(evaluation::criteria()[u.criterion].field) + " " + QString::number(u.count);
+  }
+  return QString::fromUtf8("Tanınan değerlerden hiçbiri olmayan yanıtlar (bulgu değil): ") + parts.join(", ");
+}
+
+}  // namespace
+
+AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidget* parent)
+    : QDialog(parent), p_(p), ui_(ui), report_(std::move(report)), prompt_parent_(ui, this) {
+  setObjectName("audit_window");
+  setWindowTitle(QString::fromUtf8("DENETİM"));
+  auto* layout = new QVBoxLayout(this);
+  auto* counts = new QLabel(counts_text(report_), this);
+  counts->setObjectName("counts");
+  layout->addWidget(counts);
+  auto* unrecognised = new QLabel(unrecognised_text(report_), this);
+  unrecognised->setObjectName("unrecognised");
+  unrecognised->setWordWrap(true);
+  layout->addWidget(unrecognised);
+
+  table_ = new QTableWidget(static_cast<int>(report_.findings.size()), static_cast<int>(std::size(kColumns)), this);
+  table_->setObjectName("findings");
+  QStringList captions;
+  for (const char* c : kColumns) captions << QString::fromUtf8(c);
+  table_->setHorizontalHeaderLabels(captions);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const audit::Finding& f = report_.findings[static_cast<std::size_t>(row)];
+    const std::string* cells[] = {nullptr, &f.number, &f.name, &f.what, &f.stored, &f.current};
+    for (int c = 0; c < table_->columnCount(); ++c) {
+      const QString text = c == 0 ? to_qstring(audit::kind_name(f.kind)) : to_qstring(*cells[c]);
+      table_->setItem(row, c, new QTableWidgetItem(text));
+    }
+  }
+  table_->setSortingEnabled(true);
+  table_->horizontalHeader()->setSortIndicatorShown(true);
+  table_->resizeColumnsToContents();
+  layout->addWidget(table_);
+  if (table_->rowCount() > 0) table_->selectRow(0);
+
+  auto* buttons = new QHBoxLayout;
+  auto* ayrinti = new QPushButton(QString::fromUtf8("PUAN AYRINTISI"), this);
+  ayrinti->setObjectName("ayrinti");
+  auto* kapat = new QPushButton(QString::fromUtf8("Kapat"), this);
+  kapat->setObjectName("kapat");
+  buttons->addStretch();
+  buttons->addWidget(ayrinti);
+  buttons->addWidget(kapat);
+  layout->addLayout(buttons);
+  connect(ayrinti, &QPushButton::clicked, this, [this] { show_receipt(); });
+  connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { show_receipt(); });
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { show_receipt(); });
+  connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
+  resize(900, 500);
+}
+
+AuditWindow::~AuditWindow() = default;
+
+std::string AuditWindow::number_at(int row) const {
+  const QTableWidgetItem* item = table_->item(row, 1);
+  return item ? item->text().toStdString() : std::string();
+}
+
+void AuditWindow::show_receipt() {
+  const std::string number = number_at(table_->currentRow());
+  if (number.empty()) return;
+  evaluation::Receipt receipt;
+  const Status s = evaluation::look_up_receipt(p_, number, receipt);
+  if (!s) {
+    ui_.message(with_file(s));
+    return;
+  }
+  ReceiptWindow window(std::move(receipt), ui_, p_.workdir, this);
+  window.exec();
+}
+
+void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
+  if (!p.SONUC.is_open()) {
+    frontend.message(result_file_problem(p) + " Denetim yapılmadı.");
+    return;
+  }
+  std::string connection = database::read_connection_setting(p.registry_file);
+  if (connection.empty() && !database::connection_setting_exists(p.registry_file)) {
+    frontend.message(database::missing_connection_setting_text(p.registry_file));
+    return;
+  }
+  database::Applicants& table = p.BURS();
+  Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
+  database::wipe(connection);
+  if (!s) {
+    frontend.message("BURS DOSYASI ACILAMADI...: " + s.text());
+    return;
+  }
+  audit::Report report;
+  s = audit::run_check(table, p.SONUC, report);
+  table.close();
+  if (!s) {
+    frontend.message("Denetim yapılamadı: " + with_file(s));
+    return;
+  }
+  AuditWindow window(p, frontend, std::move(report), parent);
+  window.exec();
+}
+
+}  // namespace burs::qt

@@ -1,0 +1,49 @@
+#pragma once
+
+// "DENETİM": the check before the committee meets. A count per kind of
+// finding at the top, the answers that are none of the recognised values
+// counted per criterion beside it, then one sortable list of the findings
+// (kind, number, name, what was found, stored and current value); from a
+// row, "PUAN AYRINTISI" (or F3, or a double click) opens the applicant's
+// score receipt.
+
+#include <QDialog>
+#include <string>
+
+#include "audit/audit.h"
+#include "gui/qt_frontend.h"
+#include "state/program.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace burs::qt {
+
+class AuditWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidget* parent = nullptr);
+  ~AuditWindow() override;
+
+  QTableWidget* table() const { return table_; }
+  // The student number of a row of the list as it is sorted now ("" for none).
+  std::string number_at(int row) const;
+  // Opens the score receipt of the highlighted row's student; a number not
+  // stored is said in a message box.
+  void show_receipt();
+
+ private:
+  Program& p_;
+  QtFrontend& ui_;
+  audit::Report report_;
+  QTableWidget* table_;
+  PromptParent prompt_parent_;
+};
+
+// The frame's menu item: runs the check over the applicant table and the
+// open result file, then shows the window; a check that cannot run is said
+// in a message box.
+void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent);
+
+}  // namespace burs::qt

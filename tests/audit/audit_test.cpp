@@ -1,0 +1,155 @@
+#include "audit/audit.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "evaluation/scoring_rules.h"
+#include "records/cp1254.h"
+#include "records/identity_number.h"
+#include "store/results.h"
+#include "support/fake_applicants.h"
+#include "support/temp_dir.h"
+
+namespace burs::audit {
+namespace {
+
+TEST(IdentityNumber, TheTwoCheckDigits) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"10000000146", true},  {"12345678950", true},
+      {"19876543238", true},  {"12345678901", false},  // tenth digit wrong
+      {"12345678951", false},                          // eleventh digit wrong
+      {"02345678950", false},                          // first digit 0
+      {"1234567895", false},  {"123456789500", false},
+      {"1234567895a", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(burs::valid_identity_number(c.text), c.valid) << c.text;
+  EXPECT_EQ(identity_number_from(100000001), "10000000146");
+  EXPECT_EQ(identity_number_from(123456789), "12345678950");
+  EXPECT_EQ(identity_number_from(198765432), "19876543238");
+}
+
+class CheckTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    results.set_name(dir_ + "/Sonuc.tps");
+    ASSERT_TRUE(results.create());
+    ASSERT_TRUE(results.open());
+  }
+  void TearDown() override {
+    results.close();
+    TempDirTest::TearDown();
+  }
+
+  static BRS applicant(std::string_view number, std::string_view tc, std::string_view name) {
+    BRS b;
+    b.OGRNO = number;
+    b.OGRADI = from_utf8(name);
+    b.OGRSOY = "YILMAZ";
+    b.TCKIMLIKNO = tc;
+    b.HDUR = 1;
+    b.OZDUR = "E";   // 100
+    b.KALYER = "4";  // 5
+    b.GELIR = "03";  // 60
+    return b;
+  }
+  // In the table and stored as the evaluation stores it.
+  void both(const BRS& b) {
+    table.rows.push_back(b);
+    stored(b);
+  }
+  void stored(const BRS& b, int change_total = 0) {
+    SON r;
+    copy_applicant_to_result(b, r);
+    r.TOPLAM = evaluation::score(b).value() + change_total;
+    ASSERT_TRUE(results.add(r));
+  }
+
+  test::FakeApplicants table;
+  store::Results results;
+};
+
+TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
+  both(applicant("00000001001", "10000000146", "SAĞLAM"));              // sound: valid number, "E", "4"
+  both(applicant("00000001002", "12345678901", "GEÇERSİZ"));            // identity not valid
+  both(applicant("00000001003", "23456789138", "İKİZ"));                // identity under two numbers,
+  table.rows.push_back(applicant("00000001004", "23456789138", "EŞ"));  // the other not stored yet
+  BRS typed = applicant("00000001005", "34567891238", "YAZIM");
+  typed.DENE = "e";
+  typed.K1IS = from_utf8("hayır");
+  typed.KIRA = " 1";
+  typed.OZDUR = "X";     // none of the values: counted only
+  typed.K2IS = "hayir";  // the same
+  both(typed);
+  BRS changed = applicant("00000001006", "45678912316", "DEĞİŞEN");
+  stored(changed);
+  changed.GELIR = "01";
+  changed.DENE = "E";
+  table.rows.push_back(changed);
+  BRS withdrawn = applicant("00000001007", "56789123416", "ÇEKİLEN");
+  stored(withdrawn);
+  withdrawn.HDUR = 0;
+  table.rows.push_back(withdrawn);
+  stored(applicant("00000001008", "67891234594", "SİLİNEN"));  // no longer in the table
+  BRS by_hand = applicant("00000001009", "78912345694", "ELLE");
+  table.rows.push_back(by_hand);
+  stored(by_hand, 25);
+  BRS inactive = applicant("00000001010", "12345678901", "BEKLEYEN");  // not active, not stored: none
+  inactive.HDUR = 0;
+  table.rows.push_back(inactive);
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+
+  const std::vector<Finding> expected = {
+      {Kind::Identity, "00000001002", "GEÇERSİZ YILMAZ", "Kimlik numarası geçerli değil", "12345678901", ""},
+      {Kind::Identity, "00000001003", "İKİZ YILMAZ", "Kimlik numarası başka öğrenci numarasında da var: 00000001004",
+       "23456789138", ""},
+      {Kind::Identity, "00000001004", "EŞ YILMAZ", "Kimlik numarası başka öğrenci numarasında da var: 00000001003",
+       "23456789138", ""},
+      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "DENE: \"e\" okunmuyor, \"E\" puan alır", "\"e\"", "\"E\""},
+      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "K1IS: \"hayır\" okunmuyor, \"HAYIR\" puan alır", "\"hayır\"",
+       "\"HAYIR\""},
+      {Kind::Unreadable, "00000001005", "YAZIM YILMAZ", "KIRA: \" 1\" okunmuyor, \"1\" puan alır", "\" 1\"", "\"1\""},
+      {Kind::Changed, "00000001004", "EŞ YILMAZ", "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "", "165"},
+      {Kind::Changed, "00000001006", "DEĞİŞEN YILMAZ", "Yanıtlar değişmiş: DENE, GELIR", "165", "255"},
+      {Kind::Changed, "00000001007", "ÇEKİLEN YILMAZ", "Başvuru artık etkin değil", "165", "165"},
+      {Kind::Changed, "00000001008", "SİLİNEN YILMAZ", "Başvuru tabloda yok", "165", ""},
+      {Kind::Total, "00000001009", "ELLE YILMAZ", "Kayıtlı toplam, kayıtlı yanıtların toplamı değil", "190", "165"},
+  };
+  EXPECT_EQ(r.findings, expected);
+  ASSERT_EQ(r.unrecognised.size(), 2u);
+  EXPECT_EQ(evaluation::criteria()[r.unrecognised[0].criterion].field, "OZDUR");
+  EXPECT_EQ(r.unrecognised[0].count, 1);
+  EXPECT_EQ(evaluation::criteria()[r.unrecognised[1].criterion].field, "K2IS");
+  EXPECT_EQ(r.unrecognised[1].count, 1);
+  EXPECT_EQ(r.counts(), (std::array<std::int64_t, kKindCount>{3, 3, 4, 1}));
+  EXPECT_EQ(r.applicants, 9);
+  EXPECT_EQ(r.results, 8);
+  // Read-only: one select of the whole table, no look-up, results unchanged.
+  EXPECT_EQ(table.selects, std::vector<std::string>{std::string(kSelectAll)});
+  EXPECT_TRUE(table.prepares.empty());
+  long long n = 0;
+  ASSERT_TRUE(results.count(n));
+  EXPECT_EQ(n, 8);
+}
+
+TEST_F(CheckTest, AFailedReadEndsTheCheckWithItsStatus) {
+  table.rows.push_back(applicant("00000001001", "10000000146", "A"));
+  table.read_failure = Status::error(Code::Io, "bağlantı koptu");
+  ASSERT_TRUE(table.open("DSN=x"));
+  Report r;
+  const Status s = run_check(table, results, r);
+  EXPECT_TRUE(s.is(Code::Io));
+  EXPECT_EQ(s.text(), "bağlantı koptu");
+}
+
+}  // namespace
+}  // namespace burs::audit
