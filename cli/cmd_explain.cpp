@@ -10,11 +10,6 @@ namespace burs::cli {
 
 namespace {
 
-int usage_error(Context& c, const std::string& what) {
-  std::fprintf(c.err, "%s\n", what.c_str());
-  return c.usage();
-}
-
 // One field of a line: control characters (which would break the line's
 // columns) as spaces, trailing spaces removed.
 std::string column(std::string s) {
@@ -22,14 +17,6 @@ std::string column(std::string s) {
     if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
   }
   return std::string(rtrim(s));
-}
-
-bool is_student_number(const std::string& s) {
-  if (s.empty() || s.size() > 11) return false;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return true;
 }
 
 }  // namespace

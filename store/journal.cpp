@@ -68,8 +68,7 @@ std::string local_time_now() {
 void set_journal_program(std::string name) { program_name() = std::move(name); }
 
 std::string ChainState::text() const {
-  if (sound())
-    return "Değişiklik günlüğü sağlam (" + std::to_string(entries) + " kayıt).";
+  if (sound()) return "Değişiklik günlüğü sağlam (" + std::to_string(entries) + " kayıt).";
   return "Değişiklik günlüğü bozuk: " + std::to_string(first_bad) +
          " numaralı kayıt bu programın yazdığı gibi değil; bu kayıttan sonrasına güvenilemez.";
 }

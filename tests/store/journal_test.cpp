@@ -72,8 +72,8 @@ TEST_F(JournalTest, EachChangeLeavesOneEntryWithItsValuesAndReason) {
          return r.correct(now.OGRNO.view(), now, "itiraz üzerine");
        },
        kEntryCorrect, "100", "TOPLAM: 40 → 47", "itiraz üzerine"},
-      {"SİL", [](Results& r) { return r.remove(result(200, 0, "").OGRNO.view(), "mükerrer başvuru"); }, kEntryRemove, "200",
-       "OGRNO=00000000200; OGRADI=AYŞE; BASTAR=0; HDUR=0; TOPLAM=55", "mükerrer başvuru"},
+      {"SİL", [](Results& r) { return r.remove(result(200, 0, "").OGRNO.view(), "mükerrer başvuru"); }, kEntryRemove,
+       "200", "OGRNO=00000000200; OGRADI=AYŞE; BASTAR=0; HDUR=0; TOPLAM=55", "mükerrer başvuru"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
