@@ -155,8 +155,8 @@ int cmd_journal(Context& c, const std::vector<std::string>& args) {
   std::string out;
   const Status s = c.program.SONUC.journal(number, [&](const store::JournalEntry& e) {
     out += std::to_string(e.seq);
-    for (const std::string* f : {&e.time, &e.user, &e.host, &e.program, &e.number, &e.kind, &e.content, &e.reason,
-                                 &e.hash})
+    for (const std::string* f :
+         {&e.time, &e.user, &e.host, &e.program, &e.number, &e.kind, &e.content, &e.reason, &e.hash})
       out += '\t' + column(*f);
     out += '\n';
   });

@@ -253,6 +253,23 @@ TEST_F(SearchScreenTest, FailedDeletionLeavesTheRowAndTheCount) {
   EXPECT_EQ(stored_count(), 3);
 }
 
+// The reason given in the form ("Gerekçe") reaches the journal with the
+// change; the record's fields never hold it.
+TEST_F(SearchScreenTest, TheReasonOfACorrectionAndADeletionIsJournaled) {
+  view.select(1);  // 10, the list in number order
+  view.script.push_back(accept([](FormEntries& e) {
+    e.score = "0121";
+    e.reason = "itiraz";
+  }));
+  ASSERT_TRUE(screen.correct());
+  view.select(1);
+  view.script.push_back(accept([](FormEntries& e) { e.reason = "mükerrer"; }));
+  ASSERT_TRUE(screen.remove());
+  std::vector<std::string> seen;
+  ASSERT_TRUE(p.SONUC.journal("10", [&](const store::JournalEntry& e) { seen.push_back(e.kind + "|" + e.reason); }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"EKLE|", "DÜZELT|itiraz", "SİL|mükerrer"})) << "the fixture added it";
+}
+
 TEST_F(SearchScreenTest, FailedLookUpGoesToTheStopPromptAndOpensNoForm) {
   // The result disappears from the file behind the list.
   SON r;
