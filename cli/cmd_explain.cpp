@@ -52,6 +52,10 @@ int cmd_explain(Context& c, const std::vector<std::string>& args) {
            std::to_string(l.points) + '\t' + std::to_string(l.total) + '\n';
   }
   out += "TOPLAM\t" + std::to_string(r.total) + '\t' + std::to_string(r.stored_total) + '\n';
+  for (const evaluation::HistoryLine& h : r.history) {
+    out += "GEÇMİŞ\t" + column(h.time) + '\t' + column(h.kind) + '\t' + column(h.who) + '\t' + column(h.content) +
+           '\t' + column(h.reason) + '\n';
+  }
   std::fwrite(out.data(), 1, out.size(), c.out);
   std::fflush(c.out);
   if (std::ferror(c.out)) return kExitStopped;
