@@ -53,6 +53,9 @@ void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prom
       prompts.message(with_file(s));
     }
     if (!s) p.result_file.failure = s;
+    // A broken journal is said, never a reason to refuse the results.
+    if (p.SONUC.is_open() && !p.SONUC.chain_at_open().sound())
+      prompts.message(p.SONUC.chain_at_open().text() + " : " + p.SONUC.file_name());
   }
   frame.set_zone(1, " ");
   frame.redraw();

@@ -23,6 +23,10 @@ const std::vector<Command>& commands() {
       {"ascii", "", cmd_ascii},
       {"listing", "general|department|surname|parttime|full [--out DOSYA]", cmd_listing},
       {"check", "", cmd_check},
+      {"journal", "[NUMARA] [--verify]", cmd_journal},
+      {"add", "[OGRNO=N] [TOPLAM=N] [OGRADI=AD] [OGRSOY=SOYAD]", cmd_add},
+      {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},
+      {"delete", "NUMARA [--reason GEREKÇE]", cmd_delete},
   };
   return list;
 }
@@ -57,6 +61,19 @@ bool good_output_name(Context& c, const char* option, const std::string& name) {
     }
   }
   return true;
+}
+
+bool is_student_number(const std::string& s) {
+  if (s.empty() || s.size() > 11) return false;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+int usage_error(Context& c, const std::string& what) {
+  std::fprintf(c.err, "%s\n", what.c_str());
+  return c.usage();
 }
 
 std::string printable_name(const std::string& name) {

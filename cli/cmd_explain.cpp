@@ -10,11 +10,6 @@ namespace burs::cli {
 
 namespace {
 
-int usage_error(Context& c, const std::string& what) {
-  std::fprintf(c.err, "%s\n", what.c_str());
-  return c.usage();
-}
-
 // One field of a line: control characters (which would break the line's
 // columns) as spaces, trailing spaces removed.
 std::string column(std::string s) {
@@ -22,14 +17,6 @@ std::string column(std::string s) {
     if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
   }
   return std::string(rtrim(s));
-}
-
-bool is_student_number(const std::string& s) {
-  if (s.empty() || s.size() > 11) return false;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -65,6 +52,10 @@ int cmd_explain(Context& c, const std::vector<std::string>& args) {
            std::to_string(l.points) + '\t' + std::to_string(l.total) + '\n';
   }
   out += "TOPLAM\t" + std::to_string(r.total) + '\t' + std::to_string(r.stored_total) + '\n';
+  for (const evaluation::HistoryLine& h : r.history) {
+    out += "GEÇMİŞ\t" + column(h.time) + '\t' + column(h.kind) + '\t' + column(h.who) + '\t' + column(h.content) +
+           '\t' + column(h.reason) + '\n';
+  }
   std::fwrite(out.data(), 1, out.size(), c.out);
   std::fflush(c.out);
   if (std::ferror(c.out)) return kExitStopped;

@@ -19,11 +19,6 @@ std::unique_ptr<listings::SpreadsheetListing> make(Program& p, ui::Window& w, ui
   return std::make_unique<Listing>(p, w, f, t);
 }
 
-int usage_error(Context& c, const std::string& what) {
-  std::fprintf(c.err, "%s\n", what.c_str());
-  return c.usage();
-}
-
 }  // namespace
 
 const std::vector<ListingCommand>& listing_commands() {

@@ -19,11 +19,6 @@ std::string column(std::string_view cp1254) {
   return std::string(rtrim(s));
 }
 
-int usage_error(Context& c, const std::string& what) {
-  std::fprintf(c.err, "%s\n", what.c_str());
-  return c.usage();
-}
-
 }  // namespace
 
 // Loads the result list as the search screen does, sorts it by one of the

@@ -53,6 +53,11 @@ struct Context {
 // name) is a usage error, said on standard error; true when it is good.
 bool good_output_name(Context& c, const char* option, const std::string& name);
 
+// A student number as the command line gives it: 1 to 11 digits.
+bool is_student_number(const std::string& s);
+// Says `what` on standard error and prints the usage line; kExitUsage.
+int usage_error(Context& c, const std::string& what);
+
 // A file's name as printed on one line: control characters as "\n",
 // "\t" or "\xHH".
 std::string printable_name(const std::string& name);
@@ -68,6 +73,10 @@ int cmd_ascii(Context& c, const std::vector<std::string>& args);
 int cmd_listing(Context& c, const std::vector<std::string>& args);
 int cmd_explain(Context& c, const std::vector<std::string>& args);
 int cmd_check(Context& c, const std::vector<std::string>& args);
+int cmd_journal(Context& c, const std::vector<std::string>& args);
+int cmd_add(Context& c, const std::vector<std::string>& args);
+int cmd_correct(Context& c, const std::vector<std::string>& args);
+int cmd_delete(Context& c, const std::vector<std::string>& args);
 
 struct Command {
   const char* name;

@@ -47,6 +47,15 @@ void EvaluationRun::opened() {
 }
 
 void EvaluationRun::evaluate() {
+  p_.SONUC.run_started();
+  evaluate_all();
+  // The run's one entry in the journal, whatever ended it.
+  if (!p_.SONUC.is_open()) return;
+  const Status st = p_.SONUC.record_run(stored_, already_stored_, not_stored_);
+  if (!st) prompts_.message(st.text() + " : " + p_.SONUC.name());
+}
+
+void EvaluationRun::evaluate_all() {
   p_.GLO.I = 0;
   count_ = 0;
   stored_ = 0;
@@ -132,7 +141,7 @@ void EvaluationRun::store_result(const RunningTotal& total) {
   SON result;
   copy_applicant_to_result(p_.brs, result);
   result.TOPLAM = total.value();
-  const Status st = p_.SONUC.add(result);
+  const Status st = p_.SONUC.add_evaluated(result);
   if (st) {
     ++stored_;
     progress_.step();

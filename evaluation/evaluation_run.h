@@ -50,6 +50,7 @@ class EvaluationRun {
 
  private:
   void evaluate();
+  void evaluate_all();
   // The stop prompt that names the columns the record reads as texts but
   // the table holds in another type, before anything is scored.
   void warn_non_text_columns();

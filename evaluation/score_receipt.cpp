@@ -135,7 +135,9 @@ Status look_up_receipt(Program& p, std::string_view number, Receipt& out) {
   }
   if (!s) return s;
   out = score_receipt(son);
-  return Status::ok();
+  return p.SONUC.journal(std::to_string(son.OGRNO.number()), [&](const auto& e) {
+    out.history.push_back({e.time, e.kind, e.user + "@" + e.host + " (" + e.program + ")", e.content, e.reason});
+  });
 }
 
 }  // namespace burs::evaluation

@@ -31,12 +31,23 @@ struct ReceiptLine {
   std::int32_t total = 0;  // running total with this line's points
 };
 
+// One entry of the result's journal, as the receipt ends with it.
+struct HistoryLine {
+  std::string time;     // local, with its offset
+  std::string kind;     // EKLE, DÜZELT, SİL
+  std::string who;      // user@computer (program and version)
+  std::string content;  // what changed
+  std::string reason;   // the reason given, or none
+};
+
 struct Receipt {
   std::string number;  // the student number, 11 digits
   std::string first_name, surname, unit, department;
   std::int32_t stored_total = 0;  // SON:TOPLAM as stored
   std::int32_t total = 0;         // the answers scored again
   std::vector<ReceiptLine> lines;
+  // The journal's entries for this number, oldest first.
+  std::vector<HistoryLine> history;
 
   // The stored total was entered or changed by hand.
   bool total_differs() const { return stored_total != total; }
@@ -70,6 +81,9 @@ std::vector<HeadingLine> receipt_heading(const Receipt& r);
 // RecordNotFound, with a text that names the number, when none is stored.
 // Leaves the program's record buffers alone.
 Status look_up_receipt(Program& p, std::string_view number, Receipt& out);
+
+// The caption above the history.
+inline constexpr const char* kHistoryCaption = "DEĞİŞİKLİK GEÇMİŞİ";
 
 // The captions of the receipt's columns, for the front ends that show them.
 inline constexpr const char* kReceiptColumns[] = {"No", "Ölçüt", "Yanıt", "Açıklama", "Puan", "Toplam"};

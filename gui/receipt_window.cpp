@@ -98,6 +98,31 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   table_->horizontalHeader()->setStretchLastSection(false);
   table_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 
+  // The receipt ends with the result's history, oldest first.
+  auto* history_caption = new QLabel(QString::fromUtf8(evaluation::kHistoryCaption), this);
+  history_caption->setFont(bold);
+  auto* history = new QTableWidget(static_cast<int>(receipt_.history.size()), 5, this);
+  history->setObjectName("history");
+  history->setHorizontalHeaderLabels({QString::fromUtf8("Zaman"), QString::fromUtf8("İşlem"), QString::fromUtf8("Kim"),
+                                      QString::fromUtf8("Değişiklik"), QString::fromUtf8("Gerekçe")});
+  history->verticalHeader()->hide();
+  history->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  history->setTabKeyNavigation(false);
+  for (std::size_t i = 0; i < receipt_.history.size(); ++i) {
+    const evaluation::HistoryLine& h = receipt_.history[i];
+    const int row = static_cast<int>(i);
+    int col = 0;
+    for (const std::string* t : {&h.time, &h.kind, &h.who, &h.content, &h.reason})
+      history->setItem(row, col++, cell(*t));
+  }
+  history->resizeColumnsToContents();
+  history->horizontalHeader()->setStretchLastSection(true);
+  history->setMaximumHeight(history->horizontalHeader()->sizeHint().height() +
+                            history->verticalHeader()->defaultSectionSize() * 5 + 4 * history->frameWidth());
+  // A result without entries (evaluated, never changed since) shows none.
+  history_caption->setVisible(!receipt_.history.empty());
+  history->setVisible(!receipt_.history.empty());
+
   saved_ = new QLabel(this);
   saved_->setObjectName("pdf_file");
   saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -117,6 +142,8 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   layout->addLayout(heading);
   layout->addWidget(difference);
   layout->addWidget(table_, 1);
+  layout->addWidget(history_caption);
+  layout->addWidget(history);
   layout->addLayout(bottom);
 
   // Wide enough for every column, and tall enough for all 37 rows where the

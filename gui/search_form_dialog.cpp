@@ -90,6 +90,11 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   form->addRow(label("Adı   :", "first_name_label", first_name_), first_name_);
   form->addRow(label("Soyadı :", "surname_label", surname_), surname_);
   for (QLineEdit* e : {number_, score_}) form->setAlignment(e, Qt::AlignLeft);
+  if (action != lookup::FormAction::Insert) {
+    reason_ = make_entry(this, "reason", 200, 30, true);
+    reason_->setText(qs(entries.reason));
+    form->addRow(label("Gerekçe :", "reason_label", reason_), reason_);
+  }
 
   auto* kabul = new QPushButton(QString::fromUtf8("KABUL"), this);
   kabul->setObjectName("kabul");
@@ -126,6 +131,7 @@ lookup::FormEntries SearchFormDialog::entries() const {
   e.score = with_zeros(score_->text().isEmpty() ? QString("0") : score_->text(), 4).toStdString();
   e.first_name = first_name_->text().toStdString();
   e.surname = surname_->text().toStdString();
+  if (reason_) e.reason = reason_->text().trimmed().toStdString();
   return e;
 }
 

@@ -31,6 +31,8 @@ class SearchFormDialog : public QDialog {
   QLineEdit* score_;
   QLineEdit* first_name_;
   QLineEdit* surname_;
+  // "Gerekçe" of a DÜZELT or SİL: optional, kept in the journal; none for EKLE.
+  QLineEdit* reason_ = nullptr;
 };
 
 }  // namespace burs::qt

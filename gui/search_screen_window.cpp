@@ -19,6 +19,7 @@
 
 #include "app/result_file_opener.h"
 #include "evaluation/score_receipt.h"
+#include "gui/change_history_window.h"
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "gui/receipt_window.h"
@@ -137,7 +138,13 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   QPushButton* duzelt = make_button(this, "DÜZELT", "duzelt");
   QPushButton* ayrinti = make_button(this, "AYRINTI", "ayrinti");
   ayrinti->setToolTip(QString::fromUtf8("Seçili öğrencinin puan ayrıntısı (F3)"));
+  QPushButton* gecmis = make_button(this, "GEÇMİŞ", "gecmis");
+  gecmis->setToolTip(QString::fromUtf8("Değişiklik geçmişi: sonuçlara yapılan her değişiklik"));
   QPushButton* cikis = make_button(this, "ÇIKIŞ", "cikis");
+  connect(gecmis, &QPushButton::clicked, this, [this] {
+    ChangeHistoryWindow window(p_, ui_, this);
+    window.exec();
+  });
   connect(ekle, &QPushButton::clicked, this, [this] { handle(screen_.insert()); });
   connect(sil, &QPushButton::clicked, this, [this] { handle(screen_.remove()); });
   connect(duzelt, &QPushButton::clicked, this, [this] { handle(screen_.correct()); });
@@ -160,7 +167,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   bottom->addWidget(count_label);
   bottom->addWidget(count_);
   bottom->addStretch();
-  for (QPushButton* b : {ekle, sil, duzelt, ayrinti, cikis}) bottom->addWidget(b);
+  for (QPushButton* b : {ekle, sil, duzelt, ayrinti, gecmis, cikis}) bottom->addWidget(b);
 
   // A list that is empty, or cannot be changed, because of the result file
   // says so above it.

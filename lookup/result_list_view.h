@@ -19,6 +19,9 @@ struct FormEntries {
   std::string score;
   std::string first_name;
   std::string surname;
+  // Why a DÜZELT or SİL is made, in a few words (optional): kept in the
+  // journal with the change, never one of the record's fields.
+  std::string reason;
 };
 
 class ResultListView {

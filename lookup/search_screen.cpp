@@ -118,7 +118,7 @@ bool SearchScreen::correct() {
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Correct, entries)) return true;
   apply_form_entries(entries, scr_);
-  const Status s = p_.SONUC.correct(number, scr_);
+  const Status s = p_.SONUC.correct(number, scr_, entries.reason);
   if (!s) {
     // The list entry stays as it was: it still shows what the file holds.
     ui_.message(s.text());
@@ -142,7 +142,7 @@ bool SearchScreen::remove() {
   if (row == 0) return true;
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Delete, entries)) return true;
-  const Status s = p_.SONUC.remove(scr_.OGRNO.view());
+  const Status s = p_.SONUC.remove(scr_.OGRNO.view(), entries.reason);
   if (!s) {
     ui_.message(s.text());
     return true;

@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev sqlite3
+  libssl-dev # the journal's hashes (libcrypto)
   unixodbc-dev unixodbc odbcinst
   libxlsxwriter-dev zlib1g-dev # xlsxwriter.pc names -lz; its package does not bring it
   libgtest-dev libgmock-dev libbenchmark-dev

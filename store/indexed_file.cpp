@@ -25,7 +25,7 @@ namespace burs::store {
 // The two kinds of file the program keeps.
 
 const FileKind& result_file_kind() {
-  static const FileKind kind{&SON::layout(), "SONUC"};
+  static const FileKind kind{&SON::layout(), "SONUC", true};
   return kind;
 }
 
@@ -158,11 +158,17 @@ Status IndexedFile::create() {
   sqlite3_extended_result_codes(fresh.db, 1);
   const std::string sig = layout_signature(kind_);
   std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
-  ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) +
-         ");COMMIT;PRAGMA journal_mode=WAL;";
+  ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) + ");";
+  if (kind_.journaled && current_layout_version() >= 2) {
+    if (auto s = fresh.exec(std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl, "Dosya yaratılamadı"); !s)
+      return s;
+    if (auto s = fresh.journal_table(); !s) return s;
+    ddl = "COMMIT;PRAGMA journal_mode=WAL;";
+  } else {
+    ddl = std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl + "COMMIT;PRAGMA journal_mode=WAL;";
+  }
   // The new file takes its name only once it has been synced as a whole
   // (Replacement): SQLite's own syncs would add nothing.
-  ddl = std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl;
   if (auto s = fresh.exec(ddl, "Dosya yaratılamadı"); !s) return s;
   // The last close copies the journal into the file and removes it.
   if (sqlite3_close_v2(fresh.db) != SQLITE_OK) return fresh.err(Code::Io, "Dosya yaratılamadı");
@@ -214,6 +220,12 @@ Status IndexedFile::open() {
     return s;
   if (auto s = impl->writable(); !s) return s;
   if (auto s = impl->upgrade(); !s) return s;
+  // A broken chain is reported by whoever opened the file; the results
+  // open all the same.
+  chain_at_open_ = {};
+  if (kind_.journaled && impl->version >= 2) {
+    if (auto s = impl->check_chain(chain_at_open_); !s) return s;
+  }
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {
     // Nobody else sees a staged file before it is published, and a run

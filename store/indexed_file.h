@@ -18,6 +18,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "records/status.h"
+#include "store/journal.h"
 
 namespace burs::store {
 
@@ -26,7 +27,8 @@ namespace burs::store {
 // recognised and left alone.
 struct FileKind {
   const Layout* layout;
-  const char* kind_name;  // "SONUC", "RAPOR": stored in the file
+  const char* kind_name;   // "SONUC", "RAPOR": stored in the file
+  bool journaled = false;  // keeps a journal of its changes (from version 2)
 };
 
 // The result file's kind (record SON, keys NOKEY, NOTKEY, KODKEY) and the
@@ -75,9 +77,10 @@ void set_after_check_hook(std::function<void(const std::string&)> hook);
 // is (or, where its layout cannot be read so, a reader says that a writer
 // must open it once), and the first writer that opens it brings it up to
 // date in one transaction; a file of a later version is refused with a
-// message that names both versions. Tests set an earlier version (or the
+// message that names both versions. Version 2 added the result file's
+// journal (journal.h), which starts with the upgrade's entry. Tests set an earlier version (or the
 // key form of one) to make a file as an earlier program did, or a later one.
-inline constexpr int kLayoutVersion = 1;
+inline constexpr int kLayoutVersion = 2;
 int current_layout_version();
 void set_layout_version_for_tests(int version);
 enum class KeyForm;
@@ -163,6 +166,23 @@ class IndexedFile {
   // Number of records.
   Status count(long long& n);
 
+  // A change made of several writes, taken whole or not at all: between
+  // begin_change and end_change (which keeps the writes when `s` is ok and
+  // undoes them otherwise, returning `s` or what failed).
+  Status begin_change();
+  Status end_change(Status s);
+  // Appends an entry to the journal of a journaled file (inside a change):
+  // who and when are filled in here, and the hash.
+  Status journal_append(std::string_view kind, std::string_view number, std::string_view content,
+                        std::string_view reason);
+  // Hands the entries, oldest first, to `each` (those of `number` only,
+  // unless it is empty).
+  Status journal_read(std::string_view number, const std::function<void(const JournalEntry&)>& each);
+  // Checks the whole chain.
+  Status journal_check(ChainState& state);
+  // The chain as the last open for writing found it.
+  const ChainState& chain_at_open() const { return chain_at_open_; }
+
  private:
   struct Impl;
   Status next_impl(void* rec, const FieldSet* only);
@@ -172,6 +192,7 @@ class IndexedFile {
   std::string staged_final_;  // the name a staged file will take
   bool staged_lost_ = false;  // writes to the staged file were lost: it is never published
   std::unique_ptr<Impl> impl_;
+  ChainState chain_at_open_;
 };
 
 // Typed face of an indexed file for one record type.

@@ -164,6 +164,12 @@ struct IndexedFile::Impl {
 
   Status rewrite_keys(KeyForm form);
 
+  // The journal's table, and an entry appended to it with its seq and hash
+  // (journal.cpp).
+  Status journal_table();
+  Status append_entry(JournalEntry e);
+  Status check_chain(ChainState& state);
+
   // The check of every page and every key at every open (file_check.cpp).
   Status check_pages();
 

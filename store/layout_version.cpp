@@ -61,8 +61,15 @@ Status IndexedFile::Impl::upgrade() {
     (void)exec("ROLLBACK", kFailed);
     return s;
   };
+  const int from = version;
   for (int v = version + 1; v <= to; ++v) {
     if (auto s = step_to(v); !s) return failed(s);
+  }
+  if (kind.journaled && to >= 2) {
+    JournalEntry e = entry_now();
+    e.kind = kEntryUpgrade;
+    e.content = "Kayıt düzeni sürüm " + std::to_string(from) + " → sürüm " + std::to_string(to);
+    if (auto s = append_entry(std::move(e)); !s) return failed(s);
   }
   if (auto s = exec("PRAGMA user_version=" + std::to_string(to) + ";COMMIT", kFailed); !s) return failed(s);
   version = to;
@@ -77,6 +84,8 @@ Status IndexedFile::Impl::step_to(int v) {
   switch (v) {
     case 1:
       return rewrite_keys(key_form_of(1));
+    case 2:
+      return kind.journaled ? journal_table() : Status::ok();
     default:
       return Status::ok();
   }

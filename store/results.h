@@ -34,16 +34,33 @@ class Results {
   Status commit() { return file_.commit(); }
   Status count(long long& n) { return file_.count(n); }
 
-  // Adds a result (DuplicateKey when its number is stored already).
+  // Adds a result by hand (EKLE), with its journal entry (DuplicateKey when
+  // its number is stored already).
   Status add(const SON& result);
+  // Adds a result of the evaluation run: the run's one entry
+  // (record_run) stands for all of them.
+  Status add_evaluated(const SON& result);
   // Fills `result` with the stored result of `number` (RecordNotFound when
   // there is none); `result` is left as it was when none is found.
   Status look_up(std::string_view number, SON& result);
   // Puts `now` in the place of the stored result of `number` (its number
-  // may change with it).
-  Status correct(std::string_view number, const SON& now);
-  // Deletes the stored result of `number`.
-  Status remove(std::string_view number);
+  // may change with it); the entry names each field that changed.
+  Status correct(std::string_view number, const SON& now, std::string_view reason = {});
+  // Deletes the stored result of `number`; the entry keeps the whole record.
+  Status remove(std::string_view number, std::string_view reason = {});
+  // The evaluation run's entry: it started at run_started(), ended now, with
+  // its three counts.
+  void run_started() { run_started_ = local_time_now(); }
+  Status record_run(long long stored, long long already_stored, long long not_stored);
+
+  // The journal's entries, oldest first (those of `number` only, unless it
+  // is empty), and the check of its chain.
+  Status journal(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
+    return file_.journal_read(number, each);
+  }
+  Status check_journal(ChainState& state) { return file_.journal_check(state); }
+  // The chain as the last open for writing found it.
+  const ChainState& chain_at_open() const { return file_.chain_at_open(); }
 
   // How a pass reads: one result after another, or, for a pass over most of
   // the file, every result first gathered and put in order in memory
@@ -69,6 +86,7 @@ class Results {
   Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading);
 
   File<SON> file_;
+  std::string run_started_;
 };
 
 }  // namespace burs::store

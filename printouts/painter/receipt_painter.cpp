@@ -199,6 +199,26 @@ void draw(Page& page, const evaluation::Receipt& r, const LocalTime& printed) {
   page.set_font(9, true);
   const QString total[6] = {{}, QStringLiteral("TOPLAM"), {}, {}, {}, QString::number(r.total)};
   table_row(page, y, total);
+  if (r.history.empty()) return;
+  // The result's history, oldest first, one wrapped paragraph an entry.
+  y += row + 5;
+  if (y + 2 * row > page.height()) {
+    page.new_page();
+    y = 0;
+  }
+  page.set_font(10, true);
+  page.text(0, y, w, q(evaluation::kHistoryCaption));
+  y += page.line_height() + 1;
+  page.set_font(9, false);
+  for (const evaluation::HistoryLine& h : r.history) {
+    std::string line = h.time + "  " + h.kind + "  " + h.who + "  " + h.content;
+    if (!h.reason.empty()) line += "  Gerekçe: " + h.reason;
+    if (y + 2 * row > page.height()) {
+      page.new_page();
+      y = 0;
+    }
+    y += page.wrapped(0, y, w, q(line)) + 0.8;
+  }
 }
 
 Status pdf_error(const std::string& shown, const QString& why) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class ExplainCommandTest : public burs::test::ResultFileTest {
     r.GEL3 = "1";
     r.K1IS = from_utf8("İŞ\tÇİ");  // a tab would split the line's columns
     r.KIRA = "17 ";
-    ASSERT_TRUE(p.SONUC.add(r));
+    ASSERT_TRUE(p.SONUC.add_evaluated(r));
     p.SONUC.close();  // the tool opens the file itself
   }
 
@@ -86,6 +87,31 @@ TEST_F(ExplainCommandTest, PrintsEveryCriterionThenBothTotals) {
     EXPECT_EQ(r.out, kReceipt);
     EXPECT_EQ(r.err, "");
   }
+}
+
+// The receipt ends with the result's history, oldest first: one line per
+// journal entry of its number, none of another's.
+TEST_F(ExplainCommandTest, EndsWithTheHistoryOfTheNumber) {
+  ASSERT_EQ(test::run_batch({"--dir", dir_, "correct", "12", "TOPLAM=310", "--reason", "komisyon kararı"}).rc, kExitOk);
+  ASSERT_EQ(test::run_batch({"--dir", dir_, "correct", "12", "OGRSOY=Çakır"}).rc, kExitOk);
+  ASSERT_EQ(test::run_batch({"--dir", dir_, "add", "OGRNO=13"}).rc, kExitOk);
+  const Outcome r = run({"12"});
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  ASSERT_EQ(r.out.substr(0, kReceipt.size() - 4), kReceipt.substr(0, kReceipt.size() - 4));
+  std::vector<std::vector<std::string>> history;
+  std::istringstream in(r.out.substr(r.out.find("TOPLAM\t145\t310\n") + 15));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cols;
+    std::istringstream l(line);
+    for (std::string col; std::getline(l, col, '\t');) cols.push_back(col);
+    history.push_back(cols);
+  }
+  ASSERT_EQ(history.size(), 2u) << r.out;
+  EXPECT_EQ(history[0][0], "GEÇMİŞ");
+  EXPECT_EQ(history[0][2], "DÜZELT");
+  EXPECT_EQ(history[0][4], "TOPLAM: 300 → 310");
+  EXPECT_EQ(history[0][5], "komisyon kararı");
+  EXPECT_EQ(history[1][4], "OGRSOY: Çelik → Çakır");
 }
 
 TEST_F(ExplainCommandTest, ANumberNotStoredAndUsageErrors) {

@@ -9,7 +9,9 @@
 //                                    screen makes them: "put NO TOTAL" after a
 //                                    replace, "del NO" after a delete, "done N"
 //   fault_driver verify LINES        every "put" and "del" of LINES holds in
-//                                    Sonuc.tps; prints "ok N"
+//                                    Sonuc.tps, every change has its journal
+//                                    entry and every entry its change, and the
+//                                    chain is sound; prints "ok N"
 //   fault_driver pg-schema           the applicant table's CREATE TABLE for
 //                                    PostgreSQL
 //
@@ -23,8 +25,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/result_file_opener.h"
 #include "cli/terminal_frontend.h"
@@ -33,6 +38,7 @@
 #include "evaluation/evaluation_run.h"
 #include "state/program.h"
 #include "store/indexed_file.h"
+#include "store/results.h"
 
 namespace {
 
@@ -66,40 +72,43 @@ int evaluate(const std::string& registry) {
 bool deleted(long long number) { return number % 7 == 0; }
 long long target_total(long long number) { return 1000 + number % 977; }
 
-int open_results(store::File<SON>& f) {
-  f.set_name("Sonuc.tps");
-  if (Status s = f.open(); !s) {
-    std::fprintf(stderr, "%s : %s\n", s.text().c_str(), f.file_name().c_str());
+int open_results(store::Results& r) {
+  if (Status s = r.open(); !s) {
+    std::fprintf(stderr, "%s : %s\n", s.text().c_str(), r.file_name().c_str());
     return 1;
   }
   return 0;
 }
 
 int correct() {
-  store::File<SON> f(store::result_file_kind());
-  if (open_results(f) != 0) return 1;
-  SON son;
-  if (Status s = f.set(store::NOKEY, son); !s) return 1;
+  store::Results r;
+  if (open_results(r) != 0) return 1;
+  // The numbers and totals first: a pass must not change the results.
+  std::vector<std::pair<std::string, long long>> stored;
+  const Status read = r.for_each(store::NOKEY, SON(), [&](const SON& son) {
+    stored.emplace_back(std::string(son.OGRNO.view()), son.TOPLAM);
+    return true;
+  });
+  if (!read.is(Code::NoRecord)) {
+    std::fprintf(stderr, "%s\n", read.text().c_str());
+    return 1;
+  }
   long long done = 0;
-  for (;;) {
-    Status s = f.next(son);
-    if (s.is(Code::NoRecord)) break;
-    if (!s) {
-      std::fprintf(stderr, "%s\n", s.text().c_str());
-      return 1;
-    }
+  for (const auto& [no, total] : stored) {
+    SON son;
+    son.OGRNO = no;
     const long long number = son.OGRNO.number();
-    const std::string no(son.OGRNO.view());
     if (deleted(number)) {
-      if (s = f.remove(); !s) {
+      if (Status s = r.remove(no, "sınama"); !s) {
         std::fprintf(stderr, "%s\n", s.text().c_str());
         return 1;
       }
       line("del " + no);
       ++done;
-    } else if (son.TOPLAM != target_total(number)) {
+    } else if (total != target_total(number)) {
+      if (Status s = r.look_up(no, son); !s) return 1;
       son.TOPLAM = static_cast<decltype(son.TOPLAM)>(target_total(number));
-      if (s = f.put(son); !s) {
+      if (Status s = r.correct(no, son, "sınama"); !s) {
         std::fprintf(stderr, "%s\n", s.text().c_str());
         return 1;
       }
@@ -107,15 +116,15 @@ int correct() {
       ++done;
     }
   }
-  if (Status s = f.commit(); !s) return 1;
-  f.close();
+  if (Status s = r.commit(); !s) return 1;
+  r.close();
   line("done " + std::to_string(done));
   return 0;
 }
 
 int verify(const std::string& lines) {
-  store::File<SON> f(store::result_file_kind());
-  if (open_results(f) != 0) return 1;
+  store::Results r;
+  if (open_results(r) != 0) return 1;
   std::ifstream in(lines);
   std::string l;
   long long checked = 0, wrong = 0;
@@ -127,13 +136,50 @@ int verify(const std::string& lines) {
     if (op != "put" && op != "del") continue;
     SON son;
     son.OGRNO = no;
-    const Status s = f.get(store::NOKEY, son);
+    const Status s = r.look_up(son.OGRNO.view(), son);
     const bool holds = op == "del" ? s.is(Code::RecordNotFound) : (s && son.TOPLAM == total);
     if (!holds) {
       std::fprintf(stderr, "lost: %s\n", l.c_str());
       ++wrong;
     }
     ++checked;
+  }
+  // The change and its entry, or neither: every result at its goal total
+  // (the evaluation never gives one) has its correction's entry, every
+  // deleted number its deletion's, and no entry without its change.
+  std::map<std::string, std::string> entry;  // number -> kind of its last entry
+  if (!r.journal({}, [&](const store::JournalEntry& e) {
+        if (!e.number.empty()) entry[e.number] = e.kind;
+      })) {
+    std::fprintf(stderr, "the journal cannot be read\n");
+    return 1;
+  }
+  std::map<std::string, long long> present;
+  if (!r.for_each(store::NOKEY, SON(), [&](const SON& son) {
+          present[std::to_string(son.OGRNO.number())] = son.TOPLAM;
+          return true;
+        }).is(Code::NoRecord)) {
+    std::fprintf(stderr, "the results cannot be read\n");
+    return 1;
+  }
+  for (const auto& [number, total] : present) {
+    const bool at_goal = total == target_total(std::stoll(number));
+    const bool journaled = entry.count(number) && entry[number] == store::kEntryCorrect;
+    if (at_goal != journaled) {
+      std::fprintf(stderr, "change and entry disagree: %s total %lld\n", number.c_str(), total);
+      ++wrong;
+    }
+  }
+  for (const auto& [number, kind] : entry) {
+    if (kind == store::kEntryRemove && present.count(number)) {
+      std::fprintf(stderr, "deleted in the journal, still stored: %s\n", number.c_str());
+      ++wrong;
+    }
+  }
+  store::ChainState chain;
+  if (!r.check_journal(chain) || !chain.sound()) {
+    std::fprintf(stderr, "%s\n", chain.text().c_str());
+    ++wrong;
   }
   line("ok " + std::to_string(checked - wrong));
   return wrong == 0 ? 0 : 1;

@@ -46,8 +46,10 @@ const std::map<std::string, int>& layer_rows() {
 // that brings each.
 const std::map<std::string, std::string>& private_headers() {
   static const std::map<std::string, std::string> h = {
-      {"sqlite3.h", "SQLite::SQLite3"},  {"sql.h", "PkgConfig::ODBC"},      {"sqlext.h", "PkgConfig::ODBC"},
-      {"sqltypes.h", "PkgConfig::ODBC"}, {"sqlucode.h", "PkgConfig::ODBC"}, {"xlsxwriter.h", "PkgConfig::XLSXWRITER"},
+      {"sqlite3.h", "SQLite::SQLite3"},     {"sql.h", "PkgConfig::ODBC"},
+      {"sqlext.h", "PkgConfig::ODBC"},      {"sqltypes.h", "PkgConfig::ODBC"},
+      {"sqlucode.h", "PkgConfig::ODBC"},    {"xlsxwriter.h", "PkgConfig::XLSXWRITER"},
+      {"openssl/evp.h", "OpenSSL::Crypto"},
   };
   return h;
 }

@@ -1,4 +1,5 @@
 #include "lookup/search_screen.h"
+#include "lookup/change_history.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,40 @@ TEST_F(SearchScreenTest, FailedDeletionLeavesTheRowAndTheCount) {
   EXPECT_EQ(view.count, 3);
   ASSERT_TRUE(p.SONUC.open());
   EXPECT_EQ(stored_count(), 3);
+}
+
+// The reason given in the form ("Gerekçe") reaches the journal with the
+// change; the record's fields never hold it.
+TEST_F(SearchScreenTest, TheReasonOfACorrectionAndADeletionIsJournaled) {
+  view.select(1);  // 10, the list in number order
+  view.script.push_back(accept([](FormEntries& e) {
+    e.score = "0121";
+    e.reason = "itiraz";
+  }));
+  ASSERT_TRUE(screen.correct());
+  view.select(1);
+  view.script.push_back(accept([](FormEntries& e) { e.reason = "mükerrer"; }));
+  ASSERT_TRUE(screen.remove());
+  std::vector<std::string> seen;
+  ASSERT_TRUE(p.SONUC.journal("10", [&](const store::JournalEntry& e) { seen.push_back(e.kind + "|" + e.reason); }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"EKLE|", "DÜZELT|itiraz", "SİL|mükerrer"})) << "the fixture added it";
+}
+
+// "DEĞİŞİKLİK GEÇMİŞİ": newest first, one number's entries when asked (as
+// typed, with or without its zeros), the chain's state below.
+TEST_F(SearchScreenTest, TheChangeHistoryNewestFirstAndByNumber) {
+  ChangeHistory h;
+  ASSERT_TRUE(load_change_history(p, "", h));
+  std::string numbers;
+  for (const HistoryRow& r : h.rows) numbers += r.number + " ";
+  EXPECT_EQ(numbers, "20 10 30 ") << "the fixture added 30, 10, 20";
+  EXPECT_TRUE(h.sound);
+  EXPECT_NE(h.chain.find("sağlam"), std::string::npos) << h.chain;
+  for (const char* typed : {"10", "00000000010"}) {
+    ASSERT_TRUE(load_change_history(p, typed, h));
+    ASSERT_EQ(h.rows.size(), 1u) << typed;
+    EXPECT_EQ(h.rows[0].kind, "EKLE");
+  }
 }
 
 TEST_F(SearchScreenTest, FailedLookUpGoesToTheStopPromptAndOpensNoForm) {

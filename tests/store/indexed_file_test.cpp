@@ -653,7 +653,8 @@ TEST_F(TempDirTest, FilesRecordTheKindLayoutAndKeysEarlierBuildsWrote) {
             "BABADUR:0:1;BABADUR1:0:50;TOPLAM:5:0;|NOKEY;NOTKEY+d;KODKEY;");
   EXPECT_EQ(s.indexes, (std::vector<std::string>{R"(CREATE UNIQUE INDEX "i_KODKEY" ON records("k_KODKEY"))",
                                                  R"(CREATE UNIQUE INDEX "i_NOKEY" ON records("k_NOKEY"))",
-                                                 R"(CREATE INDEX "i_NOTKEY" ON records("k_NOTKEY",seq))"}));
+                                                 R"(CREATE INDEX "i_NOTKEY" ON records("k_NOTKEY",seq))",
+                                                 "CREATE INDEX i_journal_number ON journal(number, seq)"}));
 
   const StoredKind r = stored_kind("SSONUC.tps");
   EXPECT_EQ(r.kind, "RAPOR");

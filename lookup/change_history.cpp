@@ -1,0 +1,31 @@
+#include "lookup/change_history.h"
+
+#include <algorithm>
+#include <string>
+
+#include "store/journal.h"
+
+namespace burs::lookup {
+
+Status load_change_history(Program& p, std::string_view number, ChangeHistory& out) {
+  out = {};
+  std::string key;
+  // The journal keeps a number without its leading zeros.
+  const auto first = number.find_first_not_of('0');
+  if (!number.empty()) key = first == std::string_view::npos ? "0" : std::string(number.substr(first));
+  if (Status s = p.SONUC.journal(key,
+                                 [&](const store::JournalEntry& e) {
+                                   out.rows.push_back({e.time, e.kind, e.user + "@" + e.host + " (" + e.program + ")",
+                                                       e.number, e.content, e.reason});
+                                 });
+      !s)
+    return s;
+  std::reverse(out.rows.begin(), out.rows.end());
+  store::ChainState chain;
+  if (Status s = p.SONUC.check_journal(chain); !s) return s;
+  out.chain = chain.text();
+  out.sound = chain.sound();
+  return Status::ok();
+}
+
+}  // namespace burs::lookup

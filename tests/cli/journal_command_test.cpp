@@ -1,0 +1,139 @@
+// add, correct and delete from the batch tool, each through the journal, and
+// `journal` printing it and checking its chain.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+#include "cli/commands.h"
+#include "support/result_file.h"
+
+namespace burs::cli {
+namespace {
+
+using test::Outcome;
+
+// The columns of each line of `journal`.
+std::vector<std::vector<std::string>> lines_of(const std::string& out) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cols;
+    std::istringstream l(line);
+    for (std::string col; std::getline(l, col, '\t');) cols.push_back(col);
+    if (line.back() == '\t') cols.emplace_back();
+    lines.push_back(cols);
+  }
+  return lines;
+}
+
+class JournalCommandTest : public burs::test::ResultFileTest {
+ protected:
+  void SetUp() override {
+    ResultFileTest::SetUp();
+    SON r = test::result_record(10, "Ayşe", "Çelik", 95, "FEN FAKÜLTESİ", "FİZİK");
+    ASSERT_TRUE(p.SONUC.add_evaluated(r));
+    p.SONUC.close();  // the tool opens the file itself
+  }
+  Outcome run(std::vector<std::string> words) {
+    words.insert(words.begin(), {"--dir", dir_});
+    return test::run_batch(std::move(words));
+  }
+};
+
+TEST_F(JournalCommandTest, EachChangeIsOneLineWithItsValuesAndReason) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* kind;
+    const char* number;
+    const char* content;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {{"add", "OGRNO=20", "TOPLAM=7", "OGRADI=Işık", "OGRSOY=Öztürk"},
+       "EKLE",
+       "20",
+       "OGRNO=00000000020; OGRADI=Işık; OGRSOY=Öztürk; BASTAR=0; HDUR=0; TOPLAM=7",
+       ""},
+      {{"correct", "10", "TOPLAM=120", "OGRSOY=Çakır", "--reason", "itiraz kabul edildi"},
+       "DÜZELT",
+       "10",
+       "OGRSOY: Çelik → Çakır; TOPLAM: 95 → 120",
+       "itiraz kabul edildi"},
+      {{"delete", "20", "--reason=yanlış kayıt"}, "SİL", "20", nullptr, "yanlış kayıt"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.words[0]);
+    const Outcome changed = run(c.words);
+    ASSERT_EQ(changed.rc, kExitOk) << changed.err;
+    const Outcome j = run({"journal", c.number});
+    ASSERT_EQ(j.rc, kExitOk) << j.err;
+    const auto lines = lines_of(j.out);
+    ASSERT_FALSE(lines.empty());
+    const auto& cols = lines.back();
+    ASSERT_EQ(cols.size(), 10u) << j.out;
+    EXPECT_EQ(cols[5], c.number);
+    EXPECT_EQ(cols[6], c.kind);
+    if (c.content) {
+      EXPECT_EQ(cols[7], c.content);
+    }
+    EXPECT_EQ(cols[8], c.reason);
+    EXPECT_EQ(lines_of(run({"journal"}).out).size(), i + 1) << "one entry per change";
+  }
+  // The deleted record kept whole.
+  EXPECT_NE(lines_of(run({"journal", "20"}).out).back()[7].find("OGRADI=Işık; OGRSOY=Öztürk"), std::string::npos);
+}
+
+TEST_F(JournalCommandTest, TheFormsRulesAndMessages) {
+  struct Case {
+    std::vector<std::string> words;
+    int rc;
+    const char* err;
+  };
+  for (const Case& c : {
+           Case{{"add", "OGRNO=10"}, kExitStopped, "Bu anahtarla kayıt zaten var"},
+           Case{{"correct", "99", "TOPLAM=1"}, kExitStopped, "Kayıt bulunamadı"},
+           Case{{"delete", "99"}, kExitStopped, "Kayıt bulunamadı"},
+           Case{{"correct", "10", "TOPLAM=12345"}, kExitUsage, "TOPLAM en çok 4 rakamdır"},
+           Case{{"correct", "10", "BIRADI=X"}, kExitUsage, "Bilinmeyen alan: BIRADI"},
+           Case{{"add", "OGRADI=ABCDEFGHIJKLMNOPQRSTU"}, kExitUsage, "OGRADI en çok 20 harftir"},
+           Case{{"correct", "10", "TOPLAM"}, kExitUsage, "ALAN=DEĞER"},
+       }) {
+    SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+    const Outcome o = run(c.words);
+    EXPECT_EQ(o.rc, c.rc);
+    EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(run({"journal"}).out, "") << "nothing refused reaches the journal";
+}
+
+TEST_F(JournalCommandTest, AnEntryChangedOnTheFileIsReportedAndTheResultsStillOpen) {
+  ASSERT_EQ(run({"correct", "10", "TOPLAM=1"}).rc, kExitOk);
+  ASSERT_EQ(run({"correct", "10", "TOPLAM=2"}).rc, kExitOk);
+  const Outcome sound = run({"journal", "--verify"});
+  EXPECT_EQ(sound.rc, kExitOk);
+  EXPECT_NE(sound.err.find("sağlam (2 kayıt)"), std::string::npos) << sound.err;
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ + "/Sonuc.tps").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE journal SET content='TOPLAM: 95 → 9' WHERE seq=1", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  const Outcome broken = run({"journal", "--verify"});
+  EXPECT_EQ(broken.rc, kExitStopped);
+  EXPECT_NE(broken.err.find("1 numaralı kayıt"), std::string::npos) << broken.err;
+  // The next open for writing says so, and the change goes on.
+  const Outcome next = run({"correct", "10", "TOPLAM=3"});
+  EXPECT_EQ(next.rc, kExitOk);
+  EXPECT_NE(next.err.find("Değişiklik günlüğü bozuk: 1 numaralı kayıt"), std::string::npos) << next.err;
+  EXPECT_NE(run({"results"}).out.find("0003"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace burs::cli

@@ -1,0 +1,173 @@
+// The result file's journal: each change through Results leaves one entry
+// in its own transaction, the entries form a hash chain that another
+// program's change breaks, and a file of layout version 1 starts its
+// journal with the upgrade's entry.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/cp1254.h"
+#include "store/results.h"
+#include "support/temp_dir.h"
+
+namespace burs::store {
+namespace {
+
+using test::TempDirTest;
+
+SON result(long long no, int total, std::string_view name) {
+  SON s;
+  s.OGRNO.set_number(no);
+  s.OGRADI = burs::from_utf8(name);
+  s.TOPLAM = total;
+  return s;
+}
+
+std::vector<JournalEntry> entries(Results& r, std::string_view number = {}) {
+  std::vector<JournalEntry> out;
+  EXPECT_TRUE(r.journal(number, [&](const JournalEntry& e) { out.push_back(e); }));
+  return out;
+}
+
+void sql(const std::string& path, const std::string& statement) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* msg = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+  sqlite3_free(msg);
+  sqlite3_close(db);
+}
+
+class JournalTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_TRUE(results.create());
+    ASSERT_TRUE(results.open());
+    ASSERT_TRUE(results.add_evaluated(result(100, 40, "AHMET")));
+    ASSERT_TRUE(results.add_evaluated(result(200, 55, "AYŞE")));
+  }
+  Results results;
+};
+
+TEST_F(JournalTest, EachChangeLeavesOneEntryWithItsValuesAndReason) {
+  struct Case {
+    const char* what;
+    std::function<Status(Results&)> change;
+    std::string_view kind;
+    std::string number;
+    std::string content_has;  // a part of the entry's content
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"EKLE", [](Results& r) { return r.add(result(300, 61, "ÇAĞRI")); }, kEntryAdd, "300", "OGRADI=ÇAĞRI", ""},
+      {"DÜZELT",
+       [](Results& r) {
+         SON now = result(100, 47, "AHMET");
+         return r.correct(now.OGRNO.view(), now, "itiraz üzerine");
+       },
+       kEntryCorrect, "100", "TOPLAM: 40 → 47", "itiraz üzerine"},
+      {"SİL", [](Results& r) { return r.remove(result(200, 0, "").OGRNO.view(), "mükerrer başvuru"); }, kEntryRemove,
+       "200", "OGRNO=00000000200; OGRADI=AYŞE; BASTAR=0; HDUR=0; TOPLAM=55", "mükerrer başvuru"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = entries(results).size();
+    ASSERT_TRUE(c.change(results));
+    const auto all = entries(results);
+    ASSERT_EQ(all.size(), before + 1);
+    const JournalEntry& e = all.back();
+    EXPECT_EQ(e.kind, c.kind);
+    EXPECT_EQ(e.number, c.number);
+    EXPECT_NE(e.content.find(c.content_has), std::string::npos) << e.content;
+    EXPECT_EQ(e.reason, c.reason);
+    EXPECT_FALSE(e.user.empty());
+    EXPECT_FALSE(e.host.empty());
+    EXPECT_NE(e.program.find(' '), std::string::npos) << "name and version: " << e.program;
+    EXPECT_EQ(e.time.size(), 25u) << "local time with offset: " << e.time;
+  }
+  // A correction names only what changed.
+  EXPECT_EQ(entries(results, "100").back().content, "TOPLAM: 40 → 47");
+  ChainState chain;
+  ASSERT_TRUE(results.check_journal(chain));
+  EXPECT_TRUE(chain.sound());
+  EXPECT_EQ(chain.entries, 3);
+}
+
+TEST_F(JournalTest, AFailedChangeLeavesNoEntry) {
+  EXPECT_TRUE(results.add(result(100, 1, "X")).is(Code::DuplicateKey));
+  EXPECT_TRUE(results.correct(result(999, 1, "X").OGRNO.view(), result(999, 1, "X")).is(Code::RecordNotFound));
+  EXPECT_TRUE(results.remove(result(999, 1, "X").OGRNO.view()).is(Code::RecordNotFound));
+  EXPECT_TRUE(entries(results).empty());
+}
+
+TEST_F(JournalTest, TheRunLeavesOneEntryWithItsCounts) {
+  results.run_started();
+  ASSERT_TRUE(results.record_run(2, 1, 0));
+  const auto all = entries(results);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntryRun);
+  EXPECT_NE(all[0].content.find("kaydedilen 2; önceden kayıtlı 1; kaydedilemeyen 0"), std::string::npos)
+      << all[0].content;
+}
+
+// Another program's change to an entry, its removal or an entry put in
+// between: the first entry that no longer follows is named, by the check
+// and at the next open for writing, and the results open all the same.
+TEST_F(JournalTest, AnEntryChangedByAnotherProgramBreaksTheChainThere) {
+  for (long long n : {100, 200}) {
+    const SON now = result(n, 70, "AHMET");
+    ASSERT_TRUE(results.correct(now.OGRNO.view(), now, "a"));
+  }
+  ASSERT_TRUE(results.remove(result(100, 0, "").OGRNO.view()));
+  results.close();
+  const std::string path = results.file_name();
+  const std::filesystem::path pristine = "pristine.tps";
+  std::filesystem::copy_file(path, pristine);
+  struct Case {
+    const char* what;
+    const char* statement;
+    long long first_bad;
+  };
+  for (const Case& c : {Case{"changed", "UPDATE journal SET reason='b' WHERE seq=2", 2},
+                        Case{"removed", "DELETE FROM journal WHERE seq=2", 3},
+                        Case{"put in",
+                             "UPDATE journal SET seq=seq+10 WHERE seq>=2;UPDATE journal SET seq=seq-9 WHERE seq>=12;"
+                             "INSERT INTO journal SELECT 2,time,user,host,program,number,kind,content,reason,hash "
+                             "FROM journal WHERE seq=1",
+                             2}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
+    sql(path, c.statement);
+    Results again;
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.chain_at_open().first_bad, c.first_bad) << again.chain_at_open().text();
+    ChainState chain;
+    ASSERT_TRUE(again.check_journal(chain));
+    EXPECT_EQ(chain.first_bad, c.first_bad);
+    SON r;
+    EXPECT_TRUE(again.look_up(result(200, 0, "").OGRNO.view(), r)) << "the results still open";
+  }
+}
+
+using JournalOfLayoutV1 = TempDirTest;
+
+TEST_F(JournalOfLayoutV1, AWriterStartsTheJournalWithTheUpgrade) {
+  std::filesystem::copy_file(std::string(BURS_TEST_DATA) + "/layout_v1/Sonuc.tps", "Sonuc.tps");
+  std::filesystem::permissions("Sonuc.tps", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Results r;
+  ASSERT_TRUE(r.open());
+  const auto all = entries(r);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntryUpgrade);
+  EXPECT_EQ(all[0].content, "Kayıt düzeni sürüm 1 → sürüm 2");
+  EXPECT_TRUE(r.chain_at_open().sound());
+}
+
+}  // namespace
+}  // namespace burs::store
