@@ -75,6 +75,13 @@ class Check {
       return true;
     });
     if (!st && !st.is(Code::NoRecord)) return st;
+    // The journal's word on each total changed by hand, read once the pass
+    // over the results is over.
+    for (const auto& [at, number] : hand_totals_) {
+      if (const std::string entry = journal_entry(results, number); !entry.empty()) {
+        out_.findings[at].what += " (" + entry + ")";
+      }
+    }
     return Status::ok();
   }
 
@@ -143,8 +150,8 @@ class Check {
     const std::int32_t recomputed = evaluation::walk_criteria(son, [](const auto&) {}).value();
     if (recomputed != son.TOPLAM) {
       std::string what = "Kayıtlı toplam, kayıtlı yanıtların toplamı değil";
-      if (const std::string entry = journal_entry(son.OGRNO.view()); !entry.empty()) what += " (" + entry + ")";
       add(Kind::Total, son, std::move(what), std::to_string(son.TOPLAM), std::to_string(recomputed));
+      hand_totals_.emplace_back(out_.findings.size() - 1, son.OGRNO.number());
     }
     const auto it = table_.find(std::string(son.OGRNO.view()));
     if (it == table_.end()) {
@@ -174,6 +181,8 @@ class Check {
   // Valid identity numbers, each with its student numbers and names.
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> identities_;
   std::array<std::int64_t, kCriterionCount> unrecognised_{};
+  // Findings of totals changed by hand, and their results' numbers.
+  std::vector<std::pair<std::size_t, long long>> hand_totals_;
 };
 
 }  // namespace
@@ -198,7 +207,17 @@ std::array<std::int64_t, kKindCount> Report::counts() const {
   return c;
 }
 
-std::string journal_entry(std::string_view) { return {}; }
+std::string journal_entry(store::Results& results, long long number) {
+  std::string found;
+  const Status st = results.journal(std::to_string(number), [&](const store::JournalEntry& e) {
+    const bool sets_total =
+        e.kind == store::kEntryAdd || (e.kind == store::kEntryCorrect && e.content.find("TOPLAM") != std::string::npos);
+    if (!sets_total) return;
+    found = e.kind + " " + e.time + " " + e.user + "@" + e.host + ": " + e.content;
+    if (!e.reason.empty()) found += "; Gerekçe: " + e.reason;
+  });
+  return st ? found : std::string();
+}
 
 Status run_check(database::Applicants& table, store::Results& results, Report& out) {
   out = Report{};

@@ -61,9 +61,10 @@ struct Report {
 // The statement that reads every applicant, active or not.
 inline constexpr std::string_view kSelectAll = "SELECT * FROM OGR.BURS";
 
-// The journal's entry for a change of the stored total of `number`, in
-// words; empty where the journal has none (there is no journal yet).
-std::string journal_entry(std::string_view number);
+// The journal's last entry that set the stored total of `number` (a
+// DÜZELT of TOPLAM, or an EKLE), in words; empty where the journal has none
+// (a file of an earlier version, or a change made by another program).
+std::string journal_entry(store::Results& results, long long number);
 
 // Runs the check. `table` must be open; it is read once (kSelectAll), the
 // results once in the order of their numbers. A failure of either ends the

@@ -64,11 +64,16 @@ class CheckTest : public test::TempDirTest {
     table.rows.push_back(b);
     stored(b);
   }
+  // Stored by the evaluation; a changed total then goes through DÜZELT, as
+  // the search screen makes it.
   void stored(const BRS& b, int change_total = 0) {
     SON r;
     copy_applicant_to_result(b, r);
-    r.TOPLAM = evaluation::score(b).value() + change_total;
-    ASSERT_TRUE(results.add(r));
+    r.TOPLAM = evaluation::score(b).value();
+    ASSERT_TRUE(results.add_evaluated(r));
+    if (change_total == 0) return;
+    r.TOPLAM += change_total;
+    ASSERT_TRUE(results.correct(r.OGRNO.view(), r, "itiraz"));
   }
 
   test::FakeApplicants table;
@@ -124,6 +129,13 @@ TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
       {Kind::Changed, "00000001008", "SİLİNEN YILMAZ", "Başvuru tabloda yok", "165", ""},
       {Kind::Total, "00000001009", "ELLE YILMAZ", "Kayıtlı toplam, kayıtlı yanıtların toplamı değil", "190", "165"},
   };
+  // The hand-changed total carries the journal's entry for it, with the
+  // reason; its time and user are this run's.
+  ASSERT_EQ(r.findings.size(), expected.size());
+  std::string& by_journal = r.findings.back().what;
+  EXPECT_EQ(by_journal.rfind(expected.back().what + " (DÜZELT ", 0), 0u) << by_journal;
+  EXPECT_NE(by_journal.find("Gerekçe: itiraz)"), std::string::npos) << by_journal;
+  by_journal = expected.back().what;
   EXPECT_EQ(r.findings, expected);
   ASSERT_EQ(r.unrecognised.size(), 2u);
   EXPECT_EQ(evaluation::criteria()[r.unrecognised[0].criterion].field, "OZDUR");
