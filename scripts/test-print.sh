@@ -53,11 +53,16 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$tmp/fonts" "$tmp/work" "$tmp/pages"
 
 # The package's faces: its own font folder as installed (links into the
 # system's folders, followed from where they will stand), and the font
-# folders of the font packages it depends on.
-DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
+# folders of the font packages it depends on. The package installs under
+# BURS_PACKAGE_PREFIX (CPack's prefix for a .deb); staged into $tmp/root,
+# each file stands at its path without that.
+prefix=${BURS_PACKAGE_PREFIX:-/usr}
+fonts=$prefix/share/fonts
+staged=$tmp/root
+DESTDIR=$staged cmake --install "$build" --prefix "$prefix" >/dev/null
 dirs=("$tmp/fonts")
 while IFS= read -r link; do
-  placed=/${link#"$tmp/root/"}
+  placed=${link#"$staged"}
   target=$(readlink "$link")
   case "$target" in /*) ;; *) target=$(dirname "$placed")/$target ;; esac
   target=$(realpath -m "$target")
@@ -66,14 +71,14 @@ while IFS= read -r link; do
     exit 1
   }
   ln -s "$target" "$tmp/fonts/$(basename "$link")"
-done < <(find "$tmp/root/usr/share/fonts" \( -type l -o -type f \) 2>/dev/null)
+done < <(find "$staged$fonts" \( -type l -o -type f \) 2>/dev/null)
 depends=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 for pkg in $(tr ',|' '  ' <<<"$depends" | sed -E 's/\([^)]*\)//g' | tr ' ' '\n' | grep '^fonts-'); do
   files=$(dpkg -L "$pkg" 2>/dev/null) || {
     echo "HATA: paketin bağımlılığı $pkg kurulu değil (bash scripts/install-deps.sh kurar)" >&2
     exit 1
   }
-  while IFS= read -r d; do dirs+=("$d"); done < <(grep -E '^/usr/share/fonts/.*\.(ttf|otf)$' <<<"$files" | xargs -r -n1 dirname | sort -u)
+  while IFS= read -r d; do dirs+=("$d"); done < <(grep -E "^$fonts/.*\\.(ttf|otf)\$" <<<"$files" | xargs -r -n1 dirname | sort -u)
 done
 {
   echo '<?xml version="1.0"?>'
