@@ -9,19 +9,7 @@
 # collation, case of names). stop_test_mariadb stops the server and removes
 # its files. Meant to be sourced.
 
-# The MariaDB ODBC driver's library, found where the package put it.
-_burs_maria_odbc_driver() {
-  local lib
-  lib=$(dpkg -L odbc-mariadb 2>/dev/null | grep '/libmaodbc\.so$' | head -n1 || true)
-  if [ -z "$lib" ]; then
-    lib=$(find /usr/lib /usr/lib64 /usr/local/lib -name libmaodbc.so 2>/dev/null | head -n1 || true)
-  fi
-  printf '%s' "$lib"
-}
-
-_burs_maria_port_free() {
-  ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test-server-lib.sh"
 
 # The server's programs; BURS_MARIADB_SERVER names mariadbd when set.
 _burs_maria_server() {
@@ -41,7 +29,7 @@ start_test_mariadb() {
     echo "MariaDB sunucusu bulunamadı (mariadb-server paketi)" >&2
     return 1
   fi
-  driver=$(_burs_maria_odbc_driver)
+  driver=$(_burs_odbc_driver odbc-mariadb libmaodbc.so)
   if [ -z "$driver" ]; then
     echo "MariaDB ODBC sürücüsü (libmaodbc.so) bulunamadı" >&2
     return 1
@@ -69,7 +57,7 @@ start_test_mariadb() {
   while :; do
     port=$((20000 + RANDOM % 40000))
     up=0
-    if _burs_maria_port_free "$port"; then
+    if _burs_port_free "$port"; then
       "$server" --no-defaults "${as_user[@]}" --datadir="$BURS_MARIADB_DIR/data" --socket="$socket" \
         --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
         --pid-file="$BURS_MARIADB_DIR/run/mariadb.pid" --log-error="$BURS_MARIADB_DIR/run/server.log" \

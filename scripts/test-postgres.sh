@@ -45,19 +45,7 @@ _burs_pg_as_owner() {
   fi
 }
 
-# The PostgreSQL Unicode ODBC driver's library, found where the package put it.
-_burs_pg_odbc_driver() {
-  local lib
-  lib=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbcw\.so$' | head -n1 || true)
-  if [ -z "$lib" ]; then
-    lib=$(find /usr/lib /usr/lib64 /usr/local/lib -name psqlodbcw.so 2>/dev/null | head -n1 || true)
-  fi
-  printf '%s' "$lib"
-}
-
-_burs_pg_port_free() {
-  ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test-server-lib.sh"
 
 start_test_postgres() {
   if [ -z "$BURS_PG_BIN" ] || [ ! -x "$BURS_PG_BIN/pg_ctl" ] || [ ! -x "$BURS_PG_BIN/initdb" ]; then
@@ -68,7 +56,7 @@ start_test_postgres() {
   local psql=psql
   if [ -x "$BURS_PG_BIN/psql" ]; then psql=$BURS_PG_BIN/psql; fi
   local driver
-  driver=$(_burs_pg_odbc_driver)
+  driver=$(_burs_odbc_driver odbc-postgresql psqlodbcw.so)
   if [ -z "$driver" ]; then
     echo "PostgreSQL ODBC sürücüsü (psqlodbcw.so) bulunamadı" >&2
     return 1
@@ -94,7 +82,7 @@ start_test_postgres() {
   local port tries=0
   while :; do
     port=$((20000 + RANDOM % 40000))
-    if _burs_pg_port_free "$port" &&
+    if _burs_port_free "$port" &&
       _burs_pg_as_owner "$BURS_PG_BIN/pg_ctl" -D "$BURS_PG_DIR/data" -l "$BURS_PG_DIR/server.log" -w -t 60 \
         -o "-c listen_addresses=127.0.0.1 -p $port -k $BURS_PG_DIR/socket -c max_connections=200 -c fsync=off" \
         start >/dev/null; then
