@@ -271,34 +271,40 @@ TEST(Layers, TheTreeKeepsItsLayers) {
   EXPECT_TRUE(breaches.empty()) << lines(breaches);
 }
 
+// A small source tree of a test's own, written file by file.
+struct SmallTree {
+  burs::test::TempDir dir;
+  fs::path root = dir.path();
+  void write(const std::string& rel, const std::string& text) const {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel) << text;
+  }
+};
+
 // A small tree with one breach of each kind: each is named with its file and
 // line, and a sound tree gives none.
 TEST(Layers, EachBreachIsNamedWithItsFileAndLine) {
-  burs::test::TempDir dir;
-  const fs::path root = dir.path();
-  auto write = [&](const std::string& rel, const std::string& text) {
-    fs::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  };
-  write("CMakeLists.txt",
-        "burs_library(burs_records records)\n"
-        "burs_library(burs_store store PRIVATE burs_records SQLite::SQLite3)\n"
-        "burs_library(burs_outputs outputs PRIVATE burs_store burs_records burs_lookup)\n");
-  write("records/a.h", "#pragma once\n");
-  write("store/b.h", "#pragma once\n#include \"records/a.h\"\n");
-  write("store/b.cpp", "#include \"store/b.h\"\n#include <sqlite3.h>\n");
-  write("outputs/c.h", "#pragma once\n#include \"store/b.h\"\n");
-  write("outputs/c.cpp", "#include \"outputs/c.h\"\n#include \"records/a.h\"\n");
-  write("tests/t.cpp", "#include \"outputs/c.h\"\n");
+  SmallTree tree;
+  const fs::path& root = tree.root;
+  tree.write("CMakeLists.txt",
+             "burs_library(burs_records records)\n"
+             "burs_library(burs_store store PRIVATE burs_records SQLite::SQLite3)\n"
+             "burs_library(burs_outputs outputs PRIVATE burs_store burs_records burs_lookup)\n");
+  tree.write("records/a.h", "#pragma once\n");
+  tree.write("store/b.h", "#pragma once\n#include \"records/a.h\"\n");
+  tree.write("store/b.cpp", "#include \"store/b.h\"\n#include <sqlite3.h>\n");
+  tree.write("outputs/c.h", "#pragma once\n#include \"store/b.h\"\n");
+  tree.write("outputs/c.cpp", "#include \"outputs/c.h\"\n#include \"records/a.h\"\n");
+  tree.write("tests/t.cpp", "#include \"outputs/c.h\"\n");
   EXPECT_EQ(lines(layer_breaches(root)),
             "CMakeLists.txt: outputs links lookup records store but its files include records store\n");
 
-  write("store/b.cpp", "#include \"store/b.h\"\n\n#include \"outputs/c.h\"\n");
-  write("store/b.h", "#pragma once\n#include <sqlite3.h>\n#include \"records/a.h\"\n");
-  write("records/d.cpp", "#include \"records/a.h\"\n#include \"store/b.h\"\n");
-  write("outputs/c.cpp",
-        "#include \"outputs/c.h\"\n#include \"records/a.h\"\n#include \"app/e.h\"\n#include \"misc/g.h\"\n");
-  write("extra/f.cpp", "\n");
+  tree.write("store/b.cpp", "#include \"store/b.h\"\n\n#include \"outputs/c.h\"\n");
+  tree.write("store/b.h", "#pragma once\n#include <sqlite3.h>\n#include \"records/a.h\"\n");
+  tree.write("records/d.cpp", "#include \"records/a.h\"\n#include \"store/b.h\"\n");
+  tree.write("outputs/c.cpp",
+             "#include \"outputs/c.h\"\n#include \"records/a.h\"\n#include \"app/e.h\"\n#include \"misc/g.h\"\n");
+  tree.write("extra/f.cpp", "\n");
   const std::string got = lines(layer_breaches(root));
   for (const char* expected : {
            "extra/f.cpp: folder extra is in no layer\n",
@@ -315,23 +321,19 @@ TEST(Layers, EachBreachIsNamedWithItsFileAndLine) {
 // needs and one missing, and a test program that reaches a library through
 // its support files without linking it.
 TEST(Layers, LinksPassedOnOrAmissAreNamed) {
-  burs::test::TempDir dir;
-  const fs::path root = dir.path();
-  auto write = [&](const std::string& rel, const std::string& text) {
-    fs::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel) << text;
-  };
-  write("CMakeLists.txt",
-        "burs_library(burs_records records)\n"
-        "burs_library(burs_store store PUBLIC burs_records PRIVATE SQLite::SQLite3)\n"
-        "burs_library(burs_database database PRIVATE burs_records PkgConfig::ODBC)\n");
-  write("records/a.h", "#pragma once\n");
-  write("store/b.h", "#pragma once\n#include \"records/a.h\"\n");
-  write("store/b.cpp", "#include \"store/b.h\"\n#include <sqlite3.h>\n");
-  write("database/c.cpp", "#include \"records/a.h\"\n#include <sqlite3.h>\n");
-  write("tests/CMakeLists.txt", "burs_test(test_store store burs_records)\nburs_test(test_x x burs_store)\n");
-  write("tests/support/s.h", "#pragma once\n#include \"store/b.h\"\n");
-  write("tests/store/b_test.cpp", "#include \"support/s.h\"\n#include \"records/a.h\"\n");
+  SmallTree tree;
+  const fs::path& root = tree.root;
+  tree.write("CMakeLists.txt",
+             "burs_library(burs_records records)\n"
+             "burs_library(burs_store store PUBLIC burs_records PRIVATE SQLite::SQLite3)\n"
+             "burs_library(burs_database database PRIVATE burs_records PkgConfig::ODBC)\n");
+  tree.write("records/a.h", "#pragma once\n");
+  tree.write("store/b.h", "#pragma once\n#include \"records/a.h\"\n");
+  tree.write("store/b.cpp", "#include \"store/b.h\"\n#include <sqlite3.h>\n");
+  tree.write("database/c.cpp", "#include \"records/a.h\"\n#include <sqlite3.h>\n");
+  tree.write("tests/CMakeLists.txt", "burs_test(test_store store burs_records)\nburs_test(test_x x burs_store)\n");
+  tree.write("tests/support/s.h", "#pragma once\n#include \"store/b.h\"\n");
+  tree.write("tests/store/b_test.cpp", "#include \"support/s.h\"\n#include \"records/a.h\"\n");
   EXPECT_EQ(lines(layer_breaches(root)),
             "CMakeLists.txt: database links PkgConfig::ODBC but its files include the headers of SQLite::SQLite3\n"
             "CMakeLists.txt: store passes links on (PUBLIC), so what links it reaches more\n"

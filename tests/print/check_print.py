@@ -105,6 +105,17 @@ def line_of(pages, number):
     return None
 
 
+def placed_rows(rows, pages, faults):
+    """Each row whose number stands whole on a page, with that page and line;
+    a number printed nowhere whole is a fault."""
+    for number, texts in rows:
+        at = line_of(pages, number)
+        if at is None:
+            faults.add("öğrenci numarası tam basılmamış", number)
+            continue
+        yield at[0], at[1], texts
+
+
 def check_headings(pages, numbered, faults):
     for p in sorted(numbered):
         lines = pages[p]
@@ -114,12 +125,7 @@ def check_headings(pages, numbered, faults):
 
 def check_five_columns(rows, pages, faults):
     with_numbers = set()
-    for number, texts in rows:
-        at = line_of(pages, number)
-        if at is None:
-            faults.add("öğrenci numarası tam basılmamış", number)
-            continue
-        p, line = at
+    for p, line, texts in placed_rows(rows, pages, faults):
         with_numbers.add(p)
         unit = start_of(texts["Birimi/Bölümü"])
         if unit and unit not in line:
@@ -132,12 +138,7 @@ def check_five_columns(rows, pages, faults):
 
 def check_full(rows, pages, faults):
     placed = []
-    for number, texts in rows:
-        at = line_of(pages, number)
-        if at is None:
-            faults.add("öğrenci numarası tam basılmamış", number)
-            continue
-        p, line = at
+    for p, line, texts in placed_rows(rows, pages, faults):
         placed.append((p, texts))
         tc = texts.get("TC Kimlik No", "")
         if tc and not whole(tc).search(line):
