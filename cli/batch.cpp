@@ -22,7 +22,7 @@ const std::vector<Command>& commands() {
       {"text", "[AD]", cmd_text},
       {"ascii", "", cmd_ascii},
       {"listing", "general|department|surname|parttime|full [--out DOSYA]", cmd_listing},
-      {"check", "", cmd_check},
+      {"check", "[--out DOSYA]", cmd_check},
       {"journal", "[NUMARA] [--verify]", cmd_journal},
       {"add", "[OGRNO=N] [TOPLAM=N] [OGRADI=AD] [OGRSOY=SOYAD]", cmd_add},
       {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},
@@ -61,6 +61,14 @@ bool good_output_name(Context& c, const char* option, const std::string& name) {
     }
   }
   return true;
+}
+
+std::optional<std::string> output_file(Context& c, const ReadWords& words, const char* option) {
+  if (!words.has(option)) return std::string();
+  const std::string name = words.value(option);
+  if (!good_output_name(c, option, name)) return std::nullopt;
+  if (c.started_in.empty()) return name;
+  return (std::filesystem::path(c.started_in) / name).lexically_normal().string();
 }
 
 bool is_student_number(const std::string& s) {

@@ -5,6 +5,7 @@
 #include "database/connection_setting.h"
 #include "database/secret.h"
 #include "evaluation/scoring_rules.h"
+#include "listings/audit_listing.h"
 #include "records/fields.h"
 
 namespace burs::cli {
@@ -27,9 +28,13 @@ std::string column(std::string s) {
 
 // The check before the committee meets: the findings one per line (kind,
 // number, what was found, stored value, current value), the answers that are
-// none of the recognised values counted per criterion on standard error.
+// none of the recognised values counted per criterion on standard error;
+// with --out the same as a workbook.
 int cmd_check(Context& c, const std::vector<std::string>& args) {
-  if (!c.read(args, {})) return kExitUsage;
+  const auto words = c.read(args, {{"--out", "bir dosya adı"}});
+  if (!words) return kExitUsage;
+  const std::optional<std::string> workbook = output_file(c, *words, "--out");
+  if (!workbook) return c.usage();
   // The opener has already said why the result file is not open.
   if (!c.open_result_file_for_reading()) return kExitCheckFailed;
   std::string connection = database::read_connection_setting(c.program.registry_file);
@@ -41,6 +46,7 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
     return kExitCheckFailed;
   }
   audit::Report report;
+  const LocalTime checked_at = local_now();
   s = audit::run_check(table, c.program.SONUC, report);
   table.close();
   if (!s) {
@@ -62,6 +68,13 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
     }
   }
   if (std::ferror(c.out)) return kExitCheckFailed;
+  if (!workbook->empty()) {
+    if (const Status w = listings::write_audit_workbook(report, checked_at, *workbook); !w) {
+      c.ui.message("Denetim çizelgesi yazılamadı: " + with_file(w));
+      return kExitCheckFailed;
+    }
+    std::fprintf(c.err, "Yazıldı: %s\n", printable_name(*workbook).c_str());
+  }
   return report.findings.empty() ? kExitOk : kExitStopped;
 }
 

@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <string>
 
 #include "cli/commands.h"
@@ -26,16 +25,12 @@ std::string column(std::string s) {
 int cmd_explain(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {{"--pdf", "bir dosya adı"}}, 1);
   if (!words) return kExitUsage;
-  std::string pdf = words->value("--pdf");
-  if (words->has("--pdf") && !good_output_name(c, "--pdf", pdf)) return c.usage();
+  const std::optional<std::string> pdf_file = output_file(c, *words, "--pdf");
+  if (!pdf_file) return c.usage();
+  const std::string& pdf = *pdf_file;
   if (words->words.empty()) return usage_error(c, "Hangi öğrenci: numarasını verin");
   const std::string& number = words->words[0];
   if (!is_student_number(number)) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + number);
-  // A relative file is named from where the tool was started, like the
-  // registry file.
-  if (!pdf.empty() && !c.started_in.empty()) {
-    pdf = (std::filesystem::path(c.started_in) / pdf).lexically_normal().string();
-  }
   // The opener has already said why the result file is not open.
   if (!c.open_result_file_for_reading()) return kExitStopped;
 

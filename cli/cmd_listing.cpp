@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <string>
 
 #include "cli/listing_command.h"
@@ -63,20 +62,15 @@ int run_listing(Context& c, const ListingCommand& listing, listings::BuildTarget
 int cmd_listing(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {{"--out", "bir dosya adı"}}, 1);
   if (!words) return kExitUsage;
-  std::string out = words->value("--out");
-  if (words->has("--out") && !good_output_name(c, "--out", out)) return c.usage();
+  const std::optional<std::string> out = output_file(c, *words, "--out");
+  if (!out) return c.usage();
   if (words->words.empty()) return usage_error(c, "Hangi döküm: general, department, surname, parttime ya da full");
   const ListingCommand* listing = nullptr;
   for (const ListingCommand& l : listing_commands()) {
     if (words->words[0] == l.name) listing = &l;
   }
   if (!listing) return usage_error(c, "Bilinmeyen döküm: " + words->words[0]);
-  // A relative file is named from where the tool was started, like the
-  // registry file.
-  if (!out.empty() && !c.started_in.empty()) {
-    out = (std::filesystem::path(c.started_in) / out).lexically_normal().string();
-  }
-  const auto target = batch_build_target(c.dir, out);
+  const auto target = batch_build_target(c.dir, *out);
   return run_listing(c, *listing, *target);
 }
 

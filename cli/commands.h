@@ -52,6 +52,10 @@ struct Context {
 // one holding a control character (a line break would split the printed
 // name) is a usage error, said on standard error; true when it is good.
 bool good_output_name(Context& c, const char* option, const std::string& name);
+// The file an output option names, as a path from where the tool was started
+// (like the registry file): "" when the option is not given, nothing when its
+// name is not good (said on standard error as above).
+std::optional<std::string> output_file(Context& c, const ReadWords& words, const char* option);
 
 // A student number as the command line gives it: 1 to 11 digits.
 bool is_student_number(const std::string& s);

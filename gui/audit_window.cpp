@@ -1,5 +1,6 @@
 #include "gui/audit_window.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -15,8 +16,10 @@
 #include "database/secret.h"
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
+#include "gui/file_opener.h"
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
+#include "listings/audit_listing.h"
 #include "records/fields.h"
 
 namespace burs::qt {
@@ -67,6 +70,8 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->hide();
+  // Tab leaves the list for the buttons; the arrows move inside it.
+  table_->setTabKeyNavigation(false);
   for (int row = 0; row < table_->rowCount(); ++row) {
     const audit::Finding& f = report_.findings[static_cast<std::size_t>(row)];
     const std::string* cells[] = {nullptr, &f.number, &f.name, &f.what, &f.stored, &f.current};
@@ -82,15 +87,23 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   if (table_->rowCount() > 0) table_->selectRow(0);
 
   auto* buttons = new QHBoxLayout;
+  saved_ = new QLabel(this);
+  saved_->setObjectName("workbook_file");
+  saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  saved_->setWordWrap(true);
   auto* ayrinti = new QPushButton(QString::fromUtf8("PUAN AYRINTISI"), this);
   ayrinti->setObjectName("ayrinti");
+  auto* tablo = new QPushButton(QString::fromUtf8("HESAP TABLOSU"), this);
+  tablo->setObjectName("hesap_tablosu");
   auto* kapat = new QPushButton(QString::fromUtf8("Kapat"), this);
   kapat->setObjectName("kapat");
-  buttons->addStretch();
+  buttons->addWidget(saved_, 1);
   buttons->addWidget(ayrinti);
+  buttons->addWidget(tablo);
   buttons->addWidget(kapat);
   layout->addLayout(buttons);
   connect(ayrinti, &QPushButton::clicked, this, [this] { show_receipt(); });
+  connect(tablo, &QPushButton::clicked, this, [this] { save_workbook(); });
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { show_receipt(); });
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { show_receipt(); });
   connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
@@ -117,6 +130,19 @@ void AuditWindow::show_receipt() {
   window.exec();
 }
 
+std::string AuditWindow::save_workbook() {
+  std::string written;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const Status s = listings::write_new_audit_workbook(report_, clock, p_.workdir, written);
+  QApplication::restoreOverrideCursor();
+  if (!s) {
+    ui_.message("Denetim çizelgesi yazılamadı: " + with_file(s));
+    return {};
+  }
+  show_saved_and_open(saved_, ui_.open_file, written);
+  return written;
+}
+
 void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
   if (!p.SONUC.is_open()) {
     frontend.message(result_file_problem(p) + " Denetim yapılmadı.");
@@ -135,7 +161,9 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     return;
   }
   audit::Report report;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   s = audit::run_check(table, p.SONUC, report);
+  QApplication::restoreOverrideCursor();
   table.close();
   if (!s) {
     frontend.message("Denetim yapılamadı: " + with_file(s));

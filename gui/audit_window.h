@@ -5,13 +5,15 @@
 // counted per criterion beside it, then one sortable list of the findings
 // (kind, number, name, what was found, stored and current value); from a
 // row, "PUAN AYRINTISI" (or F3, or a double click) opens the applicant's
-// score receipt.
+// score receipt. "HESAP TABLOSU" writes the findings as a workbook in the
+// working directory and opens it.
 
 #include <QDialog>
 #include <string>
 
 #include "audit/audit.h"
 #include "gui/qt_frontend.h"
+#include "records/clock.h"
 #include "state/program.h"
 
 class QLabel;
@@ -32,12 +34,18 @@ class AuditWindow : public QDialog {
   // Opens the score receipt of the highlighted row's student; a number not
   // stored is said in a message box.
   void show_receipt();
+  // Writes "DENETİM <date> <time>.xlsx" and opens it; the name written, or
+  // "" when it could not be written (said in a message box).
+  std::string save_workbook();
+
+  Clock clock;  // the time the workbook is named by; local_now when empty
 
  private:
   Program& p_;
   QtFrontend& ui_;
   audit::Report report_;
   QTableWidget* table_;
+  QLabel* saved_;
   PromptParent prompt_parent_;
 };
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 
@@ -48,6 +49,13 @@ void open_written_file(const FileOpener& opener, const std::string& file, QObjec
   opener(path, [alive, path, say] {
     if (alive && say) say(not_opened_text(path));
   });
+}
+
+void show_saved_and_open(QLabel* label, const FileOpener& opener, const std::string& written) {
+  label->setText(QString::fromUtf8("Kaydedildi: ") +
+                 QString::fromStdString(std::filesystem::path(written).filename().string()));
+  label->setToolTip(QString::fromStdString(absolute_file_path(written)));
+  open_written_file(opener, written, label, [label](const QString& text) { label->setText(text); });
 }
 
 }  // namespace burs::qt

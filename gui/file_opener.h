@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QLabel;
+
 namespace burs::qt {
 
 // Opens the file at an absolute path; runs `failed` (at once or later, from
@@ -31,5 +33,10 @@ QString not_opened_text(const std::string& path);
 // it fails and `context` still exists, `say` gets not_opened_text.
 void open_written_file(const FileOpener& opener, const std::string& file, QObject* context,
                        const std::function<void(const QString&)>& say);
+
+// Says on `label` that `written` was saved ("Kaydedildi: " and its name, the
+// full path in the tooltip) and opens it; a failure to open replaces the
+// text with not_opened_text.
+void show_saved_and_open(QLabel* label, const FileOpener& opener, const std::string& written);
 
 }  // namespace burs::qt

@@ -1,7 +1,6 @@
 #include "gui/receipt_window.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include <QApplication>
@@ -168,10 +167,7 @@ std::string ReceiptWindow::save_pdf() {
     ui_.message(with_file(s));
     return {};
   }
-  saved_->setText(QString::fromUtf8("Kaydedildi: ") +
-                  QString::fromStdString(std::filesystem::path(written).filename().string()));
-  saved_->setToolTip(QString::fromStdString(absolute_file_path(written)));
-  open_written_file(ui_.open_file, written, saved_, [this](const QString& text) { saved_->setText(text); });
+  show_saved_and_open(saved_, ui_.open_file, written);
   return written;
 }
 

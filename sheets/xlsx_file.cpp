@@ -6,6 +6,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -149,43 +151,8 @@ class SheetWriter : public SheetVisitor {
   lxw_error error_ = LXW_NO_ERROR;
 };
 
-// Writes the whole file at `path`; failures are told under `shown`. The
-// library's scratch files go into a hidden folder beside the file (removed
-// from it as soon as they are made, the folder with them), so that they fill
-// the same disk: a disk that fills up fails the writing instead of cutting
-// the sheet short unnoticed, and a run killed meanwhile leaves no visible
-// file behind.
-Status write_file(const Workbook& book, const std::string& path, const std::string& shown) {
-  const store::ScratchDir scratch_dir(path);
-  std::string scratch = scratch_dir.path();
-  if (scratch.empty()) scratch = std::filesystem::path(path).parent_path().string();
-  if (scratch.empty()) scratch = ".";
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.tmpdir = scratch.data();
-  options.use_zip64 = book.bytes_unpacked() > kZip64Above ? LXW_TRUE : LXW_FALSE;
-  lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
-  if (!wb) return Status::error(Code::Io, failure_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0), shown);
-  // The library's first format is the workbook's standard style, whose font
-  // is the one that the widths in characters are counted in (and the font of
-  // every cell written without a format): the standard font in place of the
-  // library's own.
-  if (lxw_format* standard = STAILQ_FIRST(wb->formats))
-    set_font(standard, std::string(kStandardFontName), kStandardFontSize);
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-  if (!ws) {
-    const int err = errno;
-    workbook_close(wb);
-    return Status::error(Code::Io, failure_text(LXW_ERROR_CREATING_TMPFILE, err), shown);
-  }
-
-  std::string title = book.caption();
-  lxw_doc_properties properties{};
-  if (!title.empty()) {
-    properties.title = title.data();
-    workbook_set_properties(wb, &properties);
-  }
-
+// Lays out one sheet: its page settings, merges and breaks, then its rows.
+lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book) {
   SheetWriter sheet(wb, ws, book.default_row_height());
   // Merges are only noted here (an empty text and no format write no cell);
   // their cells are written with the rest.
@@ -215,31 +182,81 @@ Status write_file(const Workbook& book, const std::string& path, const std::stri
     column_breaks.push_back(0);
     worksheet_set_v_pagebreaks(ws, column_breaks.data());
   }
-
   book.visit(sheet);
+  return sheet.error();
+}
 
-  // The library does not check its writes of the rows to the scratch file:
-  // a failed one shows only there.
-  if (FILE* rows = ws->optimize_tmpfile; rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
-    const int err = errno;
-    workbook_close(wb);
-    return Status::error(Code::Io, failure_text(LXW_ERROR_ZIP_FILE_OPERATION, err), shown);
+// Writes the whole file at `path`; failures are told under `shown`. The
+// library's scratch files go into a hidden folder beside the file (removed
+// from it as soon as they are made, the folder with them), so that they fill
+// the same disk: a disk that fills up fails the writing instead of cutting
+// the sheet short unnoticed, and a run killed meanwhile leaves no visible
+// file behind.
+Status write_file(std::span<const NamedSheet> sheets, const std::string& path, const std::string& shown) {
+  const store::ScratchDir scratch_dir(path);
+  std::string scratch = scratch_dir.path();
+  if (scratch.empty()) scratch = std::filesystem::path(path).parent_path().string();
+  if (scratch.empty()) scratch = ".";
+  std::size_t unpacked = 0;
+  for (const NamedSheet& s : sheets) unpacked += s.book->bytes_unpacked();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = scratch.data();
+  options.use_zip64 = unpacked > kZip64Above ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
+  if (!wb) return Status::error(Code::Io, failure_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0), shown);
+  // The library's first format is the workbook's standard style, whose font
+  // is the one that the widths in characters are counted in (and the font of
+  // every cell written without a format): the standard font in place of the
+  // library's own.
+  if (lxw_format* standard = STAILQ_FIRST(wb->formats))
+    set_font(standard, std::string(kStandardFontName), kStandardFontSize);
+
+  std::string title = sheets.empty() ? std::string() : sheets.front().book->caption();
+  lxw_doc_properties properties{};
+  if (!title.empty()) {
+    properties.title = title.data();
+    workbook_set_properties(wb, &properties);
+  }
+
+  lxw_error e = LXW_NO_ERROR;
+  for (const NamedSheet& s : sheets) {
+    if (!s.name.empty() && workbook_validate_sheet_name(wb, s.name.c_str()) != LXW_NO_ERROR) {
+      workbook_close(wb);
+      return Status::error(Code::Io, "Sayfa adı kullanılamaz: \"" + s.name + "\". Dosya yazılmadı", shown);
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.empty() ? nullptr : s.name.c_str());
+    if (!ws) {
+      const int err = errno;
+      workbook_close(wb);
+      return Status::error(Code::Io, failure_text(LXW_ERROR_CREATING_TMPFILE, err), shown);
+    }
+    const lxw_error written = write_sheet(wb, ws, *s.book);
+    if (e == LXW_NO_ERROR) e = written;
+    // The library does not check its writes of the rows to the scratch file:
+    // a failed one shows only there.
+    if (FILE* rows = ws->optimize_tmpfile; rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
+      const int err = errno;
+      workbook_close(wb);
+      return Status::error(Code::Io, failure_text(LXW_ERROR_ZIP_FILE_OPERATION, err), shown);
+    }
   }
 
   errno = 0;
-  lxw_error e = workbook_close(wb);
+  lxw_error closed = workbook_close(wb);
   const int err = errno;
-  if (e == LXW_NO_ERROR) e = sheet.error();
-  if (e != LXW_NO_ERROR) return Status::error(Code::Io, failure_text(e, err), shown);
+  if (closed == LXW_NO_ERROR) closed = e;
+  if (closed != LXW_NO_ERROR) return Status::error(Code::Io, failure_text(closed, err), shown);
   return Status::ok();
 }
 
-Status fits_the_sheet(const Workbook& book, const std::string& name) {
-  if (book.rows_beyond_limit() == 0) return Status::ok();
+Status fits_the_sheet(std::span<const NamedSheet> sheets, const std::string& name) {
+  std::uint64_t beyond = 0;
+  for (const NamedSheet& s : sheets) beyond = std::max(beyond, s.book->rows_beyond_limit());
+  if (beyond == 0) return Status::ok();
   return Status::error(Code::Io,
                        "Liste bir çalışma sayfasına sığmıyor: sayfa en çok " + grouped(kMaxRows) +
-                           " satır alır, liste " + grouped(book.rows_beyond_limit()) +
-                           ". satıra uzanıyor. Dosya yazılmadı",
+                           " satır alır, liste " + grouped(beyond) + ". satıra uzanıyor. Dosya yazılmadı",
                        name);
 }
 
@@ -318,24 +335,34 @@ namespace {
 
 // Written under a temporary name, then put in place: over an earlier file
 // of that name, or only where there is none (`only_new`).
-Status write_in_place(const Workbook& book, const std::string& file_name, bool only_new) {
-  if (Status s = fits_the_sheet(book, file_name); !s) return s;
+Status write_in_place(std::span<const NamedSheet> sheets, const std::string& file_name, bool only_new) {
+  if (Status s = fits_the_sheet(sheets, file_name); !s) return s;
   store::Replacement file(file_name);
   if (!file.status()) return file.status();
-  if (Status s = write_file(book, file.temp_name(), file_name); !s) return s;
+  if (Status s = write_file(sheets, file.temp_name(), file_name); !s) return s;
   return only_new ? file.commit_new() : file.commit();
 }
 
+std::array<NamedSheet, 1> only(const Workbook& book) { return {NamedSheet{{}, &book}}; }
+
 }  // namespace
 
-Status write_xlsx(const Workbook& book, const std::string& file_name) { return write_in_place(book, file_name, false); }
+Status write_xlsx(std::span<const NamedSheet> sheets, const std::string& file_name) {
+  return write_in_place(sheets, file_name, false);
+}
+
+Status write_xlsx_new(std::span<const NamedSheet> sheets, const std::string& file_name) {
+  return write_in_place(sheets, file_name, true);
+}
+
+Status write_xlsx(const Workbook& book, const std::string& file_name) { return write_xlsx(only(book), file_name); }
+
+Status write_xlsx_new(const Workbook& book, const std::string& file_name) {
+  return write_xlsx_new(only(book), file_name);
+}
 
 std::string workbook_file_name(std::string_view listing, const LocalTime& t, int copy) {
   return store::stamped_file_name(listing, t, copy, ".xlsx");
-}
-
-Status write_xlsx_new(const Workbook& book, const std::string& file_name) {
-  return write_in_place(book, file_name, true);
 }
 
 Status save_under_new_name(std::string_view listing, const LocalTime& t, const std::string& dir, std::string& written,
@@ -344,12 +371,17 @@ Status save_under_new_name(std::string_view listing, const LocalTime& t, const s
       dir, [&](int copy) { return workbook_file_name(listing, t, copy); }, written, save_new);
 }
 
+Status write_new_xlsx(std::span<const NamedSheet> sheets, std::string_view listing, const Clock& clock,
+                      std::string& written, const std::string& dir) {
+  const LocalTime t = clock ? clock() : local_now();
+  if (Status s = fits_the_sheet(sheets, store::in_dir(dir, workbook_file_name(listing, t))); !s) return s;
+  return save_under_new_name(listing, t, dir, written,
+                             [&](const std::string& name) { return write_xlsx_new(sheets, name); });
+}
+
 Status write_new_xlsx(const Workbook& book, std::string_view listing, const Clock& clock, std::string& written,
                       const std::string& dir) {
-  const LocalTime t = clock ? clock() : local_now();
-  if (Status s = fits_the_sheet(book, store::in_dir(dir, workbook_file_name(listing, t))); !s) return s;
-  return save_under_new_name(listing, t, dir, written,
-                             [&](const std::string& name) { return write_xlsx_new(book, name); });
+  return write_new_xlsx(only(book), listing, clock, written, dir);
 }
 
 }  // namespace burs::sheets

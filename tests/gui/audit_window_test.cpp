@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "audit/audit.h"
 #include "gui/qt_frontend.h"
@@ -79,6 +82,47 @@ TEST_F(AuditWindowTest, CountsTheListSortedAndTheReceiptFromARow) {
   });
   child<QPushButton>(w, "ayrinti")->click();
   EXPECT_EQ(opened, "PUAN AYRINTISI " + test::number_text(30));
+}
+
+// By the keyboard alone: from the list, Tab goes on to "PUAN AYRINTISI" and
+// "HESAP TABLOSU"; Space there writes the workbook into the working
+// directory under a new name and opens it. A directory that cannot be
+// written is said, and nothing opens.
+TEST_F(AuditWindowTest, TheWorkbookWrittenAndOpenedFromTheKeyboard) {
+  namespace fs = std::filesystem;
+  fs::create_directory("calisma");
+  p.workdir = dir_ + "/calisma/";
+  AuditWindow w(p, ui, report);
+  w.clock = [] {
+    LocalTime t;
+    t.year = 2026, t.month = 12, t.day = 19, t.hour = 10, t.minute = 4, t.second = 5;
+    return t;
+  };
+  std::vector<std::string> opened;
+  ui.open_file = [&](const std::string& f, std::function<void()>) { opened.push_back(f); };
+  w.show();
+  w.table()->setFocus();
+  QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "ayrinti"));
+  QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "hesap_tablosu"));
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  QTest::keyClick(w.focusWidget(), Qt::Key_Space);
+  const std::string first = dir_ + "/calisma/DENETİM 2026-12-19 10-04-05.xlsx";
+  const std::string second = dir_ + "/calisma/DENETİM 2026-12-19 10-04-05 (2).xlsx";
+  EXPECT_EQ(opened, (std::vector<std::string>{first, second}));
+  EXPECT_TRUE(fs::is_regular_file(first));
+  EXPECT_TRUE(fs::is_regular_file(second));
+  EXPECT_EQ(child<QLabel>(w, "workbook_file")->text().toStdString(),
+            "Kaydedildi: DENETİM 2026-12-19 10-04-05 (2).xlsx");
+  EXPECT_TRUE(ui.seen.empty());
+
+  p.workdir = dir_ + "/yok/";
+  AuditWindow elsewhere(p, ui, report);
+  EXPECT_EQ(elsewhere.save_workbook(), "");
+  ASSERT_EQ(ui.seen.size(), 1u);
+  EXPECT_EQ(ui.seen[0].rfind("Denetim çizelgesi yazılamadı: ", 0), 0u) << ui.seen[0];
+  EXPECT_EQ(opened.size(), 2u);
 }
 
 }  // namespace

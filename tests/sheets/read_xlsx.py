@@ -1,17 +1,19 @@
 """Reads an .xlsx file with openpyxl and prints what a reader sees of it, one
 fact a line, fields separated by tabs:
 
+  sheet NAME (every sheet's, in order) |
   title TEXT | gridlines 0/1 | centred H V | margins LEFT RIGHT TOP BOTTOM
   standard FONT SIZE (the standard style's font) | titles ROWS (on every page)
   merge A1:E1 | width COLUMN WIDTH | height ROW POINTS | break ROW (above it)
   cell REF KIND VALUE FONT SIZE HORIZONTAL VERTICAL WRAP BORDERS
 
-for every cell of the rectangle A1 to the given last row and column. KIND is
+for every cell of the rectangle A1 to the given last row and column of the
+sheet named (the first when none is). KIND is
 s (text), n (number) or blank; an empty cell shows the format of its row when
 the row has one, else of its column. Texts are printed with backslash, tab
 and newline escaped.
 
-Usage: read_xlsx.py FILE LAST_ROW LAST_COLUMN
+Usage: read_xlsx.py FILE LAST_ROW LAST_COLUMN [SHEET]
 """
 
 import sys
@@ -37,8 +39,8 @@ def look(styled):
 def main():
     path, last_row, last_column = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     wb = openpyxl.load_workbook(path)
-    ws = wb.worksheets[0]
-    out = []
+    ws = wb[sys.argv[4]] if len(sys.argv) > 4 else wb.worksheets[0]
+    out = [["sheet", escaped(name)] for name in wb.sheetnames]
     out.append(["title", escaped(wb.properties.title or "")])
     out.append(["gridlines", "0" if ws.sheet_view.showGridLines is False else "1"])
     po = ws.print_options

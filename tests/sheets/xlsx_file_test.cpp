@@ -17,10 +17,14 @@
 
 #include "support/automation_recorder.h"
 #include "support/temp_dir.h"
+#include "support/xlsx_read_back.h"
 
 namespace burs::sheets {
 namespace {
 
+using test::python_with_openpyxl;
+using test::read_back;
+using test::ReadBack;
 using test::TempDirTest;
 
 const std::string kWs = "Application.Worksheets(1).";
@@ -30,73 +34,6 @@ const std::string kUnit = "MÜHENDİSLİK FAKÜLTESİ - BİLGİSAYAR   ";
 
 std::string ws(std::string_view rest) { return kWs + std::string(rest); }
 std::string cell(int r, int c) { return ws("Cells(" + std::to_string(r) + "," + std::to_string(c) + ").Value"); }
-
-// A Python that has openpyxl: the one on the path, else the system's own.
-std::string python_with_openpyxl() {
-  for (const char* p : {"python3", "/usr/bin/python3"}) {
-    const std::string probe = std::string(p) + " -c 'import openpyxl' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return p;
-  }
-  return {};
-}
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* f = ::popen(command.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  ::pclose(f);
-  return out;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::string f;
-  std::istringstream in(line);
-  while (std::getline(in, f, '\t')) out.push_back(f);
-  if (!line.empty() && line.back() == '\t') out.emplace_back();
-  return out;
-}
-
-// What the reader printed: every line's fields after the first, by the
-// first; cells by their reference.
-struct ReadBack {
-  std::multimap<std::string, std::vector<std::string>> facts;
-  std::map<std::string, std::vector<std::string>> cells;  // kind, value, font, size, h, v, wrap, borders
-
-  std::vector<std::string> all(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (auto [it, end] = facts.equal_range(kind); it != end; ++it) {
-      std::string joined;
-      for (const auto& f : it->second) joined += (joined.empty() ? "" : " ") + f;
-      out.push_back(joined);
-    }
-    return out;
-  }
-};
-
-ReadBack read_back(const std::string& python, const std::string& file, int rows, int columns) {
-  const std::string script = std::string(BURS_TEST_DATA) + "/../sheets/read_xlsx.py";
-  const std::string out =
-      output_of(python + " '" + script + "' '" + file + "' " + std::to_string(rows) + " " + std::to_string(columns));
-  ReadBack rb;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    auto f = fields(line);
-    if (f.empty()) continue;
-    const std::string kind = f[0];
-    f.erase(f.begin());
-    if (kind == "cell" && !f.empty()) {
-      const std::string ref = f[0];
-      f.erase(f.begin());
-      rb.cells[ref] = f;
-    } else {
-      rb.facts.emplace(kind, f);
-    }
-  }
-  return rb;
-}
 
 std::string escaped(const std::string& s) {
   std::string out;
@@ -263,6 +200,43 @@ TEST_F(XlsxFileTest, AnIndependentReaderSeesWhatWasAssigned) {
       const std::string ref = column_name(c) + std::to_string(r);
       EXPECT_EQ(rb.cells.at(ref), as_read(b, r, c)) << ref;
     }
+  }
+}
+
+// Several workbooks as the sheets of one file: each under its name, in
+// order, with its own cells, widths, merges and printed rows; a name the
+// spreadsheet cannot take writes nothing.
+TEST_F(XlsxFileTest, SeveralSheetsInOneFileEachAsItsWorkbookHoldsIt) {
+  const std::string python = python_with_openpyxl();
+  if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
+  Workbook first = listing_of_three();
+  Workbook second;
+  second.create_object(kSheetClass);
+  second.set(cell(2, 3), Value(std::string("İkinci sayfa")));
+  second.set(ws("Range(\"C1\").ColumnWidth"), Value(std::int64_t{30}));
+  const std::vector<NamedSheet> sheets = {{"ÖZET", &second}, {"DEĞİŞEN BAŞVURU", &first}};
+  ASSERT_TRUE(write_xlsx(sheets, "İKİ.xlsx"));
+
+  const ReadBack one = read_back(python, "İKİ.xlsx", 3, 3, "ÖZET");
+  EXPECT_EQ(one.all("sheet"), (std::vector<std::string>{"ÖZET", "DEĞİŞEN BAŞVURU"}));
+  EXPECT_EQ(one.cells.at("C2").at(1), "İkinci sayfa");
+  EXPECT_TRUE(one.all("merge").empty());
+  EXPECT_TRUE(one.all("titles").empty());
+  const ReadBack two = read_back(python, "İKİ.xlsx", 7, 8, "DEĞİŞEN BAŞVURU");
+  EXPECT_EQ(two.all("merge"), (std::vector<std::string>{"A1:E1", "A2:E2"}));
+  EXPECT_EQ(two.all("titles"), std::vector<std::string>{"$1:$3"});
+  for (const char* ref : {"A1", "B4", "E4", "G6"}) {
+    const auto rc = parse_reference(ref);
+    ASSERT_TRUE(rc);
+    EXPECT_EQ(two.cells.at(ref), as_read(first, static_cast<std::uint32_t>(rc->top), rc->left)) << ref;
+  }
+
+  for (const std::string& bad : {std::string("A:B"), std::string(32, 'x')}) {
+    const std::vector<NamedSheet> refused = {{"ÖZET", &second}, {bad, &first}};
+    const Status s = write_xlsx(refused, "KÖTÜ.xlsx");
+    EXPECT_FALSE(s) << bad;
+    EXPECT_NE(s.text().find(bad), std::string::npos) << s.text();
+    EXPECT_FALSE(std::filesystem::exists("KÖTÜ.xlsx"));
   }
 }
 
