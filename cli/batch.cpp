@@ -15,7 +15,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"evaluate", "", cmd_evaluate},
       {"encode-connection", "", cmd_encode_connection},
-      {"demo", "[--applicants N]", cmd_demo, true},
+      {"demo", "[--applicants N | --changes]", cmd_demo, true},
       {"results", "[--sort number|name|surname|score|unit]", cmd_results},
       {"explain", "NUMARA [--pdf DOSYA]", cmd_explain},
       {"transfer", "", cmd_transfer},

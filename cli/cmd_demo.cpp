@@ -1,10 +1,13 @@
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "database/connection_setting.h"
 #include "database/demo_data.h"
 #include "database/registry.h"
+#include "records/result_records.h"
 
 namespace burs::cli {
 namespace {
@@ -15,11 +18,75 @@ bool parse_count(const std::string& s, int& n) {
   return n >= 1 && n <= database::kDemoApplicantsMax;
 }
 
+// Of the stored results in the order of their numbers, one in
+// kCorrectEvery has its total corrected by hand.
+constexpr std::size_t kCorrectEvery = 1000;
+constexpr std::size_t kCorrectFirst = 37;
+constexpr std::int32_t kCorrectBy = 10;
+constexpr const char* kCorrectReason = "Örnek düzeltme";
+
+// A few stored totals raised by hand, as DÜZELT does (each with its journal
+// entry), where the working directory holds a result file; none is made.
+int correct_some_totals(Context& c) {
+  std::error_code ec;
+  if (!std::filesystem::exists(c.dir + "Sonuc.tps", ec)) {
+    std::fputs("Sonuç dosyası yok; elle düzeltilen toplam yok.\n", c.out);
+    return kExitOk;
+  }
+  if (!c.open_result_file()) return kExitStopped;
+  std::vector<SON> chosen;
+  std::size_t k = 0;
+  Status s = c.program.SONUC.for_each(store::NOKEY, SON{}, [&](const SON& son) {
+    if (k++ % kCorrectEvery == kCorrectFirst) chosen.push_back(son);
+    return true;
+  });
+  if (s.is(Code::NoRecord)) s = Status::ok();
+  for (std::size_t i = 0; s && i < chosen.size(); ++i) {
+    SON& son = chosen[i];
+    const std::string number(son.OGRNO.view());
+    son.TOPLAM += kCorrectBy;
+    s = c.program.SONUC.correct(number, son, kCorrectReason);
+  }
+  if (s) s = c.program.SONUC.commit();
+  if (!s) {
+    c.ui.message(with_file(s));
+    return kExitStopped;
+  }
+  std::fprintf(c.out, "Elle düzeltilen toplam: %zu (Sonuc.tps, gerekçe \"%s\")\n", chosen.size(), kCorrectReason);
+  return kExitOk;
+}
+
+// --changes: the demo database changed in place as if applicants had
+// changed things since the evaluation; the connection setting is left as it
+// is.
+int plant_changes(Context& c) {
+  const std::string db_path = c.dir + database::kDemoDatabaseName;
+  database::DemoChanges done;
+  const Status st = database::change_demo_database(db_path, done);
+  if (!st) {
+    std::fprintf(c.err, "%s\n", st.text().c_str());
+    if (st.is(Code::FileNotFound)) std::fputs("Önce örnek veritabanını yazın: burs-batch demo\n", c.err);
+    return kExitStopped;
+  }
+  std::fprintf(c.out,
+               "Örnek başvuru veritabanı değiştirildi: %s\n"
+               "  Yanıtları değişen başvuru: %d\n"
+               "  Geri çekilen başvuru (HDUR 0): %d\n"
+               "  Silinen başvuru: %d\n"
+               "  Eklenen etkin başvuru: %d\n",
+               db_path.c_str(), done.answers, done.withdrawn, done.deleted, done.added);
+  return correct_some_totals(c);
+}
+
 }  // namespace
 
 int cmd_demo(Context& c, const std::vector<std::string>& args) {
-  const auto words = c.read(args, {{"--applicants", "bir sayı"}});
+  const auto words = c.read(args, {{"--applicants", "bir sayı"}, {"--changes"}});
   if (!words) return kExitUsage;
+  if (words->has("--changes")) {
+    if (words->has("--applicants")) return usage_error(c, "--changes ile --applicants birlikte verilmez");
+    return plant_changes(c);
+  }
   int count = database::kDemoApplicants;
   if (words->has("--applicants") && !parse_count(words->value("--applicants"), count)) {
     std::fprintf(c.err, "--applicants 1 ile %d arası bir sayı ister\n", database::kDemoApplicantsMax);

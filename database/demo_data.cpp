@@ -17,6 +17,7 @@
 #include "database/applicant_schema.h"
 #include "files/new_file.h"
 #include "records/best_answers.h"
+#include "records/fields.h"
 #include "records/identity_number.h"
 #include "records/result_records.h"
 
@@ -48,8 +49,9 @@ constexpr std::uint64_t kSeed = 0x4255525344454D4FULL;
 using List = std::vector<const char*>;
 
 // Answer codes: those the scoring or the code tables know first, then
-// blanks ("") and codes outside the tables.
-const List kYesNo = {"E", "H", "", "e"};
+// blanks ("") and codes outside the tables. None is a look-alike of a code
+// (a case or a blank away from it): those are planted on their own, below.
+const List kYesNo = {"E", "H", "", "X"};
 const List kSettlement = {"1", "2", "3", "", "4"};
 const List kStay = {"1", "2", "3", "4", "5", "6", "7", "", "8", "0"};
 const List kFather = {"1", "2", "3", "4", "5", "", "6"};
@@ -64,9 +66,9 @@ const List kRent = {"01", "02", "03", "04", "05", "06", "07", "", "08", "1"};
 const List kSecurity = {"01", "02", "03", "04", "05", "06", "", "07"};
 const List kSiblings = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "", "13", "4"};
 const List kSupports = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14",
-                        "15", "16", "01", "02", "03", "04", "05", "06", "07", "08", "09", "",   "17", " 4"};
+                        "15", "16", "01", "02", "03", "04", "05", "06", "07", "08", "09", "",   "17", "99"};
 const List kMarital = {"01", "02", "03", "", "2"};
-const List kJob = {"HAYIR", "Öğrenci", "İşçi", "Memur", "Serbest", "", "hayır", "HAYIR."};
+const List kJob = {"HAYIR", "Öğrenci", "İşçi", "Memur", "Serbest", "", "Çalışmıyor", "HAYIR."};
 const List kIncome = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "", "00", "1"};
 const List kTick = {"1", "", "0"};
 const List kMonthly = {"01", "02", "03", "04", "05", "06", "07", "", "08"};
@@ -75,6 +77,17 @@ const List kLanguage = {"01", "02", "03", "04", "05"};
 const List kLevel = {"01", "02", "03"};
 const List kProgram = {"01", "02", "03", "04", "05", "06"};
 const List kWeekday = {"", "E", "", "H"};
+
+// Look-alikes, planted in one applicant of kLookAlikeEvery, one criterion
+// each, in turn: answers the scoring reads only once blanks are trimmed or
+// the case changed. A sibling's job is planted where that sibling exists.
+struct Planted {
+  const char* field;
+  const char* answer;
+};
+constexpr int kLookAlikeEvery = 80;
+const std::vector<Planted> kLookAlikes = {{"OZDUR", "e"},    {"K1IS", "hayır"}, {"KIRA", " 4"},  {"DENE", "e"},
+                                          {"K2IS", "hayır"}, {"EV", "e"},       {"KIRA", " 12"}, {"AENGEL", "e"}};
 
 const List kWomen = {"Ayşe",  "Fatma", "Emine", "Hatice", "Zeynep", "Elif",  "Şule",  "Gülşen", "Çiğdem",
                      "Özlem", "Büşra", "İrem",  "Ebru",   "Sevgül", "Merve", "Derya", "Nurgül", "Tuğba",
@@ -133,6 +146,7 @@ class ApplicantRow {
  public:
   ApplicantRow() : values_(BRS::layout().fields.size()) {}
   void set(const char* name, std::optional<std::string> value) { values_[index(name)] = std::move(value); }
+  const std::optional<std::string>& get(const char* name) const { return values_[index(name)]; }
   const std::vector<std::optional<std::string>>& values() const { return values_; }
 
  private:
@@ -150,6 +164,8 @@ class ApplicantRow {
 
 class Generator {
  public:
+  explicit Generator(std::uint64_t seed = kSeed) : rng_(seed) {}
+
   ApplicantRow make(int i) {
     i_ = i;
     ApplicantRow r;
@@ -271,6 +287,15 @@ class Generator {
     r.set("HDUR", state);
     r.set("HNED", state && *state == "2" ? "Belgeler eksik" : "");
 
+    if (i % kLookAlikeEvery == kLookAlikeEvery / 2) {
+      const Planted& p = kLookAlikes[static_cast<std::size_t>(i / kLookAlikeEvery) % kLookAlikes.size()];
+      if (r.get(p.field)) {
+        r.set(p.field, p.answer);
+      } else {
+        r.set("EV", "e");
+      }
+    }
+
     // The first applicant gives the answer of the most points in every
     // criterion, and the application is active.
     if (i == 0) {
@@ -323,7 +348,7 @@ class Generator {
     }
   }
 
-  Rng rng_{kSeed};
+  Rng rng_;
   int i_ = 0;
   std::string last_identity_;  // the identity number of the applicant before
 };
@@ -335,7 +360,27 @@ class Db {
     if (db_) sqlite3_close(db_);
   }
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;  // the INSERT of an applicant
+};
+
+// One statement of a change, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr); }
+  ~Statement() { sqlite3_finalize(s_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return s_; }
+  // Runs it once more with the row id (and a text) bound; true when it ran.
+  bool run(sqlite3_int64 rowid, const std::string* text = nullptr) {
+    return s_ && sqlite3_reset(s_) == SQLITE_OK && sqlite3_bind_int64(s_, 1, rowid) == SQLITE_OK &&
+           (!text ||
+            sqlite3_bind_text(s_, 2, text->c_str(), static_cast<int>(text->size()), SQLITE_TRANSIENT) == SQLITE_OK) &&
+           sqlite3_step(s_) == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
 };
 
 // True when the file is an SQLite database with a table BURS.
@@ -354,13 +399,116 @@ Status failed(const std::string& path, sqlite3* db) {
       Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + (db ? sqlite3_errmsg(db) : "bellek yok") + ")", path);
 }
 
+Status not_ours(const std::string& path) {
+  return Status::error(Code::NotOurs, "Bu dosya bir örnek başvuru veritabanı değil; dokunulmadı: " + path, path);
+}
+
+bool prepare_insert(Db& d) {
+  std::string insert = "INSERT INTO BURS VALUES (";
+  for (std::size_t i = 0; i < BRS::layout().fields.size(); ++i) insert += i ? ", ?" : "?";
+  insert += ")";
+  return sqlite3_prepare_v2(d.db_, insert.c_str(), -1, &d.stmt_, nullptr) == SQLITE_OK;
+}
+
+// Inserts one applicant through the statement of prepare_insert.
+bool insert(Db& d, const ApplicantRow& row) {
+  const auto fields = BRS::layout().fields;
+  const auto& values = row.values();
+  bool ok = true;
+  for (std::size_t k = 0; ok && k < values.size(); ++k) {
+    const int col = static_cast<int>(k) + 1;
+    if (!values[k]) {
+      ok = sqlite3_bind_null(d.stmt_, col) == SQLITE_OK;
+    } else if (fields[k].kind == Kind::U8) {
+      ok = sqlite3_bind_int(d.stmt_, col, std::stoi(*values[k])) == SQLITE_OK;
+    } else {
+      ok = sqlite3_bind_text(d.stmt_, col, values[k]->c_str(), static_cast<int>(values[k]->size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+    }
+  }
+  return ok && sqlite3_step(d.stmt_) == SQLITE_DONE && sqlite3_reset(d.stmt_) == SQLITE_OK;
+}
+
+// The answers a change after the evaluation touches: scoring criteria, each
+// with the list its codes come from.
+struct Changeable {
+  const char* field;
+  const List& codes;
+};
+const std::vector<Changeable> kChangeable = {{"OZDUR", kYesNo},
+                                             {"DENE", kYesNo},
+                                             {"AYERLESIM", kSettlement},
+                                             {"KALYER", kStay},
+                                             {"BABADUR", kFather},
+                                             {"ANNEDUR", kMother},
+                                             {"ANNEBABA", kTogether},
+                                             {"AENGEL", kYesNo},
+                                             {"BABAEGT", kEducation},
+                                             {"BABAMESLEK", kOccupation},
+                                             {"ANNEEGT", kEducation},
+                                             {"ANNEMESLEK", kOccupation},
+                                             {"EV", kYesNo},
+                                             {"GM", kHomeKind},
+                                             {"EVDEG", kRent},
+                                             {"SOSGUV", kSecurity},
+                                             {"KARDES", kSiblings},
+                                             {"KIRA", kSupports},
+                                             {"GELIR", kIncome},
+                                             {"GEL3", kTick},
+                                             {"GEL4", kTick},
+                                             {"PARA1", kTick},
+                                             {"PARA4", kTick},
+                                             {"PARA9", kTick},
+                                             {"AYLIK", kMonthly}};
+
+// Of the rows in the order they were written, one in kDeleteEvery is
+// deleted; of the active ones, one in kAnswersEvery changes answers and one
+// in kWithdrawEvery is withdrawn. One applicant in kAddEvery is added.
+constexpr std::size_t kDeleteEvery = 500;
+constexpr std::size_t kAnswersEvery = 250;
+constexpr std::size_t kWithdrawEvery = 300;
+constexpr std::size_t kAddEvery = 500;
+constexpr std::uint64_t kChangesSeed = kSeed ^ 0x4348414E474553ULL;
+constexpr long long kFirstNumber = 20240000001LL;  // of an empty table
+constexpr long long kLastNumber = 99999999999LL;
+
+class Changer {
+ public:
+  explicit Changer(sqlite3* db) : db_(db) {}
+
+  // One or two answers of the row changed, each to another code of its list.
+  bool change_answers(sqlite3_int64 rowid) {
+    const std::size_t first = static_cast<std::size_t>(rng_.below(static_cast<int>(kChangeable.size())));
+    const int count = 1 + rng_.below(2);
+    for (int j = 0; j < count; ++j) {
+      const Changeable& c = kChangeable[(first + static_cast<std::size_t>(j) * 7) % kChangeable.size()];
+      Statement read(db_, std::string("SELECT ") + c.field + " FROM BURS WHERE rowid = ?");
+      if (!read.get() || sqlite3_bind_int64(read.get(), 1, rowid) != SQLITE_OK ||
+          sqlite3_step(read.get()) != SQLITE_ROW) {
+        return false;
+      }
+      const auto* text = sqlite3_column_text(read.get(), 0);
+      const std::string now = text ? reinterpret_cast<const char*>(text) : "";
+      std::string answer;
+      do {
+        answer = c.codes[static_cast<std::size_t>(rng_.below(static_cast<int>(c.codes.size())))];
+      } while (rtrim(answer) == rtrim(now));
+      Statement write(db_, std::string("UPDATE BURS SET ") + c.field + " = ?2 WHERE rowid = ?1");
+      if (!write.run(rowid, &answer)) return false;
+    }
+    return true;
+  }
+
+ private:
+  sqlite3* db_;
+  Rng rng_{kChangesSeed};
+};
+
 }  // namespace
 
 Status write_demo_database(const std::string& path, int applicants) {
   std::error_code ec;
-  if (fs::exists(path, ec) && !is_demo_database(path)) {
-    return Status::error(Code::NotOurs, "Bu dosya bir örnek başvuru veritabanı değil; dokunulmadı: " + path, path);
-  }
+  if (fs::exists(path, ec) && !is_demo_database(path)) return not_ours(path);
   // Made readable by its owner only before anything is written: it holds
   // (made-up) personal data, as a real table would.
   files::NewFile out(path);
@@ -373,46 +521,95 @@ Status write_demo_database(const std::string& path, int applicants) {
     if (sqlite3_open_v2(tmp.c_str(), &d.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       return failed(path, d.db_);
     }
-    const auto fields = BRS::layout().fields;
-    std::string insert = "INSERT INTO BURS VALUES (";
-    for (std::size_t i = 0; i < fields.size(); ++i) insert += i ? ", ?" : "?";
-    insert += ")";
     const std::string create = create_table_sql(Dialect::Sqlite);
     bool ok = sqlite3_exec(d.db_, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_exec(d.db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(d.db_, insert.c_str(), -1, &d.stmt_, nullptr) == SQLITE_OK;
+              sqlite3_exec(d.db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && prepare_insert(d);
     Generator gen;
-    for (int i = 0; ok && i < applicants; ++i) {
-      const ApplicantRow row = gen.make(i);
-      const auto& values = row.values();
-      for (std::size_t k = 0; ok && k < values.size(); ++k) {
-        const int col = static_cast<int>(k) + 1;
-        if (!values[k]) {
-          ok = sqlite3_bind_null(d.stmt_, col) == SQLITE_OK;
-        } else if (fields[k].kind == Kind::U8) {
-          ok = sqlite3_bind_int(d.stmt_, col, std::stoi(*values[k])) == SQLITE_OK;
-        } else {
-          ok = sqlite3_bind_text(d.stmt_, col, values[k]->c_str(), static_cast<int>(values[k]->size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
-        }
-      }
-      ok = ok && sqlite3_step(d.stmt_) == SQLITE_DONE && sqlite3_reset(d.stmt_) == SQLITE_OK;
-    }
+    for (int i = 0; ok && i < applicants; ++i) ok = insert(d, gen.make(i));
     ok = ok && sqlite3_exec(d.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) {
-      Status st = failed(path, d.db_);
-      sqlite3_finalize(d.stmt_);
-      d.stmt_ = nullptr;
-      sqlite3_close(d.db_);
-      d.db_ = nullptr;
-      return st;
-    }
+    if (!ok) return failed(path, d.db_);
   }
   bool opened = false;
   int err = out.sync(opened);
   if (err == 0) err = out.replace();
   if (err != 0)
     return Status::error(Code::Io, "Örnek veritabanı yazılamadı: " + path + " (" + std::strerror(err) + ")", path);
+  return Status::ok();
+}
+
+Status change_demo_database(const std::string& path, DemoChanges& done) {
+  done = {};
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return Status::error(Code::FileNotFound, "Örnek başvuru veritabanı yok: " + path, path);
+  if (!is_demo_database(path)) return not_ours(path);
+  Db d;
+  if (sqlite3_open_v2(path.c_str(), &d.db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return failed(path, d.db_);
+  if (sqlite3_exec(d.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed(path, d.db_);
+
+  // Every row in the order written, whether it is active, and the last number.
+  struct Row {
+    sqlite3_int64 rowid;
+    bool active;
+  };
+  std::vector<Row> rows;
+  long long last = kFirstNumber - 1;
+  {
+    Statement all(d.db_, "SELECT rowid, HDUR = 1 FROM BURS ORDER BY rowid");
+    int rc = SQLITE_ERROR;
+    while (all.get() && (rc = sqlite3_step(all.get())) == SQLITE_ROW)
+      rows.push_back({sqlite3_column_int64(all.get(), 0), sqlite3_column_int(all.get(), 1) == 1});
+    if (rc != SQLITE_DONE) return failed(path, d.db_);
+    Statement most(d.db_, "SELECT max(CAST(OGRNO AS INTEGER)) FROM BURS");
+    if (!most.get() || sqlite3_step(most.get()) != SQLITE_ROW) return failed(path, d.db_);
+    if (sqlite3_column_type(most.get(), 0) != SQLITE_NULL) last = sqlite3_column_int64(most.get(), 0);
+  }
+
+  Statement remove(d.db_, "DELETE FROM BURS WHERE rowid = ?1");
+  const std::string withdrawn = "Başvurusunu geri çekti";
+  Statement withdraw(d.db_, "UPDATE BURS SET HDUR = 0, HNED = ?2 WHERE rowid = ?1");
+  Changer changer(d.db_);
+  std::size_t active = 0;
+  bool ok = true;
+  for (std::size_t k = 0; ok && k < rows.size(); ++k) {
+    if (k % kDeleteEvery == kDeleteEvery / 2 + 1) {
+      ok = remove.run(rows[k].rowid);
+      ++done.deleted;
+      continue;
+    }
+    if (!rows[k].active) continue;
+    const std::size_t a = active++;
+    if (a % kAnswersEvery == 3) {
+      ok = changer.change_answers(rows[k].rowid);
+      ++done.answers;
+    } else if (a % kWithdrawEvery == kWithdrawEvery / 2) {
+      ok = withdraw.run(rows[k].rowid, &withdrawn);
+      ++done.withdrawn;
+    }
+  }
+
+  // New applicants, active, their numbers after the last.
+  const std::size_t adding = (rows.size() + kAddEvery - 1) / kAddEvery;
+  if (last + static_cast<long long>(adding) > kLastNumber) {
+    return Status::error(
+        Code::Io,
+        "Örnek veritabanına yeni başvuru eklenemez: son öğrenci numarası " + std::to_string(last) + " (" + path + ")",
+        path);
+  }
+  ok = ok && prepare_insert(d);
+  Generator gen(kChangesSeed);
+  for (std::size_t j = 0; ok && j < adding; ++j) {
+    ApplicantRow row = gen.make(static_cast<int>(rows.size() + j));
+    row.set("OGRNO", std::to_string(last + 1 + static_cast<long long>(j)));
+    row.set("HDUR", "1");
+    row.set("HNED", "");
+    ok = insert(d, row);
+    ++done.added;
+  }
+  ok = ok && sqlite3_exec(d.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    done = {};
+    return failed(path, d.db_);
+  }
   return Status::ok();
 }
 

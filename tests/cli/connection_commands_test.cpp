@@ -18,6 +18,7 @@ using test::Outcome;
 using test::read_file;
 using test::run_batch;
 using test::TempDir;
+using test::write_file;
 
 TEST(EncodeConnectionCommand, PrintsTheValueOfTheTextOnStandardInput) {
   const std::string text = "DSN=OGRENCI;Uid=ogr;Pwd=Gizli_Şifre";
@@ -102,6 +103,40 @@ TEST(DemoCommand, RefusesADirectoryWhosePathHasBlanksAndBadCounts) {
     EXPECT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", bad}).rc, kExitUsage) << bad;
   }
   EXPECT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--fazla"}).rc, kExitUsage);
+}
+
+// --changes changes a demo database that is there, nothing else: a missing
+// one or a file that is not one is refused, and nothing is written.
+TEST(DemoCommand, ChangesRefuseAMissingDatabaseAndAFileThatIsNotOne) {
+  const struct {
+    const char* content;  // of the database file; none when null
+    const char* said;
+  } cases[] = {
+      {nullptr, "Örnek başvuru veritabanı yok: "},
+      {"bir not", "Bu dosya bir örnek başvuru veritabanı değil; dokunulmadı: "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string reg = dir.file("registry.reg");
+    const std::string db = dir.file(database::kDemoDatabaseName);
+    if (c.content) write_file(db, c.content);
+    const Outcome r = run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--changes"});
+    EXPECT_EQ(r.rc, kExitStopped);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    if (c.content) {
+      EXPECT_EQ(read_file(db), c.content);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(db));
+    }
+    EXPECT_FALSE(std::filesystem::exists(reg));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Sonuc.tps")));
+  }
+  TempDir dir;
+  EXPECT_EQ(
+      run_batch({"--dir", dir.path(), "--registry", dir.file("registry.reg"), "demo", "--changes", "--applicants", "5"})
+          .rc,
+      kExitUsage);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <sqlite3.h>
 #include <filesystem>
 
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "database/odbc_applicant_table.h"
+#include "records/best_answers.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
 #include "support/temp_dir.h"
@@ -92,7 +96,7 @@ TEST(DemoDatabase, HoldsEveryCodeBlanksAndCodesOutsideTheTables) {
     const char* field;
     std::vector<std::string> codes;
   } cases[] = {
-      {"OZDUR", {"E", "", "e"}},
+      {"OZDUR", {"E", "", "X"}},
       {"DENE", {"E"}},
       {"AENGEL", {"E"}},
       {"EV", {"E"}},
@@ -109,10 +113,10 @@ TEST(DemoDatabase, HoldsEveryCodeBlanksAndCodesOutsideTheTables) {
       {"EVDEG", first(7)},
       {"SOSGUV", first(6)},
       {"KARDES", first(13)},
-      {"KIRA", {"1", "2", "3", "4", "9", "10", "16", "01", "04", "09", "17", " 4"}},
+      {"KIRA", {"1", "2", "3", "4", "9", "10", "16", "01", "04", "09", "17", "99"}},
       {"K1MED", {"02"}},
       {"K4MED", {"02"}},
-      {"K1IS", {"HAYIR", "hayır", "HAYIR."}},
+      {"K1IS", {"HAYIR", "Çalışmıyor", "HAYIR."}},
       {"K4IS", {"HAYIR"}},
       {"GELIR", {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "00", "1"}},
       {"GEL3", {"1"}},
@@ -144,6 +148,117 @@ TEST(DemoDatabase, HoldsEveryCodeBlanksAndCodesOutsideTheTables) {
       << "part-time students";
 }
 
+// The look-alikes of a code (a case or a blank away from it) are planted
+// now and then, each kind somewhere, and are no ordinary answer.
+TEST(DemoDatabase, PlantsAFewLookAlikeAnswers) {
+  TempDir dir;
+  const std::string path = dir.file(kDemoDatabaseName);
+  ASSERT_TRUE(write_demo_database(path, kDemoApplicants));
+  const struct {
+    const char* field;
+    const char* answer;
+  } planted[] = {{"OZDUR", "e"}, {"DENE", "e"},   {"AENGEL", "e"},   {"EV", "e"},
+                 {"KIRA", " 4"}, {"KIRA", " 12"}, {"K1IS", "hayır"}, {"K2IS", "hayır"}};
+  std::size_t total = 0;
+  for (const auto& p : planted) {
+    const std::size_t n = rows(path, std::string("SELECT 1 FROM BURS WHERE ") + p.field + " = ?", p.answer).size();
+    EXPECT_GT(n, 0u) << p.field << " '" << p.answer << "'";
+    total += n;
+  }
+  EXPECT_LE(total, static_cast<std::size_t>(kDemoApplicants / 50));
+  // Nor does any other answer of the criteria hold a blank before it or a
+  // small letter the codes do not have.
+  for (const Answer& a : best_answers()) {
+    if (std::string_view(a.field).substr(2) == "IS") continue;  // siblings' jobs are words
+    const std::string sql =
+        std::string("SELECT 1 FROM BURS WHERE (") + a.field + " LIKE ' %' OR " + a.field + " GLOB '*[a-z]*')";
+    EXPECT_LE(rows(path, sql).size(), static_cast<std::size_t>(kDemoApplicants / 50)) << a.field;
+  }
+}
+
+// Each row by student number: its column values, NULL as nothing.
+using Table = std::map<std::string, std::map<std::string, std::optional<std::string>>>;
+
+Table table_of(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  Table out;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM BURS", -1, &st, nullptr), SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::map<std::string, std::optional<std::string>> row;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const auto* t = sqlite3_column_text(st, i);
+      row[sqlite3_column_name(st, i)] = t ? std::optional<std::string>(reinterpret_cast<const char*>(t)) : std::nullopt;
+    }
+    out[*row["OGRNO"]] = std::move(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// The changes since an evaluation: each row before and after compared, each
+// change of one of the four sorts only, as many of each as it says, a few in
+// a thousand of each, and the same on the same database.
+TEST(DemoDatabase, ChangesAFewApplicantsOfEachSortInPlace) {
+  TempDir dir;
+  const std::string path = dir.file(kDemoDatabaseName);
+  ASSERT_TRUE(write_demo_database(path, kDemoApplicants));
+  const Table before = table_of(path);
+  DemoChanges done;
+  ASSERT_TRUE(change_demo_database(path, done));
+  const Table after = table_of(path);
+
+  std::set<std::string> scoring;
+  for (const Answer& a : best_answers()) scoring.insert(a.field);
+  int deleted = 0, added = 0, withdrawn = 0, answers = 0;
+  for (const auto& [number, row] : before) {
+    const auto it = after.find(number);
+    if (it == after.end()) {
+      ++deleted;
+      continue;
+    }
+    std::set<std::string> changed;
+    for (const auto& [field, value] : row) {
+      if (it->second.at(field) != value) changed.insert(field);
+    }
+    if (changed.empty()) continue;
+    EXPECT_EQ(row.at("HDUR"), "1") << number << " was not active";
+    if (changed.contains("HDUR")) {
+      EXPECT_EQ(it->second.at("HDUR"), "0") << number;
+      changed.erase("HNED");
+      EXPECT_EQ(changed, std::set<std::string>{"HDUR"}) << number;
+      ++withdrawn;
+      continue;
+    }
+    EXPECT_LE(changed.size(), 2u) << number;
+    for (const std::string& field : changed) EXPECT_TRUE(scoring.contains(field)) << number << " " << field;
+    ++answers;
+  }
+  const std::string last = before.rbegin()->first;
+  for (const auto& [number, row] : after) {
+    if (before.contains(number)) continue;
+    ++added;
+    EXPECT_GT(number, last);
+    EXPECT_EQ(number.size(), 11u);
+    EXPECT_EQ(row.at("HDUR"), "1") << number;
+  }
+  EXPECT_EQ(deleted, done.deleted);
+  EXPECT_EQ(added, done.added);
+  EXPECT_EQ(withdrawn, done.withdrawn);
+  EXPECT_EQ(answers, done.answers);
+  for (const int n : {deleted, added, withdrawn, answers}) {
+    EXPECT_GT(n, 0);
+    EXPECT_LE(n, kDemoApplicants / 100);
+  }
+
+  const std::string other = dir.file("b.db");
+  ASSERT_TRUE(write_demo_database(other, kDemoApplicants));
+  ASSERT_TRUE(change_demo_database(other, done));
+  EXPECT_EQ(table_of(other), after);
+}
+
 TEST(DemoDatabase, TheSameCountGivesTheSameApplicants) {
   TempDir dir;
   ASSERT_TRUE(write_demo_database(dir.file("a.db"), 80));
@@ -165,7 +280,13 @@ TEST(DemoDatabase, LeavesAFileThatIsNotOneUntouched) {
   const std::string path = dir.file(kDemoDatabaseName);
   test::write_file(path, "bir not");
   EXPECT_TRUE(write_demo_database(path, 3).is(Code::NotOurs));
+  DemoChanges done;
+  EXPECT_TRUE(change_demo_database(path, done).is(Code::NotOurs));
   EXPECT_EQ(test::read_file(path), "bir not");
+
+  const std::string missing = dir.file("yok.db");
+  EXPECT_TRUE(change_demo_database(missing, done).is(Code::FileNotFound));
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace
