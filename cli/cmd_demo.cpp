@@ -29,7 +29,7 @@ constexpr const char* kCorrectReason = "Örnek düzeltme";
 // entry), where the working directory holds a result file; none is made.
 int correct_some_totals(Context& c) {
   std::error_code ec;
-  if (!std::filesystem::exists(c.dir + "Sonuc.tps", ec)) {
+  if (!std::filesystem::exists(c.dir + c.program.SONUC.name(), ec)) {
     std::fputs("Sonuç dosyası yok; elle düzeltilen toplam yok.\n", c.out);
     return kExitOk;
   }
