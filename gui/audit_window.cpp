@@ -6,9 +6,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/result_file_opener.h"
@@ -27,6 +30,7 @@ namespace burs::qt {
 namespace {
 
 constexpr const char* kColumns[] = {"Tür", "Öğrenci No", "Adı Soyadı", "Bulgu", "Kayıtlı", "Şimdiki"};
+constexpr int kWhat = 3;  // the column of what was found
 
 QString counts_text(const audit::Report& r) {
   const auto counts = r.counts();
@@ -77,12 +81,23 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
     const std::string* cells[] = {nullptr, &f.number, &f.name, &f.what, &f.stored, &f.current};
     for (int c = 0; c < table_->columnCount(); ++c) {
       const QString text = c == 0 ? to_qstring(audit::kind_name(f.kind)) : to_qstring(*cells[c]);
-      table_->setItem(row, c, new QTableWidgetItem(text));
+      auto* item = new QTableWidgetItem(text);
+      if (c == kWhat) item->setToolTip(text);  // the whole finding where the column cuts it
+      table_->setItem(row, c, item);
     }
   }
+  // Listed first in the check's own order (by kind, then number); a click on
+  // a caption sorts by that column.
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
+  table_->horizontalHeader()->setStretchLastSection(true);
   table_->resizeColumnsToContents();
+  // The finding's column takes at most about 50 characters, so that the
+  // stored and current values stay in sight; the rest shows as "…" and in
+  // the tooltip.
+  const int what_width = table_->fontMetrics().horizontalAdvance(QString(50, QChar('n')));
+  if (table_->columnWidth(kWhat) > what_width) table_->setColumnWidth(kWhat, what_width);
   layout->addWidget(table_);
   if (table_->rowCount() > 0) table_->selectRow(0);
 
@@ -107,7 +122,11 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { show_receipt(); });
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { show_receipt(); });
   connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
-  resize(900, 500);
+  int width = 4 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
+  width += sizeHint().width() - table_->sizeHint().width();
+  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 9 / 10);
+  resize(std::max(width, 900), 500);
 }
 
 AuditWindow::~AuditWindow() = default;
