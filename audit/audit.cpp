@@ -1,6 +1,7 @@
 #include "audit/audit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <span>
 #include <tuple>
@@ -18,12 +19,50 @@ namespace {
 
 using evaluation::kCriterionCount;
 
+// The fields of the result record that the check reads again once the
+// table's pass is over: the number, the name, the identity number and the
+// answers scored.
+const std::vector<const Field*>& kept_fields() {
+  static const std::vector<const Field*> fields = [] {
+    const Layout& son = SON::layout();
+    std::vector<const Field*> f{&son.field("OGRNO"), &son.field("OGRADI"), &son.field("OGRSOY"),
+                                &son.field("TCKIMLIKNO")};
+    const auto& criteria = evaluation::criterion_fields<SON>();
+    f.insert(f.end(), criteria.begin(), criteria.end());
+    return f;
+  }();
+  return fields;
+}
+
+// The kept fields' bytes, one after the other: about a tenth of the whole
+// record.
+std::string pack(const SON& son) {
+  static const std::size_t size = [] {
+    std::size_t n = 0;
+    for (const Field* f : kept_fields()) n += f->size;
+    return n;
+  }();
+  std::string bytes;
+  bytes.reserve(size);
+  for (const Field* f : kept_fields()) bytes.append(reinterpret_cast<const char*>(&son) + f->offset, f->size);
+  return bytes;
+}
+
+// Puts packed bytes back into their fields of `son`; its other fields are
+// left as they were.
+void unpack(std::string_view bytes, SON& son) {
+  for (const Field* f : kept_fields()) {
+    std::memcpy(reinterpret_cast<char*>(&son) + f->offset, bytes.data(), f->size);
+    bytes.remove_prefix(f->size);
+  }
+}
+
 // The applicant as the table has it now: what the check compares.
 struct Now {
   bool active = false;
   bool stored = false;
-  SON as_result;  // the row copied as the evaluation would store it
   std::int32_t total = 0;
+  std::string kept;  // the kept fields of the row as the evaluation would store it, packed
 };
 
 std::string name_of(const SON& son) {
@@ -52,17 +91,9 @@ class Check {
       // A number the evaluation would not store is none of the check's.
       if (!database::student_number(number)) continue;
       brs.OGRNO.set_number(brs.OGRNO.number());
-      Now now;
-      now.active = brs.HDUR == 1;
-      copy_applicant_to_result(brs, now.as_result);
-      now.total = evaluation::score(brs).value();
-      auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()), std::move(now));
+      auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()));
       // Of two rows under one number an active one is what the evaluation reads.
-      if (!added && !it->second.active && brs.HDUR == 1) {
-        it->second.active = true;
-        copy_applicant_to_result(brs, it->second.as_result);
-        it->second.total = evaluation::score(brs).value();
-      }
+      if (added || (!it->second.active && brs.HDUR == 1)) keep(brs, it->second);
     }
     return Status::ok();
   }
@@ -88,10 +119,11 @@ class Check {
   void finish() {
     for (auto& [number, now] : table_) {
       if (!now.active || now.stored) continue;
-      add(Kind::Changed, now.as_result, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
+      unpack(now.kept, scratch_);
+      add(Kind::Changed, scratch_, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
           std::to_string(now.total));
-      answers(now.as_result);
-      identity(now.as_result);
+      answers(scratch_);
+      identity(scratch_);
     }
     for (auto& [tc, numbers] : identities_) {
       if (numbers.size() < 2) continue;
@@ -113,6 +145,13 @@ class Check {
   }
 
  private:
+  void keep(const BRS& brs, Now& now) {
+    now.active = brs.HDUR == 1;
+    now.total = evaluation::score(brs).value();
+    copy_applicant_to_result(brs, scratch_);
+    now.kept = pack(scratch_);
+  }
+
   void add(Kind kind, const SON& son, std::string what, std::string stored, std::string current) {
     out_.findings.push_back(
         {kind, std::string(son.OGRNO.view()), name_of(son), std::move(what), std::move(stored), std::move(current)});
@@ -164,10 +203,11 @@ class Check {
       add(Kind::Changed, son, "Başvuru artık etkin değil", std::to_string(son.TOPLAM), std::to_string(now.total));
       return;
     }
+    unpack(now.kept, scratch_);
     std::string fields;
     const auto& f = evaluation::criterion_fields<SON>();
     for (std::size_t i = 0; i < kCriterionCount; ++i) {
-      if (rtrim(field_text(&son, *f[i])) != rtrim(field_text(&now.as_result, *f[i]))) {
+      if (rtrim(field_text(&son, *f[i])) != rtrim(field_text(&scratch_, *f[i]))) {
         fields += (fields.empty() ? "" : ", ") + std::string(f[i]->name);
       }
     }
@@ -178,6 +218,7 @@ class Check {
 
   Report& out_;
   std::unordered_map<std::string, Now> table_;
+  SON scratch_;  // a row of the table, whole or unpacked
   // Valid identity numbers, each with its student numbers and names.
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> identities_;
   std::array<std::int64_t, kCriterionCount> unrecognised_{};

@@ -153,6 +153,47 @@ TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
   EXPECT_EQ(n, 8);
 }
 
+// Of two rows under one number the active one is compared with the stored
+// result, whether it comes first or last; applicants not yet stored are
+// judged, each by its own answers, name and identity number, after the whole
+// table has been read.
+TEST_F(CheckTest, TheActiveOfTwoRowsAndEachApplicantNotYetStored) {
+  BRS active_last = applicant("00000002001", "10000000146", "SONRA");
+  BRS withdrawn = active_last;
+  withdrawn.HDUR = 0;
+  withdrawn.GELIR = "01";
+  table.rows.push_back(withdrawn);
+  both(active_last);
+  BRS active_first = applicant("00000002002", "12345678950", "ÖNCE");
+  both(active_first);
+  withdrawn = active_first;
+  withdrawn.HDUR = 0;
+  withdrawn.GELIR = "01";
+  table.rows.push_back(withdrawn);
+  BRS blank = applicant("00000002003", "", "BOŞ");
+  blank.DENE = "e";
+  table.rows.push_back(blank);
+  BRS rent = applicant("00000002004", "19876543238", "KİRA");
+  rent.KIRA = " 1";
+  table.rows.push_back(rent);
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+
+  const std::string not_stored = "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil";
+  const std::vector<Finding> expected = {
+      {Kind::Identity, "00000002003", "BOŞ YILMAZ", "Kimlik numarası boş", "", ""},
+      {Kind::Unreadable, "00000002003", "BOŞ YILMAZ", "DENE: \"e\" okunmuyor, \"E\" puan alır", "\"e\"", "\"E\""},
+      {Kind::Unreadable, "00000002004", "KİRA YILMAZ", "KIRA: \" 1\" okunmuyor, \"1\" puan alır", "\" 1\"", "\"1\""},
+      {Kind::Changed, "00000002003", "BOŞ YILMAZ", not_stored, "", "165"},
+      {Kind::Changed, "00000002004", "KİRA YILMAZ", not_stored, "", "165"},
+  };
+  EXPECT_EQ(r.findings, expected);
+  EXPECT_EQ(r.applicants, 6);
+  EXPECT_EQ(r.results, 2);
+}
+
 TEST_F(CheckTest, AFailedReadEndsTheCheckWithItsStatus) {
   table.rows.push_back(applicant("00000001001", "10000000146", "A"));
   table.read_failure = Status::error(Code::Io, "bağlantı koptu");
