@@ -1,9 +1,16 @@
 #include "audit/audit.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -65,6 +72,12 @@ struct Now {
   std::string kept;  // the kept fields of the row as the evaluation would store it, packed
 };
 
+// A stored result as the comparison needs it once both passes are over.
+struct Stored {
+  std::int32_t total = 0;
+  std::string kept;  // its kept fields, packed
+};
+
 std::string name_of(const SON& son) {
   const std::string first = to_utf8(son.OGRADI.value());
   const std::string last = to_utf8(son.OGRSOY.value());
@@ -73,87 +86,26 @@ std::string name_of(const SON& son) {
 
 std::string answer_text(std::string_view answer) { return "\"" + to_utf8(rtrim(answer)) + "\""; }
 
-class Check {
- public:
-  Check(Report& out) : out_(out) { unrecognised_.fill(0); }
+// The fields the pass over the results reads: the kept ones and the total.
+const store::FieldSet& result_fields() {
+  static const store::FieldSet fields = [] {
+    std::vector<std::string_view> names{"TOPLAM"};
+    for (const Field* f : kept_fields()) names.push_back(f->name);
+    return store::FieldSet(SON::layout(), names);
+  }();
+  return fields;
+}
 
-  Status read_table(database::Applicants& table) {
-    Status st = table.select(kSelectAll);
-    if (!st) return st;
-    BRS brs;
-    for (;;) {
-      st = table.next(brs);
-      if (st.is(Code::NoRecord)) break;
-      if (!st) return st;
-      ++out_.applicants;
-      std::string_view number = table.number_as_read();
-      if (number.empty()) number = brs.OGRNO.view();
-      // A number the evaluation would not store is none of the check's.
-      if (!database::student_number(number)) continue;
-      brs.OGRNO.set_number(brs.OGRNO.number());
-      auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()));
-      // Of two rows under one number an active one is what the evaluation reads.
-      if (added || (!it->second.active && brs.HDUR == 1)) keep(brs, it->second);
-    }
-    return Status::ok();
-  }
-
-  Status read_results(store::Results& results) {
-    SON from;
-    const Status st = results.for_each(store::NOKEY, from, [&](const SON& son) {
-      ++out_.results;
-      result(son);
-      return true;
-    });
-    if (!st && !st.is(Code::NoRecord)) return st;
-    // The journal's word on each total changed by hand, read once the pass
-    // over the results is over.
-    for (const auto& [at, number] : hand_totals_) {
-      if (const std::string entry = journal_entry(results, number); !entry.empty()) {
-        out_.findings[at].what += " (" + entry + ")";
-      }
-    }
-    return Status::ok();
-  }
-
-  void finish() {
-    for (auto& [number, now] : table_) {
-      if (!now.active || now.stored) continue;
-      unpack(now.kept, scratch_);
-      add(Kind::Changed, scratch_, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
-          std::to_string(now.total));
-      answers(scratch_);
-      identity(scratch_);
-    }
-    for (auto& [tc, numbers] : identities_) {
-      if (numbers.size() < 2) continue;
-      for (const auto& [number, name] : numbers) {
-        std::string others;
-        for (const auto& other : numbers) {
-          if (other.first != number) others += (others.empty() ? "" : ", ") + other.first;
-        }
-        out_.findings.push_back(
-            {Kind::Identity, number, name, "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
-      }
-    }
-    std::sort(out_.findings.begin(), out_.findings.end(), [](const Finding& a, const Finding& b) {
-      return std::tie(a.kind, a.number, a.what) < std::tie(b.kind, b.number, b.what);
-    });
-    for (std::size_t i = 0; i < kCriterionCount; ++i) {
-      if (unrecognised_[i] > 0) out_.unrecognised.push_back({i, unrecognised_[i]});
-    }
-  }
-
- private:
-  void keep(const BRS& brs, Now& now) {
-    now.active = brs.HDUR == 1;
-    now.total = evaluation::score(brs).value();
-    copy_applicant_to_result(brs, scratch_);
-    now.kept = pack(scratch_);
-  }
+// What one pass finds in the records it reads by themselves: their identity
+// numbers and their answers, and the findings of both.
+struct Findings {
+  std::vector<Finding> list;
+  // Valid identity numbers, each with its student numbers and names.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> identities;
+  std::array<std::int64_t, kCriterionCount> unrecognised{};
 
   void add(Kind kind, const SON& son, std::string what, std::string stored, std::string current) {
-    out_.findings.push_back(
+    list.push_back(
         {kind, std::string(son.OGRNO.view()), name_of(son), std::move(what), std::move(stored), std::move(current)});
   }
 
@@ -163,7 +115,7 @@ class Check {
       add(Kind::Identity, son, tc.empty() ? "Kimlik numarası boş" : "Kimlik numarası geçerli değil", tc, "");
       return;
     }
-    identities_[tc].emplace_back(std::string(son.OGRNO.view()), name_of(son));
+    identities[tc].emplace_back(std::string(son.OGRNO.view()), name_of(son));
   }
 
   // The answers that scored: their look-alikes are findings, the others that
@@ -173,7 +125,7 @@ class Check {
       if (trim(s.answer).empty() || evaluation::recognised(s.criterion, s.answer)) return;
       const std::string_view meant = evaluation::read_only_when_retyped(s.criterion, s.answer);
       if (meant.empty()) {
-        ++unrecognised_[s.index];
+        ++unrecognised[s.index];
         return;
       }
       add(Kind::Unreadable, son,
@@ -183,24 +135,208 @@ class Check {
     });
   }
 
+  // The other's findings added to these.
+  void take(Findings&& other) {
+    std::move(other.list.begin(), other.list.end(), std::back_inserter(list));
+    for (auto& [tc, numbers] : other.identities) {
+      auto& mine = identities[tc];
+      mine.insert(mine.end(), numbers.begin(), numbers.end());
+    }
+    for (std::size_t i = 0; i < kCriterionCount; ++i) unrecognised[i] += other.unrecognised[i];
+  }
+};
+
+// The pass over the results, on a thread of its own while the table is
+// read: each result's identity number, answers and total judged, and what
+// the comparison needs kept.
+class ResultsPass {
+ public:
+  Status run(store::Results& results) {
+    SON from;
+    const Status st = results.for_each(store::NOKEY, from, result_fields(), [&](const SON& son) {
+      ++count;
+      result(son);
+      return true;
+    });
+    if (!st && !st.is(Code::NoRecord)) return st;
+    // The journal's word on each total changed by hand.
+    for (const auto& [at, number] : hand_totals_) {
+      if (const std::string entry = journal_entry(results, number); !entry.empty()) {
+        found.list[at].what += " (" + entry + ")";
+      }
+    }
+    return Status::ok();
+  }
+
+  Findings found;
+  std::vector<std::pair<std::string, Stored>> stored;  // by number
+  std::int64_t count = 0;
+
+ private:
   void result(const SON& son) {
-    identity(son);
-    answers(son);
+    found.identity(son);
+    found.answers(son);
     const std::int32_t recomputed = evaluation::walk_criteria(son, [](const auto&) {}).value();
     if (recomputed != son.TOPLAM) {
-      std::string what = "Kayıtlı toplam, kayıtlı yanıtların toplamı değil";
-      add(Kind::Total, son, std::move(what), std::to_string(son.TOPLAM), std::to_string(recomputed));
-      hand_totals_.emplace_back(out_.findings.size() - 1, son.OGRNO.number());
+      found.add(Kind::Total, son, "Kayıtlı toplam, kayıtlı yanıtların toplamı değil", std::to_string(son.TOPLAM),
+                std::to_string(recomputed));
+      hand_totals_.emplace_back(found.list.size() - 1, son.OGRNO.number());
     }
-    const auto it = table_.find(std::string(son.OGRNO.view()));
+    stored.emplace_back(std::string(son.OGRNO.view()), Stored{son.TOPLAM, pack(son)});
+  }
+
+  // Findings of totals changed by hand, and their results' numbers.
+  std::vector<std::pair<std::size_t, long long>> hand_totals_;
+};
+
+// Rows handed from the thread that reads them to the one that judges them,
+// a batch at a time; at most a few batches wait, so memory stays bounded.
+template <class T>
+class Handoff {
+ public:
+  void push(T item) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return waiting_.size() < kWaiting; });
+    waiting_.push_back(std::move(item));
+    ready_.notify_one();
+  }
+  void close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_one();
+  }
+  // The next item; false once the handoff is closed and empty.
+  bool pop(T& item) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+    if (waiting_.empty()) return false;
+    item = std::move(waiting_.front());
+    waiting_.pop_front();
+    room_.notify_one();
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 4;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<T> waiting_;
+  bool closed_ = false;
+};
+
+// Rows of the table in one batch.
+constexpr std::size_t kBatch = 128;
+
+class Check {
+ public:
+  Check(Report& out) : out_(out) {}
+
+  // The rows are read on this thread and judged on another: reading them
+  // through the driver is the pass's own cost, and the rest need not wait
+  // for it.
+  Status read_table(database::Applicants& table, const std::atomic<bool>& stop) {
+    Status st = table.select(kSelectAll);
+    if (!st) return st;
+    Handoff<std::vector<BRS>> rows;
+    std::thread judge([&] {
+      std::vector<BRS> batch;
+      while (rows.pop(batch)) {
+        for (const BRS& brs : batch) take(brs);
+      }
+    });
+    std::vector<BRS> batch;
+    for (;;) {
+      if (stop) break;
+      if (batch.size() == kBatch) rows.push(std::exchange(batch, {}));
+      if (batch.capacity() < kBatch) batch.reserve(kBatch);
+      BRS& brs = batch.emplace_back();
+      st = table.next(brs);
+      if (!st) {
+        batch.pop_back();
+        if (st.is(Code::NoRecord)) st = Status::ok();
+        break;
+      }
+      ++out_.applicants;
+      std::string_view number = table.number_as_read();
+      if (number.empty()) number = brs.OGRNO.view();
+      // A number the evaluation would not store is none of the check's.
+      if (!database::student_number(number)) {
+        batch.pop_back();
+        continue;
+      }
+      brs.OGRNO.set_number(brs.OGRNO.number());
+    }
+    rows.push(std::move(batch));
+    rows.close();
+    judge.join();
+    return st;
+  }
+
+  // Each stored result against the table's row of its number, then the
+  // active applicants not stored judged by themselves, then the findings of
+  // both passes together, in order.
+  void finish(ResultsPass&& results) {
+    out_.results = results.count;
+    Findings found = std::move(results.found);
+    SON stored;
+    for (const auto& [number, s] : results.stored) compare(number, s, stored, found);
+    Findings waiting;
+    for (auto& [number, now] : table_) {
+      if (!now.active || now.stored) continue;
+      unpack(now.kept, scratch_);
+      waiting.add(Kind::Changed, scratch_, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
+                  std::to_string(now.total));
+      waiting.answers(scratch_);
+      waiting.identity(scratch_);
+    }
+    found.take(std::move(waiting));
+    for (auto& [tc, numbers] : found.identities) {
+      if (numbers.size() < 2) continue;
+      std::sort(numbers.begin(), numbers.end());
+      for (const auto& [number, name] : numbers) {
+        std::string others;
+        for (const auto& other : numbers) {
+          if (other.first != number) others += (others.empty() ? "" : ", ") + other.first;
+        }
+        found.list.push_back(
+            {Kind::Identity, number, name, "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
+      }
+    }
+    out_.findings = std::move(found.list);
+    std::sort(out_.findings.begin(), out_.findings.end(), [](const Finding& a, const Finding& b) {
+      return std::tie(a.kind, a.number, a.what) < std::tie(b.kind, b.number, b.what);
+    });
+    for (std::size_t i = 0; i < kCriterionCount; ++i) {
+      if (found.unrecognised[i] > 0) out_.unrecognised.push_back({i, found.unrecognised[i]});
+    }
+  }
+
+ private:
+  void take(const BRS& brs) {
+    auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()));
+    // Of two rows under one number an active one is what the evaluation reads.
+    if (added || (!it->second.active && brs.HDUR == 1)) keep(brs, it->second);
+  }
+
+  void keep(const BRS& brs, Now& now) {
+    now.active = brs.HDUR == 1;
+    now.total = evaluation::score(brs).value();
+    copy_applicant_to_result(brs, scratch_);
+    now.kept = pack(scratch_);
+  }
+
+  void compare(const std::string& number, const Stored& s, SON& son, Findings& found) {
+    unpack(s.kept, son);
+    const std::string total = std::to_string(s.total);
+    const auto it = table_.find(number);
     if (it == table_.end()) {
-      add(Kind::Changed, son, "Başvuru tabloda yok", std::to_string(son.TOPLAM), "");
+      found.add(Kind::Changed, son, "Başvuru tabloda yok", total, "");
       return;
     }
     Now& now = it->second;
     now.stored = true;
     if (!now.active) {
-      add(Kind::Changed, son, "Başvuru artık etkin değil", std::to_string(son.TOPLAM), std::to_string(now.total));
+      found.add(Kind::Changed, son, "Başvuru artık etkin değil", total, std::to_string(now.total));
       return;
     }
     unpack(now.kept, scratch_);
@@ -211,19 +347,13 @@ class Check {
         fields += (fields.empty() ? "" : ", ") + std::string(f[i]->name);
       }
     }
-    if (!fields.empty()) {
-      add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, std::to_string(son.TOPLAM), std::to_string(now.total));
-    }
+    if (!fields.empty())
+      found.add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, total, std::to_string(now.total));
   }
 
   Report& out_;
   std::unordered_map<std::string, Now> table_;
   SON scratch_;  // a row of the table, whole or unpacked
-  // Valid identity numbers, each with its student numbers and names.
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> identities_;
-  std::array<std::int64_t, kCriterionCount> unrecognised_{};
-  // Findings of totals changed by hand, and their results' numbers.
-  std::vector<std::pair<std::size_t, long long>> hand_totals_;
 };
 
 }  // namespace
@@ -260,12 +390,26 @@ std::string journal_entry(store::Results& results, long long number) {
   return st ? found : std::string();
 }
 
-Status run_check(database::Applicants& table, store::Results& results, Report& out) {
+Status run_check(database::Applicants& table, store::Results& results, Report& out,
+                 const std::function<bool()>& open_results) {
   out = Report{};
   Check check(out);
-  if (Status st = check.read_table(table); !st) return st;
-  if (Status st = check.read_results(results); !st) return st;
-  check.finish();
+  // The two passes read two different databases: the results are read on a
+  // thread of their own while the table's rows arrive.
+  ResultsPass pass;
+  std::atomic<bool> not_opened = false;
+  std::future<Status> results_read = std::async(std::launch::async, [&] {
+    if (open_results && !open_results()) {
+      not_opened = true;
+      return Status::error(Code::NotOpen, "");
+    }
+    return pass.run(results);
+  });
+  const Status table_read = check.read_table(table, not_opened);
+  const Status results_status = results_read.get();
+  if (!results_status) return results_status;
+  if (!table_read) return table_read;
+  check.finish(std::move(pass));
   return Status::ok();
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,13 @@ inline constexpr std::string_view kSelectAll = "SELECT * FROM OGR.BURS";
 std::string journal_entry(store::Results& results, long long number);
 
 // Runs the check. `table` must be open; it is read once (kSelectAll), the
-// results once in the order of their numbers. A failure of either ends the
-// check with its status; `out` then holds nothing useful.
-Status run_check(database::Applicants& table, store::Results& results, Report& out);
+// results once in the order of their numbers, on a thread of their own
+// meanwhile. A failure of either ends the check with its status; `out` then
+// holds nothing useful. `open_results`, when given, opens the result file
+// on that thread first (its whole-file check then overlaps the table's
+// rows); false from it ends the check with NotOpen, and the table's pass
+// stops early.
+Status run_check(database::Applicants& table, store::Results& results, Report& out,
+                 const std::function<bool()>& open_results = {});
 
 }  // namespace burs::audit

@@ -559,15 +559,16 @@ def listing_job(s, d, reg, name, title, with_peer):
 
 def check_job(s, d, reg, conn):
     """The check before the committee (one pass over the applicant table, one
-    over the results) against the evaluation's fetch floor. Its exit status
-    is 1 when it has findings."""
+    over the results) against the evaluation's fetch floor: the active rows
+    fetched and nothing else done. Its exit status is 1 when it has
+    findings."""
     out = os.path.join(d, "check.txt")
     floor_out = os.path.join(d, "floor_evaluate.tps")
     check = ["sh", "-c", '"$@" > check.txt; [ $? -le 1 ]', "sh"] + s.tool(d, reg, "check")
     programs = [
         Program("product", "burs-batch check", check, d, prepare=lambda: remove(out)),
-        Program("floor", "floor_evaluate (wide text)", [s.floor("floor_evaluate"), conn, floor_out], d,
-                prepare=lambda: remove(floor_out)),
+        Program("fetch-only", "floor_evaluate --fetch-only (the rows fetched, nothing stored)",
+                [s.floor("floor_evaluate"), "--fetch-only", conn, floor_out], d),
     ]
 
     def after(job):
@@ -575,7 +576,7 @@ def check_job(s, d, reg, conn):
             job.notes.append("the check's findings: %d" % sum(1 for _ in f))
         remove(out, floor_out)
 
-    return Job("check", "Check before the committee (DENETİM)", programs, [("floor", "<=", 1.5)], after)
+    return Job("check", "Check before the committee (DENETİM)", programs, [("fetch-only", "<=", 1.5)], after)
 
 
 def make_listing_job(name, title, with_peer):

@@ -35,8 +35,6 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   if (!words) return kExitUsage;
   const std::optional<std::string> workbook = output_file(c, *words, "--out");
   if (!workbook) return c.usage();
-  // The opener has already said why the result file is not open.
-  if (!c.open_result_file_for_reading()) return kExitCheckFailed;
   std::string connection = database::read_connection_setting(c.program.registry_file);
   database::Applicants& table = c.program.BURS();
   Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
@@ -47,8 +45,11 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   }
   audit::Report report;
   const LocalTime checked_at = local_now();
-  s = audit::run_check(table, c.program.SONUC, report);
+  // The result file is opened beside the table's pass; the opener says why
+  // when it does not open.
+  s = audit::run_check(table, c.program.SONUC, report, [&] { return c.open_result_file_for_reading(); });
   table.close();
+  if (s.is(Code::NotOpen)) return kExitCheckFailed;
   if (!s) {
     c.ui.message("Denetim yapılamadı: " + with_file(s));
     return kExitCheckFailed;

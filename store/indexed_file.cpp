@@ -77,7 +77,10 @@ std::string quote_ident(std::string_view s) { return quoted(s, '"'); }
 
 }  // namespace file_internals
 
-FieldSet::FieldSet(const Layout& layout, std::initializer_list<std::string_view> names) : layout_(&layout) {
+FieldSet::FieldSet(const Layout& layout, std::initializer_list<std::string_view> names)
+    : FieldSet(layout, std::span<const std::string_view>(names.begin(), names.size())) {}
+
+FieldSet::FieldSet(const Layout& layout, std::span<const std::string_view> names) : layout_(&layout) {
   for (std::string_view name : names) {
     const Field& f = layout.field(name);
     indexes_.push_back(static_cast<int>(&f - layout.fields.data()));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,7 @@ class FieldSet {
  public:
   // Every name must be a field of the layout.
   FieldSet(const Layout& layout, std::initializer_list<std::string_view> names);
+  FieldSet(const Layout& layout, std::span<const std::string_view> names);
   const Layout& layout() const { return *layout_; }
   const std::vector<int>& indexes() const { return indexes_; }  // in field order
 

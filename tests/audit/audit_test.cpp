@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -202,6 +203,40 @@ TEST_F(CheckTest, AFailedReadEndsTheCheckWithItsStatus) {
   const Status s = run_check(table, results, r);
   EXPECT_TRUE(s.is(Code::Io));
   EXPECT_EQ(s.text(), "bağlantı koptu");
+}
+
+// More rows than one handoff between the thread that reads the table and
+// the one that judges its rows: every row is judged once, whatever batch it
+// came in, and a number the evaluation would not store is read but judged
+// nowhere.
+TEST_F(CheckTest, EveryRowOfALongTableJudgedOnce) {
+  int active = 0;
+  for (int i = 0; i < 1000; ++i) {
+    char number[12];
+    std::snprintf(number, sizeof number, "%011d", 3000 + i);
+    BRS b = applicant(number, identity_number_from(200000000 + i), "ÇOK");
+    if (i % 7 == 3) b.HDUR = 0;
+    active += b.HDUR == 1;
+    table.rows.push_back(b);
+    if (i % 300 == 5) table.rows.push_back(applicant("ABC", "10000000146", "YANLIŞ"));
+  }
+  ASSERT_TRUE(table.open("DSN=x"));
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+  EXPECT_EQ(r.applicants, 1004);
+  EXPECT_EQ(r.counts(), (std::array<std::int64_t, kKindCount>{0, 0, active, 0}));
+  for (std::size_t k = 1; k < r.findings.size(); ++k) EXPECT_LT(r.findings[k - 1].number, r.findings[k].number);
+}
+
+// A result file that does not open ends the check with NotOpen, and nothing
+// is reported.
+TEST_F(CheckTest, AResultFileThatDoesNotOpenEndsTheCheck) {
+  for (int i = 0; i < 300; ++i) table.rows.push_back(applicant("00000001001", "10000000146", "A"));
+  ASSERT_TRUE(table.open("DSN=x"));
+  Report r;
+  const Status s = run_check(table, results, r, [] { return false; });
+  EXPECT_TRUE(s.is(Code::NotOpen));
+  EXPECT_TRUE(r.findings.empty());
 }
 
 }  // namespace
