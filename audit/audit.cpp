@@ -151,10 +151,11 @@ struct Findings {
 // the comparison needs kept.
 class ResultsPass {
  public:
-  Status run(store::Results& results) {
+  Status run(store::Results& results, Progress* progress) {
     SON from;
     const Status st = results.for_each(store::NOKEY, from, result_fields(), [&](const SON& son) {
       ++count;
+      if (progress) progress->results.store(count, std::memory_order_relaxed);
       result(son);
       return true;
     });
@@ -234,7 +235,7 @@ class Check {
   // The rows are read on this thread and judged on another: reading them
   // through the driver is the pass's own cost, and the rest need not wait
   // for it.
-  Status read_table(database::Applicants& table, const std::atomic<bool>& stop) {
+  Status read_table(database::Applicants& table, const std::atomic<bool>& stop, Progress* progress) {
     Status st = table.select(kSelectAll);
     if (!st) return st;
     Handoff<std::vector<BRS>> rows;
@@ -257,6 +258,7 @@ class Check {
         break;
       }
       ++out_.applicants;
+      if (progress) progress->applicants.store(out_.applicants, std::memory_order_relaxed);
       std::string_view number = table.number_as_read();
       if (number.empty()) number = brs.OGRNO.view();
       // A number the evaluation would not store is none of the check's.
@@ -391,7 +393,7 @@ std::string journal_entry(store::Results& results, long long number) {
 }
 
 Status run_check(database::Applicants& table, store::Results& results, Report& out,
-                 const std::function<bool()>& open_results) {
+                 const std::function<bool()>& open_results, Progress* progress) {
   out = Report{};
   Check check(out);
   // The two passes read two different databases: the results are read on a
@@ -403,9 +405,9 @@ Status run_check(database::Applicants& table, store::Results& results, Report& o
       not_opened = true;
       return Status::error(Code::NotOpen, "");
     }
-    return pass.run(results);
+    return pass.run(results, progress);
   });
-  const Status table_read = check.read_table(table, not_opened);
+  const Status table_read = check.read_table(table, not_opened, progress);
   const Status results_status = results_read.get();
   if (!results_status) return results_status;
   if (!table_read) return table_read;

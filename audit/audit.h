@@ -5,6 +5,7 @@
 // should look at before it trusts a total. Nothing is written anywhere.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,14 +68,21 @@ inline constexpr std::string_view kSelectAll = "SELECT * FROM OGR.BURS";
 // (a file of an earlier version, or a change made by another program).
 std::string journal_entry(store::Results& results, long long number);
 
+// What the check has read so far, kept up to date by its threads, for a
+// window to show while it runs.
+struct Progress {
+  std::atomic<std::int64_t> applicants{0};  // rows of the table
+  std::atomic<std::int64_t> results{0};     // stored results
+};
+
 // Runs the check. `table` must be open; it is read once (kSelectAll), the
 // results once in the order of their numbers, on a thread of their own
 // meanwhile. A failure of either ends the check with its status; `out` then
 // holds nothing useful. `open_results`, when given, opens the result file
 // on that thread first (its whole-file check then overlaps the table's
 // rows); false from it ends the check with NotOpen, and the table's pass
-// stops early.
+// stops early. `progress`, when given, counts what has been read.
 Status run_check(database::Applicants& table, store::Results& results, Report& out,
-                 const std::function<bool()>& open_results = {});
+                 const std::function<bool()>& open_results = {}, Progress* progress = nullptr);
 
 }  // namespace burs::audit

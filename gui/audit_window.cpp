@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -12,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <utility>
 
 #include "app/result_file_opener.h"
@@ -162,6 +166,33 @@ std::string AuditWindow::save_workbook() {
   return written;
 }
 
+Status run_with_progress(QWidget* parent, const std::function<Status(audit::Progress&)>& check) {
+  audit::Progress progress;
+  std::future<Status> done = std::async(std::launch::async, [&] { return check(progress); });
+  // A short check shows nothing; a longer one says how far it has read.
+  if (done.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) return done.get();
+  QProgressDialog dialog(parent);
+  dialog.setObjectName("audit_progress");
+  dialog.setWindowTitle(QString::fromUtf8("DENETİM"));
+  dialog.setCancelButton(nullptr);
+  dialog.setRange(0, 0);
+  dialog.setMinimumDuration(0);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+  const auto say = [&] {
+    dialog.setLabelText(QString::fromUtf8("Denetim yapılıyor: %1 başvuru, %2 sonuç okundu")
+                            .arg(turkish.toString(static_cast<qlonglong>(progress.applicants.load())))
+                            .arg(turkish.toString(static_cast<qlonglong>(progress.results.load()))));
+  };
+  say();
+  dialog.show();
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    say();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return done.get();
+}
+
 void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
   if (!p.SONUC.is_open()) {
     frontend.message(result_file_problem(p) + " Denetim yapılmadı.");
@@ -180,9 +211,8 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     return;
   }
   audit::Report report;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  s = audit::run_check(table, p.SONUC, report);
-  QApplication::restoreOverrideCursor();
+  s = run_with_progress(
+      parent, [&](audit::Progress& progress) { return audit::run_check(table, p.SONUC, report, {}, &progress); });
   table.close();
   if (!s) {
     frontend.message("Denetim yapılamadı: " + with_file(s));

@@ -9,6 +9,7 @@
 // working directory and opens it.
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "audit/audit.h"
@@ -48,6 +49,11 @@ class AuditWindow : public QDialog {
   QLabel* saved_;
   PromptParent prompt_parent_;
 };
+
+// Runs `check` on a thread of its own; from a third of a second on, a
+// window over `parent` says what it has read so far (the user can do
+// nothing else meanwhile). Its status.
+Status run_with_progress(QWidget* parent, const std::function<Status(audit::Progress&)>& check);
 
 // The frame's menu item: runs the check over the applicant table and the
 // open result file, then shows the window; a check that cannot run is said

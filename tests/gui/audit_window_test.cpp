@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audit/audit.h"
@@ -123,6 +127,37 @@ TEST_F(AuditWindowTest, TheWorkbookWrittenAndOpenedFromTheKeyboard) {
   ASSERT_EQ(ui.seen.size(), 1u);
   EXPECT_EQ(ui.seen[0].rfind("Denetim çizelgesi yazılamadı: ", 0), 0u) << ui.seen[0];
   EXPECT_EQ(opened.size(), 2u);
+}
+
+// A check that takes a while shows, over its parent, how far it has read,
+// and hands back its status; a quick one shows nothing.
+TEST_F(AuditWindowTest, ALongCheckSaysHowFarItHasRead) {
+  QWidget parent;
+  parent.show();
+  std::atomic<bool> seen = false;
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!box || !box->labelText().contains("1.234")) return;
+    shown = box->labelText();
+    seen = true;
+  });
+  poll.start(20);
+  const Status s = run_with_progress(&parent, [&](audit::Progress& progress) {
+    progress.applicants = 1234;  // grouped the Turkish way
+    progress.results = 99;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!seen && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Status::error(Code::Io, "koptu");
+  });
+  EXPECT_EQ(s.text(), "koptu");
+  EXPECT_EQ(shown.toStdString(), "Denetim yapılıyor: 1.234 başvuru, 99 sonuç okundu");
+
+  seen = false;
+  EXPECT_TRUE(run_with_progress(&parent, [](audit::Progress&) { return Status::ok(); }));
+  EXPECT_FALSE(seen);
 }
 
 }  // namespace
