@@ -4,7 +4,7 @@
 # stream nor in any file the commands leave (workbooks unpacked, store files
 # and their journals read as bytes).
 
-SECRET_COMMANDS=(evaluate results transfer text ascii "${LISTINGS[@]/#/listing }" demo)
+SECRET_COMMANDS=(evaluate results transfer text ascii "${LISTINGS[@]/#/listing }" "check --out check.xlsx" demo)
 
 # The bytes of file $1 as they are and, for a workbook, unpacked.
 file_bytes() {
