@@ -14,8 +14,6 @@ namespace burs::listings {
 
 namespace {
 
-constexpr std::string_view kSheet = "Application.Worksheets(1).";
-
 // The findings' columns: the order number, then what the window lists but
 // the kind, which the sheet's own heading names.
 constexpr std::array<std::pair<std::string_view, int>, 6> kWidths = {
@@ -83,18 +81,14 @@ std::int64_t heading(sheets::Automation& a, std::string_view last_column, std::s
   open_sheet(a);
   a.set_text("Application.Windows(1).Caption", line);
   std::int64_t row = 0;
-  for (const std::string_view text : {kTitle1, kTitle2, line}) {
-    ++row;
-    a.set_whole(range_path(rect("A", row, last_column, row), "MergeCells"), 1);
-    a.set_text(cell_path(row, 1), text);
-    a.set_whole(range_path("A" + std::to_string(row), "HorizontalAlignment"), kCentre);
-  }
+  const std::string_view titles[] = {kTitle1, kTitle2, line};
+  title_rows(a, row, last_column, titles);
   set_column_widths(a, widths);
   ++row;
   format_caption_row(a, row, kCentre);
   for (std::size_t c = 0; c < captions.size(); ++c)
     a.set_text(cell_path(row, static_cast<std::int64_t>(c) + 1), captions[c]);
-  a.set_text(std::string(kSheet) + "PageSetup().PrintTitleRows", "$1:$" + std::to_string(row));
+  print_title_rows(a, row);
   return row;
 }
 
@@ -162,10 +156,8 @@ sheets::Workbook kind_sheet(const audit::Report& r, audit::Kind kind, const Loca
     }
   }
   if (row < first) {
-    ++row;
-    book.set_whole(range_path(rect("A", row, "F", row), "MergeCells"), 1);
-    book.set_text(cell_path(row, 1), "Bu türden bulgu yok.");
-    book.set_whole(range_path("A" + std::to_string(row), "HorizontalAlignment"), kCentre);
+    static constexpr std::string_view kNone[] = {"Bu türden bulgu yok."};
+    title_rows(book, row, "F", kNone);
   } else {
     book.set_whole(range_path(rect("A", first, "F", row), "VerticalAlignment"), kTop);
     book.set_whole(range_path(rect("D", first, "D", row), "WrapText"), 1);

@@ -84,16 +84,26 @@ void open_sheet_with_fixed_heading(sheets::Automation& a, std::span<const std::p
   format_caption_row(a, 3, caption_alignment);
   // These listings break no pages of their own: the spreadsheet's pages
   // each begin with the titles and the captions.
-  a.set_text(std::string(kSheet) + "PageSetup().PrintTitleRows", "$1:$3");
+  print_title_rows(a, 3);
 }
 
-void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {
-  for (const std::string_view title : {kTitle1, kTitle2}) {
+void title_rows(sheets::Automation& a, std::int64_t& row, std::string_view last_column,
+                std::span<const std::string_view> titles) {
+  for (const std::string_view title : titles) {
     ++row;
-    a.set_whole(range_path(rect("A", row, "E", row), "MergeCells"), 1);
+    a.set_whole(range_path(rect("A", row, last_column, row), "MergeCells"), 1);
     a.set_text(cell_path(row, 1), title);
     a.set_whole(range_path("A" + std::to_string(row), "HorizontalAlignment"), 3);
   }
+}
+
+void print_title_rows(sheets::Automation& a, std::int64_t last) {
+  a.set_text(std::string(kSheet) + "PageSetup().PrintTitleRows", "$1:$" + std::to_string(last));
+}
+
+void heading_block(sheets::Automation& a, std::int64_t& row, std::span<const std::string_view, 5> captions) {
+  static constexpr std::string_view kTitles[] = {kTitle1, kTitle2};
+  title_rows(a, row, "E", kTitles);
   ++row;
   format_caption_row(a, row, 3);
   for (std::size_t c = 0; c < captions.size(); ++c)

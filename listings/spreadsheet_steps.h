@@ -67,6 +67,14 @@ void open_sheet_with_fixed_heading(sheets::Automation& a, std::span<const std::p
 // The caption row: 25 points high, aligned, vertically centred, wrapped.
 void format_caption_row(sheets::Automation& a, std::int64_t row, int horizontal_alignment);
 
+// One row after `row` for each of `titles`: merged from column A to
+// `last_column`, the title written in A and centred. `row` is left on the
+// last of them.
+void title_rows(sheets::Automation& a, std::int64_t& row, std::string_view last_column,
+                std::span<const std::string_view> titles);
+// Rows 1 to `last` printed at the top of every page.
+void print_title_rows(sheets::Automation& a, std::int64_t last);
+
 // The heading block: the two titles merged over A to E and centred, then the
 // caption row (25 points high, centred, wrapped) with the five captions as
 // texts. `row` is the last row written (0 before the first block) and is
