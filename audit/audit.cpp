@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "database/secret.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
 #include "records/identity_number.h"
@@ -413,6 +414,18 @@ Status run_check(database::Applicants& table, store::Results& results, Report& o
   if (!table_read) return table_read;
   check.finish(std::move(pass));
   return Status::ok();
+}
+
+Status check_program(Program& p, std::string& connection, Report& out, const std::function<bool()>& open_results,
+                     Progress* progress) {
+  database::Applicants& table = p.BURS();
+  Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
+  database::wipe(connection);
+  if (!s) return Status::error(s.code(), "BURS DOSYASI ACILAMADI...: " + s.text());
+  s = run_check(table, p.SONUC, out, open_results, progress);
+  table.close();
+  if (!s && !s.is(Code::NotOpen)) return Status::error(s.code(), "Denetim yapılamadı: " + with_file(s));
+  return s;
 }
 
 }  // namespace burs::audit

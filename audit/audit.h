@@ -16,6 +16,7 @@
 #include "evaluation/scoring_rules.h"
 #include "records/result_records.h"
 #include "records/status.h"
+#include "state/program.h"
 #include "store/results.h"
 
 namespace burs::audit {
@@ -84,5 +85,15 @@ struct Progress {
 // stops early. `progress`, when given, counts what has been read.
 Status run_check(database::Applicants& table, store::Results& results, Report& out,
                  const std::function<bool()>& open_results = {}, Progress* progress = nullptr);
+
+// The check on the program's own applicant table and result file: the
+// table opened with `connection` unless it is open (the text wiped once it
+// has served: it may hold a password), the check run, the table closed. A
+// table that does not open gives "BURS DOSYASI ACILAMADI...: " and the
+// database's text, a check that fails "Denetim yapılamadı: " and its text
+// and file, each as the status's text for a message; NotOpen from
+// `open_results` comes back with no text (the opener has said why).
+Status check_program(Program& p, std::string& connection, Report& out, const std::function<bool()>& open_results = {},
+                     Progress* progress = nullptr);
 
 }  // namespace burs::audit

@@ -3,10 +3,8 @@
 #include "audit/audit.h"
 #include "cli/commands.h"
 #include "database/connection_setting.h"
-#include "database/secret.h"
 #include "evaluation/scoring_rules.h"
 #include "listings/audit_listing.h"
-#include "records/fields.h"
 
 namespace burs::cli {
 
@@ -36,22 +34,14 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   const std::optional<std::string> workbook = output_file(c, *words, "--out");
   if (!workbook) return c.usage();
   std::string connection = database::read_connection_setting(c.program.registry_file);
-  database::Applicants& table = c.program.BURS();
-  Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
-  database::wipe(connection);
-  if (!s) {
-    c.ui.message("BURS DOSYASI ACILAMADI...: " + s.text());
-    return kExitCheckFailed;
-  }
   audit::Report report;
   const LocalTime checked_at = local_now();
   // The result file is opened beside the table's pass; the opener says why
   // when it does not open.
-  s = audit::run_check(table, c.program.SONUC, report, [&] { return c.open_result_file_for_reading(); });
-  table.close();
-  if (s.is(Code::NotOpen)) return kExitCheckFailed;
+  const Status s =
+      audit::check_program(c.program, connection, report, [&] { return c.open_result_file_for_reading(); });
   if (!s) {
-    c.ui.message("Denetim yapılamadı: " + with_file(s));
+    if (!s.text().empty()) c.ui.message(s.text());
     return kExitCheckFailed;
   }
   std::string out;

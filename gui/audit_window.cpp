@@ -20,14 +20,12 @@
 
 #include "app/result_file_opener.h"
 #include "database/connection_setting.h"
-#include "database/secret.h"
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
 #include "gui/file_opener.h"
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
 #include "listings/audit_listing.h"
-#include "records/fields.h"
 
 namespace burs::qt {
 
@@ -203,19 +201,11 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     frontend.message(database::missing_connection_setting_text(p.registry_file));
     return;
   }
-  database::Applicants& table = p.BURS();
-  Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
-  database::wipe(connection);
-  if (!s) {
-    frontend.message("BURS DOSYASI ACILAMADI...: " + s.text());
-    return;
-  }
   audit::Report report;
-  s = run_with_progress(
-      parent, [&](audit::Progress& progress) { return audit::run_check(table, p.SONUC, report, {}, &progress); });
-  table.close();
+  const Status s = run_with_progress(
+      parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
   if (!s) {
-    frontend.message("Denetim yapılamadı: " + with_file(s));
+    frontend.message(s.text());
     return;
   }
   AuditWindow window(p, frontend, std::move(report), parent);
