@@ -625,17 +625,22 @@ def postgres_export_job(s, d):
                    stdin=rows.stdout, check=True, env=env, stdout=subprocess.DEVNULL)
     rows.wait()
     sh(["psql", "-q", "-c", "ANALYZE ogr.burs"], env=env)
-    # The same result file, read where the PostgreSQL registry points.
-    pd = os.path.join(s.work, "postgres")
-    os.makedirs(pd, exist_ok=True)
-    shutil.copy(os.path.join(d, "Sonuc.tps"), os.path.join(pd, "Sonuc.tps"))
+    # The look-ups go a hundred at a time: within 1.5 times the one pass.
+    return server_export_job(s, d, conn, "postgres", "PostgreSQL")
+
+
+def server_export_job(s, d, conn, key, server):
+    """The full export against a database server: the same result file, read
+    in a folder of its own whose registry file points at the server."""
+    folder = os.path.join(s.work, key)
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(d, "Sonuc.tps"), os.path.join(folder, "Sonuc.tps"))
     encoded = subprocess.run([s.batch, "encode-connection"], input=conn, capture_output=True, text=True,
                              check=True).stdout.strip()
-    reg = os.path.join(pd, "registry.reg")
+    reg = os.path.join(folder, "registry.reg")
     with open(reg, "w") as f:
         f.write('REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n"ipdc"="%s"\r\n' % encoded)
-    # The look-ups go a hundred at a time: within 1.5 times the one pass.
-    return export_job(s, pd, reg, conn, "ascii-postgres", "Full export BILGI.TXT, PostgreSQL", goal=1.5)
+    return export_job(s, folder, reg, conn, "ascii-" + key, "Full export BILGI.TXT, " + server, goal=1.5)
 
 
 def mariadb_export_job(s, d):
@@ -656,16 +661,7 @@ def mariadb_export_job(s, d):
                    "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED BY '\\n'; ANALYZE TABLE OGR.BURS;\n" % (schema, csv),
                    text=True, check=True, stdout=subprocess.DEVNULL)
     os.remove(csv)
-    # The same result file, read where the MariaDB registry points.
-    md = os.path.join(s.work, "mariadb")
-    os.makedirs(md, exist_ok=True)
-    shutil.copy(os.path.join(d, "Sonuc.tps"), os.path.join(md, "Sonuc.tps"))
-    encoded = subprocess.run([s.batch, "encode-connection"], input=conn, capture_output=True, text=True,
-                             check=True).stdout.strip()
-    reg = os.path.join(md, "registry.reg")
-    with open(reg, "w") as f:
-        f.write('REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n"ipdc"="%s"\r\n' % encoded)
-    return export_job(s, md, reg, conn, "ascii-mariadb", "Full export BILGI.TXT, MariaDB", goal=1.5)
+    return server_export_job(s, d, conn, "mariadb", "MariaDB")
 
 
 # ---------------------------------------------------------------------------
