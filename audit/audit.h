@@ -47,6 +47,9 @@ struct Finding {
 
 // Per criterion, the answers that are none of its recognised values (blank
 // ones left out): for the office to judge, no finding.
+// What every front end calls them.
+inline constexpr std::string_view kUnrecognisedCaption = "Tanınan değerlerden hiçbiri olmayan yanıtlar (bulgu değil)";
+
 struct Unrecognised {
   std::size_t criterion = 0;  // 0 to 36, the place in criteria()
   std::int64_t count = 0;

@@ -52,7 +52,7 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   std::fwrite(out.data(), 1, out.size(), c.out);
   std::fflush(c.out);
   if (!report.unrecognised.empty()) {
-    std::fputs("Tanınan değerlerden hiçbiri olmayan yanıtlar (bulgu değil):\n", c.err);
+    std::fprintf(c.err, "%s:\n", std::string(audit::kUnrecognisedCaption).c_str());
     for (const audit::Unrecognised& u : report.unrecognised) {
       std::fprintf(c.err, "  %s\t%lld\n", std::string(evaluation::criteria()[u.criterion].field).c_str(),
                    static_cast<long long>(u.count));

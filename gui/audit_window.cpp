@@ -9,7 +9,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
 #include "gui/file_opener.h"
+#include "gui/list_view.h"
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
 #include "listings/audit_listing.h"
@@ -49,7 +49,7 @@ QString unrecognised_text(const audit::Report& r) {
   for (const audit::Unrecognised& u : r.unrecognised) {
     parts << to_qstring(evaluation::criteria()[u.criterion].field) + " " + QString::number(u.count);
   }
-  return QString::fromUtf8("Tanınan değerlerden hiçbiri olmayan yanıtlar (bulgu değil): ") + parts.join(", ");
+  return to_qstring(audit::kUnrecognisedCaption) + ": " + parts.join(", ");
 }
 
 }  // namespace
@@ -124,8 +124,7 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { show_receipt(); });
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { show_receipt(); });
   connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
-  int width = 4 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
-  for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
+  int width = width_of_all_columns(*table_);
   width += sizeHint().width() - table_->sizeHint().width();
   if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 9 / 10);
   resize(std::max(width, 900), 500);

@@ -1,5 +1,7 @@
 #include "gui/list_view.h"
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -74,6 +76,13 @@ void setup_list_view(QTableView* list, QAbstractItemModel* model, const ListLook
   list->verticalHeader()->hide();
   list->verticalHeader()->setDefaultSectionSize(QFontMetrics(list->font()).height() + 4);
   list->horizontalHeader()->setHighlightSections(false);
+}
+
+int width_of_all_columns(const QTableView& table) {
+  int width = 4 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width();
+  const int columns = table.model() ? table.model()->columnCount() : 0;
+  for (int c = 0; c < columns; ++c) width += table.columnWidth(c);
+  return width;
 }
 
 }  // namespace burs::qt

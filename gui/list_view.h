@@ -27,6 +27,10 @@ class ListView : public QTableView {
   QElapsedTimer since_;
 };
 
+// The width that shows every column of `table` whole, with its frame and
+// its vertical scroll bar.
+int width_of_all_columns(const QTableView& table);
+
 // Where one window's list differs from the others'.
 struct ListLook {
   bool grid = false;

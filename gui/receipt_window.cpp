@@ -10,10 +10,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "gui/list_view.h"
 #include "gui/qt_text.h"
 #include "printouts/receipt_pdf.h"
 
@@ -147,8 +147,7 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
 
   // Wide enough for every column, and tall enough for all 37 rows where the
   // screen has room for them.
-  int width = 4 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
-  for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
+  int width = width_of_all_columns(*table_);
   const int rows = table_->verticalHeader()->length() + table_->horizontalHeader()->height() + 4 * table_->frameWidth();
   const QSize around = sizeHint() - table_->sizeHint();
   int height = around.height() + rows;

@@ -116,7 +116,7 @@ sheets::Workbook summary_sheet(const audit::Report& r, const LocalTime& t) {
 
   row += 2;
   book.set_whole(range_path(rect("A", row, "B", row), "MergeCells"), 1);
-  book.set_text(cell_path(row, 1), "Tanınan değerlerden hiçbiri olmayan yanıtlar (bulgu değil)");
+  book.set_text(cell_path(row, 1), audit::kUnrecognisedCaption);
   ++row;
   format_caption_row(book, row, kCentre);
   book.set_text(cell_path(row, 1), "Alan");
