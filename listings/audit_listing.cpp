@@ -167,18 +167,6 @@ sheets::Workbook kind_sheet(const audit::Report& r, audit::Kind kind, const Loca
   return book;
 }
 
-// The sheets built, refused as a whole when an assignment could not be
-// carried out.
-Status built(std::vector<std::pair<std::string, sheets::Workbook>>& books, const audit::Report& r, const LocalTime& t,
-             std::vector<sheets::NamedSheet>& sheets, const std::string& file) {
-  books = build_audit_sheets(r, t);
-  for (const auto& [name, book] : books) {
-    if (book.error_count() > 0) return Status::error(Code::Io, book.errors_message(), file);
-    sheets.push_back({name, &book});
-  }
-  return Status::ok();
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, sheets::Workbook>> build_audit_sheets(const audit::Report& report,
@@ -192,21 +180,37 @@ std::vector<std::pair<std::string, sheets::Workbook>> build_audit_sheets(const a
   return out;
 }
 
-Status write_audit_workbook(const audit::Report& report, const LocalTime& checked_at, const std::string& path) {
-  std::vector<std::pair<std::string, sheets::Workbook>> books;
+namespace {
+
+// The sheets built and named, and what refuses them as a whole: an
+// assignment that could not be carried out.
+struct Built {
+  Built(const audit::Report& r, const LocalTime& t) : books(build_audit_sheets(r, t)) {
+    for (const auto& [name, book] : books) {
+      if (book.error_count() > 0 && failure.empty()) failure = book.errors_message();
+      sheets.push_back({name, &book});
+    }
+  }
+  const std::vector<std::pair<std::string, sheets::Workbook>> books;
   std::vector<sheets::NamedSheet> sheets;
-  if (Status s = built(books, report, checked_at, sheets, path); !s) return s;
-  return sheets::write_xlsx(sheets, path);
+  std::string failure;
+};
+
+}  // namespace
+
+Status write_audit_workbook(const audit::Report& report, const LocalTime& checked_at, const std::string& path) {
+  const Built b(report, checked_at);
+  if (!b.failure.empty()) return Status::error(Code::Io, b.failure, path);
+  return sheets::write_xlsx(b.sheets, path);
 }
 
 Status write_new_audit_workbook(const audit::Report& report, const Clock& clock, const std::string& dir,
                                 std::string& written) {
   const LocalTime t = clock ? clock() : local_now();
-  std::vector<std::pair<std::string, sheets::Workbook>> books;
-  std::vector<sheets::NamedSheet> sheets;
-  if (Status s = built(books, report, t, sheets, std::string(kAuditListing)); !s) return s;
+  const Built b(report, t);
+  if (!b.failure.empty()) return Status::error(Code::Io, b.failure, std::string(kAuditListing));
   return sheets::write_new_xlsx(
-      sheets, kAuditListing, [t] { return t; }, written, dir);
+      b.sheets, kAuditListing, [t] { return t; }, written, dir);
 }
 
 }  // namespace burs::listings
