@@ -155,9 +155,8 @@ class ResultsPass {
   Status run(store::Results& results, Progress* progress) {
     SON from;
     const Status st = results.for_each(store::NOKEY, from, result_fields(), [&](const SON& son) {
-      ++count;
-      if (progress) progress->results.store(count, std::memory_order_relaxed);
       result(son);
+      if (progress) progress->results.store(static_cast<std::int64_t>(stored.size()), std::memory_order_relaxed);
       return true;
     });
     if (!st && !st.is(Code::NoRecord)) return st;
@@ -172,7 +171,6 @@ class ResultsPass {
 
   Findings found;
   std::vector<std::pair<std::string, Stored>> stored;  // by number
-  std::int64_t count = 0;
 
  private:
   void result(const SON& son) {
@@ -279,7 +277,7 @@ class Check {
   // active applicants not stored judged by themselves, then the findings of
   // both passes together, in order.
   void finish(ResultsPass&& results) {
-    out_.results = results.count;
+    out_.results = static_cast<std::int64_t>(results.stored.size());
     Findings found = std::move(results.found);
     SON stored;
     for (const auto& [number, s] : results.stored) compare(number, s, stored, found);
