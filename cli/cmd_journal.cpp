@@ -83,6 +83,18 @@ int look_up(Context& c, const std::string& number, SON& found) {
   return kExitOk;
 }
 
+// The form's own refusals and its stop prompt of a score above the highest
+// total, before anything is stored: false when the entries are refused (said)
+// or the user ended there.
+bool accepted(Context& c, lookup::FormAction action, const lookup::FormEntries& before,
+              const lookup::FormEntries& after) {
+  if (const std::string why = lookup::refusal_of(action, before, after); !why.empty()) {
+    c.ui.message(why);
+    return false;
+  }
+  return lookup::typed_score_accepted(c.program, c.ui, action, before, after);
+}
+
 // A change made, forced to disk; or what failed, said as the form says it.
 int changed(Context& c, Status s) {
   if (s) s = c.program.SONUC.commit();
@@ -97,11 +109,13 @@ int cmd_add(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {}, 4);
   if (!words) return kExitUsage;
   SON scr;
-  lookup::FormEntries e = lookup::form_entries_of(scr);
+  const lookup::FormEntries empty = lookup::form_entries_of(scr);
+  lookup::FormEntries e = empty;
   std::string why;
   for (const std::string& w : words->words) {
     if (!set_entry(e, w, why)) return usage_error(c, why);
   }
+  if (!accepted(c, lookup::FormAction::Insert, empty, e)) return kExitStopped;
   if (!c.open_result_file()) return kExitStopped;
   lookup::apply_form_entries(e, scr);
   return changed(c, c.program.SONUC.add(scr));
@@ -120,13 +134,18 @@ int cmd_correct(Context& c, const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < words->words.size(); ++i) {
     if (!set_entry(probe, words->words[i], why)) return usage_error(c, why);
   }
+  probe.reason = words->value("--reason");
+  if (!accepted(c, lookup::FormAction::Delete, probe, probe)) return kExitStopped;  // the reason alone
   SON scr;
   if (const int rc = look_up(c, words->words[0], scr); rc != kExitOk) return rc;
   const std::string number(scr.OGRNO.view());
-  lookup::FormEntries e = lookup::form_entries_of(scr);
+  const lookup::FormEntries stored = lookup::form_entries_of(scr);
+  lookup::FormEntries e = stored;
   for (std::size_t i = 1; i < words->words.size(); ++i) set_entry(e, words->words[i], why);
+  e.reason = probe.reason;
+  if (!accepted(c, lookup::FormAction::Correct, stored, e)) return kExitStopped;
   lookup::apply_form_entries(e, scr);
-  return changed(c, c.program.SONUC.correct(number, scr, words->value("--reason")));
+  return changed(c, c.program.SONUC.correct(number, scr, e.reason));
 }
 
 // SİL from the command line.
@@ -134,9 +153,12 @@ int cmd_delete(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {{"--reason", "bir gerekçe"}}, 1);
   if (!words) return kExitUsage;
   if (words->words.empty()) return usage_error(c, "Hangi öğrenci: numarasını verin");
+  lookup::FormEntries e;
+  e.reason = words->value("--reason");
+  if (!accepted(c, lookup::FormAction::Delete, e, e)) return kExitStopped;
   SON scr;
   if (const int rc = look_up(c, words->words[0], scr); rc != kExitOk) return rc;
-  return changed(c, c.program.SONUC.remove(scr.OGRNO.view(), words->value("--reason")));
+  return changed(c, c.program.SONUC.remove(scr.OGRNO.view(), e.reason));
 }
 
 // The journal, one entry a line (tab-separated UTF-8): its number, time,

@@ -251,6 +251,29 @@ ui::StopAnswer QtFrontend::stop(std::string_view text) {
   return box.clickedButton() == end ? ui::StopAnswer::End : ui::StopAnswer::GoOn;
 }
 
+bool QtFrontend::ask(std::string_view text) {
+  WidgetWindow::flush_all();
+  seen.emplace_back(text);
+  if (scripted) {
+    if (scripted_answers.empty()) return false;
+    const bool answer = scripted_answers.front();
+    scripted_answers.erase(scripted_answers.begin());
+    return answer;
+  }
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8("Soru"), to_qstring(text), QMessageBox::NoButton, parent_);
+  box.setObjectName("question_box");
+  QPushButton* yes = box.addButton(QString::fromUtf8("Evet"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QString::fromUtf8("Hayır"), QMessageBox::NoRole);
+  yes->setObjectName("yes");
+  no->setObjectName("no");
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  no->setFocus(Qt::TabFocusReason);
+  KeyboardFocusShown shown(&box);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view caption, int progress_min,
                                                              int progress_max, int zones) {
   // The window of the work that opened it is its parent, and it is modal to

@@ -113,6 +113,9 @@ class QtFrontend : public ui::Frontend {
   // Offers "Programı Bitir" and "Devam Et"; neither is the default, so
   // Enter alone answers nothing. Escape goes on.
   ui::StopAnswer stop(std::string_view text) override;
+  // "Evet" and "Hayır" (object names "yes", "no"); the keyboard starts on
+  // "Hayır", the default, and Escape answers it too.
+  bool ask(std::string_view text) override;
   std::unique_ptr<ui::Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                    int zones) override;
 
@@ -124,7 +127,8 @@ class QtFrontend : public ui::Frontend {
   // Tests: answer the next prompts without showing them. Each message box
   // and stop prompt is also recorded in `seen`.
   std::vector<ui::StopAnswer> scripted_stops;
-  bool scripted = false;  // when true, prompts are not shown
+  std::vector<bool> scripted_answers;  // of ask(); "Hayır" when empty
+  bool scripted = false;               // when true, prompts are not shown
   std::vector<std::string> seen;
 
  private:

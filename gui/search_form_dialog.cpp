@@ -1,10 +1,12 @@
 #include "gui/search_form_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,10 +44,16 @@ QLineEdit* make_entry(QWidget* parent, const char* name, int max_length, int sho
 
 }  // namespace
 
-SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::FormEntries& entries, QWidget* parent)
-    : QDialog(parent) {
+SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::FormEntries& entries,
+                                   lookup::FormCheck check, QWidget* parent)
+    : QDialog(parent), action_(action), check_(std::move(check)) {
   setObjectName("search_form");
-  setWindowTitle(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI"));
+  const bool deletes = action == lookup::FormAction::Delete;
+  // The caption names what "KABUL" does.
+  const char* what = action == lookup::FormAction::Insert    ? " — EKLE: yeni sonuç"
+                     : action == lookup::FormAction::Correct ? " — DÜZELT: sonuç değişecek"
+                                                             : " — SİL: kayıt silinecek";
+  setWindowTitle(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI") + QString::fromUtf8(what));
   setModal(true);
 
   number_ = make_entry(this, "number", 11, 11);
@@ -72,7 +80,7 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   connect(number_, &QLineEdit::editingFinished, this, [this] { number_->setText(with_zeros(number_->text(), 11)); });
   connect(score_, &QLineEdit::editingFinished, this, [this] { score_->setText(with_zeros(score_->text(), 4)); });
 
-  if (action == lookup::FormAction::Delete) {
+  if (deletes) {
     // The form only shows the result that "KABUL" deletes.
     for (QLineEdit* e : {number_, score_, first_name_, surname_}) e->setReadOnly(true);
   }
@@ -91,17 +99,25 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   form->addRow(label("Soyadı :", "surname_label", surname_), surname_);
   for (QLineEdit* e : {number_, score_}) form->setAlignment(e, Qt::AlignLeft);
   if (action != lookup::FormAction::Insert) {
-    reason_ = make_entry(this, "reason", 200, 30, true);
+    // Longer than the journal takes, so that a pasted text is not cut
+    // without a word: "KABUL" says that it is too long.
+    reason_ = make_entry(this, "reason", 32767, 30, true);
     reason_->setText(qs(entries.reason));
     form->addRow(label("Gerekçe :", "reason_label", reason_), reason_);
   }
 
-  auto* kabul = new QPushButton(QString::fromUtf8("KABUL"), this);
+  auto* kabul = new QPushButton(QString::fromUtf8("&KABUL"), this);
   kabul->setObjectName("kabul");
-  kabul->setDefault(true);
   auto* iptal = new QPushButton(QString::fromUtf8("İPTAL"), this);
   iptal->setObjectName("iptal");
   iptal->setAutoDefault(false);
+  if (deletes) {
+    // No default button: Enter in "Gerekçe" deletes nothing (keyPressEvent
+    // gives Enter to a focused button only).
+    kabul->setAutoDefault(false);
+  } else {
+    kabul->setDefault(true);
+  }
   connect(kabul, &QPushButton::clicked, this, &SearchFormDialog::accept);
   connect(iptal, &QPushButton::clicked, this, &SearchFormDialog::reject);
 
@@ -111,13 +127,27 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   buttons->addWidget(iptal);
 
   auto* layout = new QVBoxLayout(this);
+  if (deletes) {
+    auto* warning = new QLabel(QString::fromUtf8("KABUL bu sonucu sonuç dosyasından siler."), this);
+    warning->setObjectName("delete_warning");
+    QFont bold = warning->font();
+    bold.setBold(true);
+    warning->setFont(bold);
+    layout->addWidget(warning);
+  }
   layout->addLayout(form);
   layout->addLayout(buttons);
   // Never narrower than the caption, which the window manager would cut.
   setFixedSize(std::max(sizeHint().width(), caption_width(this)), sizeHint().height());
 
-  if (action == lookup::FormAction::Delete) {
-    kabul->setFocus();
+  // The focus starts where typing changes nothing but what is meant: the
+  // reason of a deletion, the score of a correction (what an objection or a
+  // decision of the office changes; the names come from the applicant table),
+  // the number of a new result.
+  if (deletes) {
+    reason_->setFocus();
+  } else if (action == lookup::FormAction::Correct) {
+    score_->setFocus();
   } else {
     number_->setFocus();
   }
@@ -138,7 +168,27 @@ lookup::FormEntries SearchFormDialog::entries() const {
 void SearchFormDialog::accept() {
   number_->setText(QString::fromStdString(entries().number));
   score_->setText(QString::fromStdString(entries().score));
+  // Refused entries keep the form open, as the user left it.
+  if (check_ && !check_(entries())) return;
   QDialog::accept();
+}
+
+void SearchFormDialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter) {
+    // Enter on a button is that button ("İPTAL" never stores); in an entry
+    // it is "KABUL", except in a deletion, where it ends here.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+      event->accept();
+      return;
+    }
+    if (action_ == lookup::FormAction::Delete) {
+      event->accept();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool SearchFormDialog::eventFilter(QObject* watched, QEvent* event) {

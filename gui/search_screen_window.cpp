@@ -247,8 +247,11 @@ void SearchScreenWindow::select(std::size_t row) {
 
 void SearchScreenWindow::show_count(std::int64_t count) { count_->setText(QString::number(count)); }
 
-bool SearchScreenWindow::run_form(lookup::FormAction action, lookup::FormEntries& entries) {
-  SearchFormDialog form(action, entries, this);
+bool SearchScreenWindow::run_form(lookup::FormAction action, lookup::FormEntries& entries,
+                                  const lookup::FormCheck& check) {
+  SearchFormDialog form(action, entries, check, this);
+  // What "KABUL" asks or refuses opens over the form.
+  PromptParent over_form(ui_, &form);
   if (form.exec() != QDialog::Accepted) return false;
   entries = form.entries();
   return true;

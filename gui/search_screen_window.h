@@ -41,7 +41,7 @@ class SearchScreenWindow : public QDialog, public lookup::ResultListView {
   std::size_t selected() const override;
   void select(std::size_t row) override;
   void show_count(std::int64_t count) override;
-  bool run_form(lookup::FormAction action, lookup::FormEntries& entries) override;
+  bool run_form(lookup::FormAction action, lookup::FormEntries& entries, const lookup::FormCheck& check) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

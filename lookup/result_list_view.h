@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace burs::lookup {
@@ -24,6 +25,14 @@ struct FormEntries {
   std::string reason;
 };
 
+// The longest reason ("Gerekçe") taken, in characters.
+inline constexpr std::size_t kReasonMostChars = 200;
+
+// What "KABUL" of the form runs before the form closes: true when the form
+// may close with these entries; false when they were refused (the user has
+// been told why) and the form stays open for the user to mend them.
+using FormCheck = std::function<bool(const FormEntries&)>;
+
 class ResultListView {
  public:
   virtual ~ResultListView() = default;
@@ -35,9 +44,10 @@ class ResultListView {
   virtual void select(std::size_t row) = 0;
   // The number after "Kişi Sayısı :".
   virtual void show_count(std::int64_t count) = 0;
-  // Opens the form over the list and returns when it closes: true on
-  // "KABUL" with the entries as the user left them, false on "İPTAL".
-  virtual bool run_form(FormAction action, FormEntries& entries) = 0;
+  // Opens the form over the list and returns when it closes: true on a
+  // "KABUL" that `check` let through, with the entries as the user left
+  // them; false on "İPTAL".
+  virtual bool run_form(FormAction action, FormEntries& entries, const FormCheck& check) = 0;
 };
 
 }  // namespace burs::lookup

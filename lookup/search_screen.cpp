@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lookup/result_loader.h"
+#include "records/best_answers.h"
 #include "records/cp1254.h"
 #include "store/indexed_file.h"
 #include "ui/stop_prompt.h"
@@ -46,6 +47,43 @@ void apply_form_entries(const FormEntries& e, SON& scr) {
   scr.OGRSOY = from_utf8(e.surname);
 }
 
+std::string refusal_of(FormAction action, const FormEntries& before, const FormEntries& after) {
+  if (action != FormAction::Delete && read_picture<11>(after.number) == 0)
+    return "Öğrenci numarası boş ya da sıfır olamaz";
+  if (action != FormAction::Delete) {
+    // A name the form opened with is the stored one: only a typed one is judged.
+    struct Name {
+      const char* label;
+      const std::string& was;
+      const std::string& now;
+    };
+    for (const Name& n :
+         {Name{"Adı", before.first_name, after.first_name}, Name{"Soyadı", before.surname, after.surname}}) {
+      if (n.now == n.was) continue;
+      if (const std::string c = first_outside_cp1254(n.now); !c.empty())
+        return std::string(n.label) + ": '" + c + "' karakteri sonuç dosyasında tutulamaz";
+    }
+  }
+  std::size_t chars = 0;
+  for (const unsigned char b : after.reason) chars += (b & 0xC0) != 0x80;
+  if (chars > kReasonMostChars)
+    return "Gerekçe en çok " + std::to_string(kReasonMostChars) + " karakter olabilir (yazılan " +
+           std::to_string(chars) + " karakter)";
+  return {};
+}
+
+bool typed_score_accepted(Program& p, ui::Prompts& prompts, FormAction action, const FormEntries& before,
+                          const FormEntries& after) {
+  const std::int64_t score = read_picture<4>(after.score);
+  if (action == FormAction::Delete || score <= kHighestScoringTotal) return true;
+  if (action == FormAction::Correct && score == read_picture<4>(before.score)) return true;
+  stop_prompt(p, prompts,
+              "Not " + std::to_string(score) +
+                  ", puanlamanın verebileceği en yüksek toplamın üstünde (en yüksek toplam " +
+                  std::to_string(kHighestScoringTotal) + "). Devam edilirse bu not kaydedilir.");
+  return !p.end_requested;
+}
+
 SearchScreen::SearchScreen(Program& p, ui::Frontend& ui, ResultListView& view) : p_(p), ui_(ui), view_(view) {}
 
 bool SearchScreen::opened() {
@@ -83,10 +121,29 @@ void SearchScreen::select_number(std::string_view number) {
   if (!items.empty()) view_.select(1);
 }
 
+FormCheck SearchScreen::kabul_check(FormAction action, const FormEntries& before) {
+  return [this, action, before](const FormEntries& after) {
+    if (const std::string why = refusal_of(action, before, after); !why.empty()) {
+      ui_.message(why);
+      return false;
+    }
+    // A new number is a new key for the result and its history: never
+    // taken from a key pressed by chance.
+    if (action == FormAction::Correct && read_picture<11>(after.number) != read_picture<11>(before.number) &&
+        !ui_.ask("Öğrenci numarası değişecek: " + before.number + " → " + picture<11>(read_picture<11>(after.number)) +
+                 ". Sonucun numarası değiştirilsin mi?"))
+      return false;
+    // Going on or ending the program, the form closes.
+    typed_score_accepted(p_, ui_, action, before, after);
+    return true;
+  };
+}
+
 bool SearchScreen::insert() {
   scr_.clear();
   FormEntries entries = form_entries_of(scr_);
-  if (!view_.run_form(FormAction::Insert, entries)) return true;
+  if (!view_.run_form(FormAction::Insert, entries, kabul_check(FormAction::Insert, entries))) return true;
+  if (p_.end_requested) return false;
   apply_form_entries(entries, scr_);
   const Status s = p_.SONUC.add(scr_);
   if (!s) ui_.message(s.text());
@@ -116,7 +173,8 @@ bool SearchScreen::correct() {
   if (row == 0) return true;
   const std::string number(scr_.OGRNO.view());
   FormEntries entries = form_entries_of(scr_);
-  if (!view_.run_form(FormAction::Correct, entries)) return true;
+  if (!view_.run_form(FormAction::Correct, entries, kabul_check(FormAction::Correct, entries))) return true;
+  if (p_.end_requested) return false;
   apply_form_entries(entries, scr_);
   const Status s = p_.SONUC.correct(number, scr_, entries.reason);
   if (!s) {
@@ -141,7 +199,7 @@ bool SearchScreen::remove() {
   if (!look_up_highlighted(row)) return false;
   if (row == 0) return true;
   FormEntries entries = form_entries_of(scr_);
-  if (!view_.run_form(FormAction::Delete, entries)) return true;
+  if (!view_.run_form(FormAction::Delete, entries, kabul_check(FormAction::Delete, entries))) return true;
   const Status s = p_.SONUC.remove(scr_.OGRNO.view(), entries.reason);
   if (!s) {
     ui_.message(s.text());

@@ -32,6 +32,8 @@ class SearchScreen {
   // Looks up the result of the highlighted row; `row` is 0 when there is none
   // or the look-up failed.
   bool look_up_highlighted(std::size_t& row);
+  // The check of the form's "KABUL" for `action`, opened with `before`.
+  FormCheck kabul_check(FormAction action, const FormEntries& before);
   void select_number(std::string_view number);
 
   Program& p_;
@@ -44,5 +46,18 @@ class SearchScreen {
 // entries (number and score read as digits, names cut at their fields).
 FormEntries form_entries_of(const SON& scr);
 void apply_form_entries(const FormEntries& entries, SON& scr);
+
+// Why the entries typed for `action` cannot be stored, in Turkish; empty when
+// they can. `before` are the entries the form opened with. Refused: a number
+// left blank or all zeros (EKLE, DÜZELT), a name changed to hold a character
+// the result file cannot hold, a reason longer than kReasonMostChars. The
+// form and the batch tool both take typed text through it.
+std::string refusal_of(FormAction action, const FormEntries& before, const FormEntries& after);
+
+// A score typed above the highest total the scoring can give (by EKLE, or
+// changed by DÜZELT) asks the stop prompt, since the office may mean it.
+// False when the user ended the program there: nothing is then stored.
+bool typed_score_accepted(Program& p, ui::Prompts& prompts, FormAction action, const FormEntries& before,
+                          const FormEntries& after);
 
 }  // namespace burs::lookup

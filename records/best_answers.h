@@ -4,11 +4,17 @@
 // an applicant who gives all of them scores 861, the highest total there is.
 // The demo database's first applicant and the tests use them.
 
+#include <cstdint>
 #include <span>
 
 #include "records/result_records.h"
 
 namespace burs {
+
+// The highest total the scoring can give: the sum of every criterion's
+// highest points. Kept here, below the scoring, for the forms that check a
+// score typed by hand; the scoring's tests hold it to the table.
+inline constexpr std::int32_t kHighestScoringTotal = 861;
 
 struct Answer {
   const char* field;  // applicant record field

@@ -1,6 +1,7 @@
 #include "records/cp1254.h"
 
 #include <array>
+#include <cstdio>
 
 #include "records/utf8.h"
 
@@ -179,6 +180,20 @@ void from_utf8(std::string_view in, std::string& out) {
     i += ch.length;
   }
   out.resize(n);
+}
+
+std::string first_outside_cp1254(std::string_view in) {
+  for (std::size_t i = 0; i < in.size();) {
+    const Utf8Char ch = decode_utf8(in.substr(i));
+    if (!ch.valid) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(in[i]));
+      return hex;
+    }
+    if (ch.code != '?' && unicode_to_cp1254(ch.code) == '?') return std::string(in.substr(i, ch.length));
+    i += ch.length;
+  }
+  return {};
 }
 
 std::string to_utf8(std::string_view in) {

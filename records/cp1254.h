@@ -27,4 +27,9 @@ char32_t cp1254_to_unicode(unsigned char b);
 // Windows-1254 byte of a code point, or '?' when it has none.
 char unicode_to_cp1254(char32_t c);
 
+// The first character of a UTF-8 text that Windows-1254 has no code for, as
+// UTF-8 ("Ə", "→"); a byte that is not valid UTF-8 as "\xC3". Empty when
+// every character has a code: the text is stored as it was typed.
+std::string first_outside_cp1254(std::string_view utf8);
+
 }  // namespace burs

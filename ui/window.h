@@ -58,6 +58,13 @@ class Prompts {
   // its work and returns at once; the front end then ends the program, closing
   // the open files first.
   virtual StopAnswer stop(std::string_view text) = 0;
+  // A question with "Evet" and "Hayır", where "Hayır" is the default and no
+  // key press alone answers "Evet": true on "Evet". A front end that cannot
+  // ask shows the text and answers "Hayır".
+  virtual bool ask(std::string_view text) {
+    message(text);
+    return false;
+  }
 };
 
 // Opens the simple working windows that logic opens by itself (a caption,

@@ -166,6 +166,8 @@ TEST(ScoringRules, BestAnswersGive861) {
     best += m;
   }
   EXPECT_EQ(best, 861);
+  // The constant the forms check a typed score against is that highest total.
+  EXPECT_EQ(kHighestScoringTotal, best);
 }
 
 TEST(ScoringRules, CriteriaInOrderWithTheirLabels) {

@@ -318,7 +318,9 @@ TEST_F(SearchScreenWindowTest, EkleTakesOnlyDigitsInTheNumberAndScore) {
   });
   QTest::mouseClick(child<QPushButton>("ekle"), Qt::LeftButton);
   EXPECT_EQ(forms_seen, 1);
-  EXPECT_TRUE(ui.seen.empty());
+  // A score above the highest total asks; the script goes on.
+  ASSERT_EQ(ui.seen.size(), 1u);
+  EXPECT_NE(ui.seen[0].find("en yüksek toplam 861"), std::string::npos) << ui.seen[0];
   SON r;
   ASSERT_TRUE(stored(123, r));
   EXPECT_EQ(r.TOPLAM, 4567);

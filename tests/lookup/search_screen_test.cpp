@@ -25,18 +25,25 @@ class FakeView : public ResultListView {
   std::size_t selected() const override { return row; }
   void select(std::size_t r) override { row = r; }
   void show_count(std::int64_t n) override { count = n; }
-  bool run_form(FormAction action, FormEntries& entries) override {
+  // Each "KABUL" that the check refuses leaves the form open: the next
+  // script step goes on from the entries as they were left.
+  bool run_form(FormAction action, FormEntries& entries, const FormCheck& check) override {
     actions.push_back(action);
     shown.push_back(entries);
-    if (script.empty()) return false;
-    FormScript answer = script.front();
-    script.pop_front();
-    return answer(entries);
+    while (!script.empty()) {
+      FormScript answer = script.front();
+      script.pop_front();
+      if (!answer(entries)) return false;
+      if (check(entries)) return true;
+      ++refused;
+    }
+    return false;
   }
 
   std::size_t row = 0;
   int refreshes = 0;
   std::int64_t count = -1;
+  int refused = 0;  // "KABUL"s that left the form open
   std::vector<FormAction> actions;
   std::vector<FormEntries> shown;  // the entries as each form opened
   std::deque<FormScript> script;
@@ -134,6 +141,107 @@ TEST_F(SearchScreenTest, InsertionOfAStoredNumberIsRefusedAndTheListReloaded) {
   EXPECT_EQ(view.count, 3);
 }
 
+// EKLE refuses what the result file should never hold, says why, and keeps
+// the form open with the entries as typed; mended, they are stored.
+TEST_F(SearchScreenTest, InsertionRefusesAMissingNumberAndLettersTheFileCannotHold) {
+  struct Case {
+    const char* number;
+    const char* first_name;
+    const char* surname;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"", "Ali", "Kaya", "Öğrenci numarası boş ya da sıfır olamaz"},
+           Case{"00000000000", "Ali", "Kaya", "Öğrenci numarası boş ya da sıfır olamaz"},
+           Case{"15", "Əli", "Kaya", "Adı: 'Ə' karakteri sonuç dosyasında tutulamaz"},
+           Case{"15", "Ali", "日本語", "Soyadı: '日' karakteri sonuç dosyasında tutulamaz"},
+           Case{"15", "Ali → Veli", "Kaya", "Adı: '→' karakteri sonuç dosyasında tutulamaz"},
+       }) {
+    SCOPED_TRACE(c.said);
+    ui.events.clear();
+    view.refused = 0;
+    view.script.push_back(accept([&](FormEntries& e) {
+      e.number = c.number;
+      e.first_name = c.first_name;
+      e.surname = c.surname;
+    }));
+    view.script.push_back(cancel());
+    ASSERT_TRUE(screen.insert());
+    EXPECT_EQ(view.refused, 1);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.said});
+    EXPECT_EQ(stored_count(), 3);
+  }
+  ASSERT_TRUE(p.SONUC.journal("", [](const store::JournalEntry& e) { EXPECT_EQ(e.kind, "EKLE"); }));
+
+  // Mended in the open form, the entries are stored.
+  view.script.push_back(accept([](FormEntries& e) { e.first_name = "Əli"; }));
+  view.script.push_back(accept([](FormEntries& e) {
+    e.number = "15";
+    e.first_name = "Eli";
+  }));
+  ASSERT_TRUE(screen.insert());
+  SON r;
+  ASSERT_TRUE(stored(15, r));
+  EXPECT_EQ(to_utf8(r.OGRADI.value()), "Eli");
+}
+
+// A score above what the scoring can give asks the stop prompt: going on
+// stores it, ending stores nothing. A correction that leaves such a score as
+// it was asks nothing.
+TEST_F(SearchScreenTest, AScoreAboveTheHighestTotalAsksTheStopPrompt) {
+  for (const ui::StopAnswer answer : {ui::StopAnswer::End, ui::StopAnswer::GoOn}) {
+    SCOPED_TRACE(answer == ui::StopAnswer::End ? "end" : "go on");
+    ui.events.clear();
+    ui.stop_answers = {answer};
+    view.script.push_back(accept([](FormEntries& e) {
+      e.number = "15";
+      e.score = "0862";
+    }));
+    EXPECT_EQ(screen.insert(), answer == ui::StopAnswer::GoOn);
+    ASSERT_EQ(ui.stops().size(), 1u);
+    EXPECT_NE(ui.stops()[0].find("Not 862"), std::string::npos) << ui.stops()[0];
+    EXPECT_NE(ui.stops()[0].find("en yüksek toplam 861"), std::string::npos) << ui.stops()[0];
+    SON r;
+    EXPECT_EQ(stored(15, r), answer == ui::StopAnswer::GoOn);
+    p.end_requested = false;
+  }
+  ui.events.clear();
+  view.select(2);  // 15, in number order
+  view.script.push_back(accept([](FormEntries& e) { e.surname = "Kaya"; }));
+  ASSERT_TRUE(screen.correct());
+  view.script.push_back(accept([](FormEntries& e) { e.score = "0861"; }));
+  ASSERT_TRUE(screen.correct());
+  EXPECT_TRUE(ui.stops().empty());
+  view.script.push_back(accept([](FormEntries& e) { e.score = "9999"; }));
+  ASSERT_TRUE(screen.correct());
+  EXPECT_EQ(ui.stops().size(), 1u);
+  SON r;
+  ASSERT_TRUE(stored(15, r));
+  EXPECT_EQ(r.TOPLAM, 9999);
+}
+
+// The reason is kept whole up to its longest; a longer one is refused, said,
+// and the form stays open.
+TEST_F(SearchScreenTest, AReasonLongerThanTheJournalTakesIsRefused) {
+  const std::string longest(kReasonMostChars - 1, 'x');
+  for (auto handler : {&SearchScreen::correct, &SearchScreen::remove}) {
+    view.select(1);
+    ui.events.clear();
+    view.refused = 0;
+    view.script.push_back(accept([&](FormEntries& e) {
+      e.score = "0001";
+      e.reason = longest + "ğü";  // one over, in letters of two bytes
+    }));
+    view.script.push_back(accept([&](FormEntries& e) { e.reason = longest + "ğ"; }));
+    ASSERT_TRUE((screen.*handler)());
+    EXPECT_EQ(view.refused, 1);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Gerekçe en çok 200 karakter olabilir (yazılan 201 karakter)"});
+  }
+  std::vector<std::string> reasons;
+  ASSERT_TRUE(p.SONUC.journal("10", [&](const store::JournalEntry& e) { reasons.push_back(e.reason); }));
+  EXPECT_EQ(reasons, (std::vector<std::string>{"", longest + "ğ", longest + "ğ"}));
+}
+
 TEST_F(SearchScreenTest, CancelledFormsChangeNothing) {
   view.row = 2;
   for (auto handler : {&SearchScreen::insert, &SearchScreen::correct, &SearchScreen::remove}) {
@@ -192,7 +300,8 @@ TEST_F(SearchScreenTest, CorrectionKeepsAFirstNameLongerThanTheList) {
 }
 
 TEST_F(SearchScreenTest, FailedCorrectionLeavesFileAndRowAsTheyWere) {
-  view.row = 1;  // 10
+  view.row = 1;             // 10
+  ui.ask_answers = {true};  // the new number is meant
   view.script.push_back(accept([](FormEntries& e) {
     e.number = "20";  // already stored
     e.first_name = "Değişti";
@@ -208,15 +317,40 @@ TEST_F(SearchScreenTest, FailedCorrectionLeavesFileAndRowAsTheyWere) {
   EXPECT_EQ(to_utf8(p.SONUCQUE[0].OGRADI.value()), "Mehmet Ali");
 }
 
-TEST_F(SearchScreenTest, CorrectionMayChangeTheNumber) {
+// A new number is stored only after a "Evet" to the question that names
+// both numbers; "Hayır" leaves the form open with what was typed.
+TEST_F(SearchScreenTest, CorrectionChangesTheNumberOnlyWhenAskedAndMeant) {
   view.row = 1;
+  ui.ask_answers = {false, true};
   view.script.push_back(accept([](FormEntries& e) { e.number = "11"; }));
+  // Still open after "Hayır": a second "KABUL" of the same entries.
+  view.script.push_back([&](FormEntries& e) {
+    SON r;
+    EXPECT_TRUE(stored(10, r)) << "nothing stored at Hayır";
+    EXPECT_EQ(e.number, "11") << "the form keeps what was typed";
+    return true;
+  });
   ASSERT_TRUE(screen.correct());
+  EXPECT_EQ(view.refused, 1);
+  EXPECT_EQ(ui.questions(),
+            std::vector<std::string>(2,
+                                     "Öğrenci numarası değişecek: 00000000010 → 00000000011. Sonucun numarası "
+                                     "değiştirilsin mi?"));
   SON r;
   EXPECT_FALSE(stored(10, r));
   ASSERT_TRUE(stored(11, r));
   EXPECT_EQ(to_utf8(r.OGRADI.value()), "Mehmet Ali");
   EXPECT_EQ(std::string(p.SONUCQUE[0].OGRNO.view()), number_text(11));
+
+  // Without a new number no question: the same number in other digits.
+  view.script.push_back(accept([](FormEntries& e) {
+    e.number = "11";
+    e.score = "0100";
+  }));
+  ASSERT_TRUE(screen.correct());
+  EXPECT_EQ(ui.questions().size(), 2u);
+  ASSERT_TRUE(stored(11, r));
+  EXPECT_EQ(r.TOPLAM, 100);
 }
 
 TEST_F(SearchScreenTest, DeletionRemovesResultAndRowAndLowersTheCount) {

@@ -68,6 +68,14 @@ StopAnswer Recorder::stop(std::string_view text) {
   return a;
 }
 
+bool Recorder::ask(std::string_view text) {
+  events.push_back({Event::Type::Question, {}, 0, {}, std::string(text)});
+  if (ask_answers.empty()) return false;
+  const bool yes = ask_answers.front();
+  ask_answers.pop_front();
+  return yes;
+}
+
 std::unique_ptr<Window> Recorder::open_progress_window(std::string_view caption, int, int, int) {
   events.push_back({Event::Type::OpenWindow, std::string(caption), 0, {}, std::string(caption)});
   return std::make_unique<RecordingWindow>(*this, std::string(caption));
@@ -90,6 +98,12 @@ std::vector<std::string> Recorder::messages() const {
 std::vector<std::string> Recorder::stops() const {
   std::vector<std::string> out;
   for (const auto& e : of(Event::Type::Stop)) out.push_back(e.text);
+  return out;
+}
+
+std::vector<std::string> Recorder::questions() const {
+  std::vector<std::string> out;
+  for (const auto& e : of(Event::Type::Question)) out.push_back(e.text);
   return out;
 }
 

@@ -12,7 +12,7 @@
 namespace burs::ui {
 
 struct Event {
-  enum class Type { Zone, Progress, Field, Redraw, Close, Message, Stop, OpenWindow };
+  enum class Type { Zone, Progress, Field, Redraw, Close, Message, Stop, OpenWindow, Question };
   Type type;
   std::string window;  // caption of the window the event belongs to ("" for prompts)
   int zone = 0;        // zone number, or progress value
@@ -53,6 +53,8 @@ class Recorder : public Frontend {
   // Recorded as a Message; answered from silence_answers.
   bool message_offering_silence(std::string_view text) override;
   StopAnswer stop(std::string_view text) override;
+  // Recorded as a Question; answered from ask_answers.
+  bool ask(std::string_view text) override;
   std::unique_ptr<Window> open_progress_window(std::string_view caption, int progress_min, int progress_max,
                                                int zones) override;
 
@@ -61,12 +63,15 @@ class Recorder : public Frontend {
   // Answers for the next check boxes of message_offering_silence, in order;
   // not ticked when the script is empty.
   std::deque<bool> silence_answers;
+  // Answers for the next questions, in order; "Hayır" when the script is empty.
+  std::deque<bool> ask_answers;
 
   std::vector<Event> events;
   // Only the events of one type, in order.
   std::vector<Event> of(Event::Type t) const;
   std::vector<std::string> messages() const;
   std::vector<std::string> stops() const;
+  std::vector<std::string> questions() const;
   // Texts that zone z of the window took, in order.
   std::vector<std::string> zone_texts(std::string_view window, int z) const;
   std::vector<int> progress_values(std::string_view window) const;
