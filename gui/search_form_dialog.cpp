@@ -50,9 +50,9 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   setObjectName("search_form");
   const bool deletes = action == lookup::FormAction::Delete;
   // The caption names what "KABUL" does.
-  const char* what = action == lookup::FormAction::Insert    ? " — EKLE: yeni sonuç"
-                     : action == lookup::FormAction::Correct ? " — DÜZELT: sonuç değişecek"
-                                                             : " — SİL: kayıt silinecek";
+  const char* what = action == lookup::FormAction::Insert    ? ": EKLE — yeni sonuç"
+                     : action == lookup::FormAction::Correct ? ": DÜZELT — sonuç değişecek"
+                                                             : ": SİL — kayıt silinecek";
   setWindowTitle(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI") + QString::fromUtf8(what));
   setModal(true);
 

@@ -132,6 +132,30 @@ TEST(QtFrontendTest, TheStopPromptsFocusStartsDrawnOnGoingOn) {
   }
 }
 
+// The yes-no question: Enter and Escape alone answer "Hayır", where the
+// focus starts; only a move to "Evet" says yes.
+TEST(QtFrontendTest, TheQuestionAnswersYesOnlyOnEvet) {
+  struct Case {
+    std::vector<Qt::Key> keys;
+    bool yes;
+  };
+  for (const Case& c : {Case{{Qt::Key_Return}, false}, Case{{Qt::Key_Space}, false}, Case{{Qt::Key_Escape}, false},
+                        Case{{Qt::Key_Tab, Qt::Key_Space}, true}}) {
+    SCOPED_TRACE(c.keys.size());
+    QtFrontend fe;
+    QString first_focus;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      first_focus = box->focusWidget()->objectName();
+      for (Qt::Key key : c.keys) QTest::keyClick(box->focusWidget(), key);
+      if (box->isVisible()) box->done(0);
+    });
+    EXPECT_EQ(fe.ask("Numara değişecek. Değiştirilsin mi?"), c.yes);
+    EXPECT_EQ(first_focus, "no");
+  }
+}
+
 // The warning that may come many times: one button and the check box that
 // silences the rest; the answer is whether it was ticked.
 TEST(QtFrontendTest, MessageOfferingSilenceAnswersTheCheckBox) {

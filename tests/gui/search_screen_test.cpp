@@ -91,6 +91,22 @@ class SearchScreenWindowTest : public burs::test::ResultFileTest {
     ASSERT_NE(edit, nullptr) << name;
     edit->setText(text);
   }
+  // Types `text` into the focused widget as key presses: a letter beyond
+  // ASCII as a key event that carries it, as a keyboard layout sends it.
+  static void type(const QString& text) {
+    for (const QChar ch : text) {
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_NE(w, nullptr);
+      if (ch.unicode() < 0x80) {
+        QTest::keyClick(w, static_cast<char>(ch.unicode()));
+        continue;
+      }
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+      QApplication::sendEvent(w, &release);
+    }
+  }
   static void press(QWidget* form, const char* button) {
     auto* b = form->findChild<QPushButton*>(button);
     ASSERT_NE(b, nullptr) << button;
@@ -281,6 +297,130 @@ TEST_F(SearchScreenWindowTest, DeleteKeyThenIptalChangesNothing) {
   EXPECT_EQ(column(0), "00000000010 00000000030 00000000040");
   EXPECT_EQ(child<QLabel>("count")->text(), "3");
   EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
+// SİL by the keyboard alone: the form says that it deletes and starts in
+// "Gerekçe"; typing the reason, Space and Enter included, deletes nothing.
+// Only "KABUL" itself does: Tab to it and Space or Enter, or Alt+K.
+TEST_F(SearchScreenWindowTest, SilDeletesOnlyOnKabulItselfWhateverIsTypedInTheReason) {
+  struct Case {
+    const char* name;
+    std::vector<QKeyCombination> keys;  // after the reason and an Enter in it
+    bool deletes;
+  };
+  for (const Case& c : {
+           Case{"Escape", {Qt::Key_Escape}, false},
+           Case{"Tab Space", {Qt::Key_Tab, Qt::Key_Space}, true},
+           Case{"Tab Enter", {Qt::Key_Tab, Qt::Key_Return}, true},
+           Case{"Alt+K", {Qt::ALT | Qt::Key_K}, true},
+           Case{"Tab Tab Enter (İPTAL)", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    list->setCurrentIndex(list->model()->index(0, 0));  // the four results run out with the cases
+    const int before = stored_count();
+    QString caption, first_focus, warning;
+    bool open_after_typing = false;
+    int count_after_typing = -1;
+    when_form_opens([&](QWidget* form) {
+      caption = form->windowTitle();
+      first_focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+      if (auto* w = form->findChild<QLabel*>("delete_warning")) warning = w->text();
+      type(QString::fromUtf8("Mükerrer başvuru"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+      open_after_typing = QApplication::activeModalWidget() == form;
+      count_after_typing = stored_count();
+      for (QKeyCombination k : c.keys) QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+      // Alt+K clicks the button as a user sees it pressed: a moment later.
+      if (!QTest::qWaitFor([form] { return QApplication::activeModalWidget() != form; }, 300))
+        static_cast<QDialog*>(form)->reject();
+    });
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(caption.contains(QString::fromUtf8("SİL — kayıt silinecek"))) << caption.toStdString();
+    EXPECT_TRUE(caption.startsWith(QString::fromUtf8("ÖĞRENCİ SONUC LİSTESİ EKRANI")));
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(first_focus, "reason");
+    EXPECT_TRUE(open_after_typing);
+    EXPECT_EQ(count_after_typing, before);
+    EXPECT_EQ(stored_count(), c.deletes ? before - 1 : before);
+    if (c.deletes) {
+      std::vector<std::string> reasons;
+      ASSERT_TRUE(p.SONUC.journal("", [&](const store::JournalEntry& e) {
+        if (e.kind == "SİL") reasons.push_back(e.reason);
+      }));
+      ASSERT_FALSE(reasons.empty());
+      EXPECT_EQ(reasons.back(), "Mükerrer başvuru");
+    }
+  }
+}
+
+// DÜZELT by the keyboard alone starts in the score, its digits selected:
+// what is typed first is the new score, never a new number. A new number
+// typed deliberately still asks, naming both, and "Hayır" keeps the form.
+TEST_F(SearchScreenWindowTest, DuzeltStartsInTheScoreAndANewNumberIsAsked) {
+  list->setCurrentIndex(list->model()->index(2, 0));  // 30, 0007
+  QString first_focus;
+  when_form_opens([&](QWidget* form) {
+    first_focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    type("121");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (QApplication::activeModalWidget() == form) static_cast<QDialog*>(form)->reject();
+  });
+  QTest::mouseClick(child<QPushButton>("duzelt"), Qt::LeftButton);
+  EXPECT_EQ(first_focus, "score");
+  SON r;
+  ASSERT_TRUE(stored(30, r));
+  EXPECT_EQ(r.TOPLAM, 121);
+  EXPECT_TRUE(ui.seen.empty()) << "no question without a new number";
+
+  // Back to the number, a new one typed: "Hayır" (the script's default)
+  // keeps the form open and the result where it was; "Evet" moves it.
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    ui.seen.clear();
+    ui.scripted_answers = {yes};
+    list->setCurrentIndex(list->model()->index(2, 0));
+    bool open_after = false;
+    when_form_opens([&](QWidget* form) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      type("31");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      open_after = QApplication::activeModalWidget() == form;
+      if (open_after) static_cast<QDialog*>(form)->reject();
+    });
+    QTest::mouseClick(child<QPushButton>("duzelt"), Qt::LeftButton);
+    EXPECT_EQ(open_after, !yes);
+    ASSERT_EQ(ui.seen.size(), 1u);
+    EXPECT_EQ(ui.seen[0], "Öğrenci numarası değişecek: 00000000030 → 00000000031. Sonucun numarası değiştirilsin mi?");
+    EXPECT_EQ(stored(30, r), !yes);
+    EXPECT_EQ(stored(31, r), yes);
+  }
+}
+
+// EKLE says what it refuses and stays open for the user to mend it: an empty
+// number, a letter the result file cannot hold.
+TEST_F(SearchScreenWindowTest, EkleRefusesAnEmptyNumberAndForeignLettersAndStaysOpen) {
+  std::vector<bool> open_after;
+  when_form_opens([&](QWidget* form) {
+    set_entry(form, "first_name", QString::fromUtf8("Ali"));
+    press(form, "kabul");  // number 00000000000
+    open_after.push_back(QApplication::activeModalWidget() == form);
+    set_entry(form, "number", "55");
+    set_entry(form, "surname", QString::fromUtf8("Əliyev"));
+    press(form, "kabul");
+    open_after.push_back(QApplication::activeModalWidget() == form);
+    set_entry(form, "surname", QString::fromUtf8("Aliyev"));
+    press(form, "kabul");
+    open_after.push_back(QApplication::activeModalWidget() == form);
+  });
+  QTest::keyClick(list, Qt::Key_Insert);
+  EXPECT_EQ(open_after, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(ui.seen, (std::vector<std::string>{"Öğrenci numarası boş ya da sıfır olamaz",
+                                               "Soyadı: 'Ə' karakteri sonuç dosyasında tutulamaz"}));
+  SON r;
+  EXPECT_FALSE(stored(0, r));
+  ASSERT_TRUE(stored(55, r));
+  EXPECT_EQ(to_utf8(r.OGRSOY.value()), "Aliyev");
 }
 
 TEST_F(SearchScreenWindowTest, InsertingAStoredNumberIsRefusedAndTheListReloaded) {

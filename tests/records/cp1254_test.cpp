@@ -22,8 +22,8 @@ TEST(Cp1254, FirstCharacterTheCodePageCannotHold) {
       {"Ali Əliyev", "Ə"},
       {"日本語", "日"},
       {"a → b", "→"},
-      {"Ð", "Ð"},  // 0xD0 holds Ğ
-      {"ý", "ý"},  // 0xFD holds ı
+      {"Ð", "Ð"},                        // 0xD0 holds Ğ
+      {"ý", "ý"},                        // 0xFD holds ı
       {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // U+FFFD: what an undefined byte reads as
       {"Ali \xC3(", "\\xC3"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
