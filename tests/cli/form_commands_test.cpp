@@ -32,7 +32,8 @@ class FormCommandsTest : public burs::test::ResultFileTest {
     EXPECT_TRUE(p.SONUC.open());
     std::string s = std::to_string(stored_count());
     SON r;
-    if (stored(10, r)) s += " " + to_utf8(r.OGRADI.value()) + " " + to_utf8(r.OGRSOY.value()) + " " + std::to_string(r.TOPLAM);
+    if (stored(10, r))
+      s += " " + to_utf8(r.OGRADI.value()) + " " + to_utf8(r.OGRSOY.value()) + " " + std::to_string(r.TOPLAM);
     p.SONUC.close();
     return s;
   }

@@ -397,6 +397,21 @@ TEST_F(SearchScreenWindowTest, DuzeltStartsInTheScoreAndANewNumberIsAsked) {
   }
 }
 
+// Enter on a focused "İPTAL" cancels, though "KABUL" is the form's default.
+TEST_F(SearchScreenWindowTest, EnterOnIptalCancelsTheCorrection) {
+  list->setCurrentIndex(list->model()->index(2, 0));  // 30, 0007
+  when_form_opens([&](QWidget* form) {
+    type("5");
+    form->findChild<QPushButton*>("iptal")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (QApplication::activeModalWidget() == form) static_cast<QDialog*>(form)->reject();
+  });
+  QTest::mouseClick(child<QPushButton>("duzelt"), Qt::LeftButton);
+  SON r;
+  ASSERT_TRUE(stored(30, r));
+  EXPECT_EQ(r.TOPLAM, 7);
+}
+
 // EKLE says what it refuses and stays open for the user to mend it: an empty
 // number, a letter the result file cannot hold.
 TEST_F(SearchScreenWindowTest, EkleRefusesAnEmptyNumberAndForeignLettersAndStaysOpen) {
