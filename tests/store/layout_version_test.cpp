@@ -277,7 +277,7 @@ TEST_F(TempDirTest, AVersion2FileIsListedOneRunPerExactUnitTextAndUpgradedByAWri
     ASSERT_TRUE(writer.journal("", [&](const JournalEntry& e) { entries.push_back(e); }));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().kind, kEntryUpgrade);
-    EXPECT_EQ(entries.back().content, "Kayıt düzeni sürüm 2 → sürüm 3");
+    EXPECT_EQ(entries.back().content, "Kayıt düzeni sürüm 2 → sürüm " + std::to_string(kLayoutVersion));
     EXPECT_TRUE(writer.chain_at_open().sound());
     ChainState chain;
     ASSERT_TRUE(writer.check_journal(chain));
