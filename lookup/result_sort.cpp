@@ -22,7 +22,9 @@ bool result_entry_less(SortColumn column, const SONUCQUE_ENTRY& a, const SONUCQU
       c = -compare_fixed(a.TOPLAM.view(), b.TOPLAM.view());
       break;
     case SortColumn::Unit:
-      c = collate(a.RPTKOD.view(), b.RPTKOD.view());
+      // The whole unit text, case included, before the number: the results
+      // of one exact text stay together, as in the listings by unit.
+      c = collate_exact(a.RPTKOD.view(), b.RPTKOD.view());
       break;
   }
   if (c == 0) c = compare_fixed(a.OGRNO.view(), b.OGRNO.view());

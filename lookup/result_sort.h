@@ -14,8 +14,10 @@ enum class SortColumn { Number = 1, FirstName = 2, Surname = 3, Score = 4, Unit 
 
 // Number: ascending number. First name: first name, surname, number.
 // Surname: surname, first name, number. Score: best first, then number.
-// Unit: unit text, then number. Names and unit texts in Turkish alphabetical
-// order; numbers and scores as the list holds them (digits with leading zeros).
+// Unit: unit text (case included, so that one exact text stays together),
+// then number. Names and unit texts in Turkish alphabetical order, names
+// without case; numbers and scores as the list holds them (digits with
+// leading zeros).
 bool result_entry_less(SortColumn column, const SONUCQUE_ENTRY& a, const SONUCQUE_ENTRY& b);
 void sort_result_queue(SonucQueue& queue, SortColumn column);
 

@@ -41,9 +41,13 @@ struct Field {
 
 // How a key component compares.
 enum class Order {
-  Collated,  // text by the Turkish collation
+  Collated,  // text by the Turkish collation; case settles only a tie of the whole key
   Bytes,     // text byte for byte (trailing spaces never count)
   Number,    // whole number
+  // Text by the Turkish collation whose case (its own bytes) is settled
+  // before the next part: a part that a listing groups by, so that one
+  // exact text never interleaves with another.
+  Grouped,
 };
 
 struct KeyPart {
@@ -115,8 +119,8 @@ class CopyMap {
 // A field list calls X(NAME, KIND, WIDTH) once per field, or
 // X(NAME, KIND, WIDTH, "TITLE") for a field with a column title; a title left
 // out is empty. A key list calls K(NAME, Unique or Duplicates, parts...) once
-// per key, each part P(FIELD, Collated or Bytes or Number, Ascending or
-// Descending). A record without keys leaves the key list out.
+// per key, each part P(FIELD, Collated or Grouped or Bytes or Number,
+// Ascending or Descending). A record without keys leaves the key list out.
 #define BURS_MEMBER_TYPE_Text(w) ::burs::Text<w>
 #define BURS_MEMBER_TYPE_CStr(w) ::burs::CStr<w>
 #define BURS_MEMBER_TYPE_Pic(w) ::burs::Pic<w>

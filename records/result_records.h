@@ -305,11 +305,13 @@
   X(TOPLAM, I32, 0)
 
 // Keys of the result file: by student number; by total, highest first; by
-// unit, department, total (highest first) and student number.
-#define BURS_SON_KEYS(K, P)                                                                                        \
-  K(NOKEY, Unique, P(OGRNO, Bytes, Ascending))                                                                     \
-  K(NOTKEY, Duplicates, P(TOPLAM, Number, Descending))                                                             \
-  K(KODKEY, Unique, P(BIRADI, Collated, Ascending), P(BOLADI, Collated, Ascending), P(TOPLAM, Number, Descending), \
+// unit, department, total (highest first) and student number. The listings
+// by unit give one block per exact unit text, so unit and department are
+// each compared whole, case included, before the next part.
+#define BURS_SON_KEYS(K, P)                                                                                      \
+  K(NOKEY, Unique, P(OGRNO, Bytes, Ascending))                                                                   \
+  K(NOTKEY, Duplicates, P(TOPLAM, Number, Descending))                                                           \
+  K(KODKEY, Unique, P(BIRADI, Grouped, Ascending), P(BOLADI, Grouped, Ascending), P(TOPLAM, Number, Descending), \
     P(OGRNO, Bytes, Ascending))
 
 namespace burs {

@@ -317,6 +317,9 @@ Status IndexedFile::set(int key, const void* rec) {
   impl_->pos_first = true;
   impl_->pos_start = key == kRecordOrder ? std::string()
                                          : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, impl_->key_form);
+  impl_->pos_start_now = key == kRecordOrder || in_current_order(key)
+                             ? std::string()
+                             : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, current_key_form());
   return Status::ok();
 }
 

@@ -74,15 +74,16 @@ void set_after_check_hook(std::function<void(const std::string&)> hook);
 
 // The layout version of the result and ranking files, kept in the file's
 // header (SQLite's user_version) beside the signature of its fields and keys
-// in burs_meta. Version 0 wrote its keys in the earlier form (key_codec.h);
-// version 1 in the current one. A file of an earlier version is read as it
-// is (or, where its layout cannot be read so, a reader says that a writer
+// in burs_meta. Version 0 wrote its keys with the case of each collated
+// text right after it, versions 1 and 2 with every case after all parts,
+// version 3 in the current form (key_codec.h). A file of an earlier
+// version is read as it is (or, where its layout cannot be read so, a reader says that a writer
 // must open it once), and the first writer that opens it brings it up to
 // date in one transaction; a file of a later version is refused with a
 // message that names both versions. Version 2 added the result file's
 // journal (journal.h), which starts with the upgrade's entry. Tests set an earlier version (or the
 // key form of one) to make a file as an earlier program did, or a later one.
-inline constexpr int kLayoutVersion = 2;
+inline constexpr int kLayoutVersion = 3;
 int current_layout_version();
 void set_layout_version_for_tests(int version);
 enum class KeyForm;
@@ -157,6 +158,10 @@ class IndexedFile {
   // one by one when most of the file is read: the records are gathered in
   // the file's own order and put in key order in memory.
   Status next_all(void* rec, const FieldSet& only, const std::function<bool()>& each);
+  // Whether the file's keys on `key` put the records in today's order. A
+  // file of an earlier version may hold keys of an earlier form: next()
+  // reads it in that form's order, next_all() in today's.
+  bool in_current_order(int key) const;
   // Rewrites or deletes the record last fetched by get or next.
   Status put(const void* rec);
   Status remove();

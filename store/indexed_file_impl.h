@@ -111,6 +111,11 @@ struct IndexedFile::Impl {
   std::string pos_start;
   std::string last_key;
   long long last_seq = 0;
+  // The start key and the key of the record last read in today's form, for
+  // a pass that puts a file of an earlier key form in today's order
+  // (next_all).
+  std::string pos_start_now;
+  std::string last_key_now;
   long long fetched_seq = 0;  // record last fetched by get or next, for put/remove
   // The walk that next() steps on from the record last read, and the fields
   // it reads; none once the file has been used otherwise (next() then

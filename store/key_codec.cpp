@@ -28,6 +28,14 @@ void append_number(std::string& out, std::int64_t v) {
   for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((u >> shift) & 0xFF);
 }
 
+// Whether a collated text's own bytes follow its weights at once in `form`
+// (or come after every component).
+bool case_in_text(KeyForm form, Order order) {
+  return form == KeyForm::CaseInEachText || (form == KeyForm::ByPart && order == Order::Grouped);
+}
+
+bool collated(Order order) { return order == Order::Collated || order == Order::Grouped; }
+
 }  // namespace
 
 std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, KeyForm form) {
@@ -38,7 +46,7 @@ std::string encode_key(const std::vector<ResolvedKeyPart>& parts, const void* re
 
 void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std::string& key, KeyForm form) {
   key.clear();
-  bool collated = false;
+  bool case_last = false;
   for (const ResolvedKeyPart& p : parts) {
     const std::size_t start = key.size();
     if (p.order == Order::Number) {
@@ -51,15 +59,15 @@ void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std:
         v = field_int(rec, *p.field);
       }
       append_number(key, v);
-    } else if (p.order == Order::Collated) {
+    } else if (collated(p.order)) {
       std::string k;
-      if (form == KeyForm::CaseInEachText) {
+      if (case_in_text(form, p.order)) {
         append_collation_key_with_ties(k, field_text(rec, *p.field));
       } else {
         append_collation_key(k, field_text(rec, *p.field));
+        case_last = true;
       }
       append_bytes(key, k);
-      collated = true;
     } else {
       append_bytes(key, field_text(rec, *p.field));
     }
@@ -67,11 +75,19 @@ void encode_key(const std::vector<ResolvedKeyPart>& parts, const void* rec, std:
       for (std::size_t i = start; i < key.size(); ++i) key[i] = static_cast<char>(~static_cast<unsigned char>(key[i]));
     }
   }
-  if (!collated || form == KeyForm::CaseInEachText) return;
-  // The full tie: the collated texts as they are, in the key's order.
+  if (!case_last) return;
+  // The full tie: the collated texts whose case waits for it, as they are,
+  // in the key's order.
   for (const ResolvedKeyPart& p : parts) {
-    if (p.order == Order::Collated) append_bytes(key, rtrim(field_text(rec, *p.field)));
+    if (collated(p.order) && !case_in_text(form, p.order)) append_bytes(key, rtrim(field_text(rec, *p.field)));
   }
+}
+
+bool same_order(const std::vector<ResolvedKeyPart>& parts, KeyForm a, KeyForm b) {
+  for (const ResolvedKeyPart& p : parts) {
+    if (collated(p.order) && case_in_text(a, p.order) != case_in_text(b, p.order)) return false;
+  }
+  return true;
 }
 
 }  // namespace burs::store

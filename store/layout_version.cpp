@@ -36,8 +36,12 @@ std::string layout_signature(const FileKind& kind) {
   return s;
 }
 
-// The current form of keys came with version 1.
-KeyForm key_form_of(int version) { return version < 1 ? KeyForm::CaseInEachText : KeyForm::CaseLast; }
+// Version 1 left the case of every collated text to the full tie; version 3
+// settles a grouped text's case at once again.
+KeyForm key_form_of(int version) {
+  if (version < 1) return KeyForm::CaseInEachText;
+  return version < 3 ? KeyForm::CaseLast : KeyForm::ByPart;
+}
 
 }  // namespace file_internals
 
@@ -45,12 +49,13 @@ int current_layout_version() { return layout_version_in_use(); }
 void set_layout_version_for_tests(int version) { layout_version_in_use() = version; }
 KeyForm current_key_form() { return key_form_of(current_layout_version()); }
 void set_key_form_for_tests(KeyForm form) {
-  layout_version_in_use() = form == KeyForm::CaseInEachText ? 0 : kLayoutVersion;
+  layout_version_in_use() = form == KeyForm::CaseInEachText ? 0 : form == KeyForm::CaseLast ? 2 : kLayoutVersion;
 }
 
 // Brings a file of an earlier version up to date in one transaction: each
-// version's step in turn, then the new version number. A failure leaves
-// the file as it was.
+// version's step in turn, the keys written anew once when their form has
+// changed, then the new version number. A failure leaves the file as it
+// was.
 Status IndexedFile::Impl::upgrade() {
   const int to = current_layout_version();
   if (version >= to) return Status::ok();
@@ -64,6 +69,9 @@ Status IndexedFile::Impl::upgrade() {
   const int from = version;
   for (int v = version + 1; v <= to; ++v) {
     if (auto s = step_to(v); !s) return failed(s);
+  }
+  if (key_form_of(from) != key_form_of(to)) {
+    if (auto s = rewrite_keys(key_form_of(to)); !s) return failed(s);
   }
   if (kind.journaled && to >= 2) {
     JournalEntry e = entry_now();
@@ -79,11 +87,10 @@ Status IndexedFile::Impl::upgrade() {
   return Status::ok();
 }
 
-// What version `v` changed, made in a file of version v - 1.
+// What version `v` changed besides the form of the keys (versions 1 and 3
+// changed only that), made in a file of version v - 1.
 Status IndexedFile::Impl::step_to(int v) {
   switch (v) {
-    case 1:
-      return rewrite_keys(key_form_of(1));
     case 2:
       return kind.journaled ? journal_table() : Status::ok();
     default:

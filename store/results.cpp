@@ -1,5 +1,8 @@
 #include "store/results.h"
 
+#include <string_view>
+#include <vector>
+
 #include "records/cp1254.h"
 #include "records/fields.h"
 #include "records/layout.h"
@@ -101,6 +104,16 @@ Status Results::pass(int key, const SON& from, const FieldSet* only, const Each&
   SON rec = from;
   Status s = file_.set(key, rec);
   if (!s) return s;
+  // A file of an earlier version whose keys give another order than
+  // today's is put in today's order in memory, whatever the pass asked for.
+  if (!file_.in_current_order(key)) {
+    static const FieldSet every_field = [] {
+      std::vector<std::string_view> names;
+      for (const Field& f : SON::layout().fields) names.emplace_back(f.name);
+      return FieldSet(SON::layout(), names);
+    }();
+    return file_.next_all(rec, only ? *only : every_field, [&] { return each(rec); });
+  }
   if (only && reading == Reading::Gathered) return file_.next_all(rec, *only, [&] { return each(rec); });
   while ((s = only ? file_.next(rec, *only) : file_.next(rec))) {
     if (!each(rec)) return Status::ok();

@@ -72,7 +72,9 @@ class Results {
   // returns false to stop there. The fields of `only` are read; the others
   // hold what they held in `from`. `each` must not change the results.
   // Ends in NoRecord after the last result, Ok when `each` stopped, or the
-  // failure that ended the pass (every result before it handed on).
+  // failure that ended the pass (every result before it handed on). A file
+  // whose keys an earlier version wrote in another order is read in
+  // today's order all the same (gathered, IndexedFile::in_current_order).
   Status for_each(int key, const SON& from, const FieldSet& only, const Each& each,
                   Reading reading = Reading::OneByOne);
   // The same, reading every field.

@@ -1,8 +1,8 @@
 // The keys' byte strings: for two records made from the input, the byte order
 // of each encoded key is the key's own order, component by component (texts
 // by the Turkish collation or by their bytes, numbers by value, descending
-// components reversed), and texts equal but for case settled last, by their
-// bytes.
+// components reversed); a grouped text equal but for case is settled by its
+// bytes before the next component, the other collated texts last.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,14 +58,16 @@ int key_order(const std::vector<store::ResolvedKeyPart>& parts, const void* a, c
       c = sign(field_int(a, f) - field_int(b, f));
     } else if (part.order == Order::Collated) {
       c = collate(field_text(a, f), field_text(b, f));
+    } else if (part.order == Order::Grouped) {
+      c = collate_exact(field_text(a, f), field_text(b, f));
     } else {
       c = sign(field_text(a, f).compare(field_text(b, f)));
     }
     if (part.descending) c = -c;
     if (c != 0) return c;
   }
-  // Texts equal but for case: the full tie is settled by the collated texts'
-  // own bytes, in the key's order.
+  // Texts equal but for case: the full tie is settled by the other collated
+  // texts' own bytes, in the key's order.
   for (const store::ResolvedKeyPart& part : parts) {
     if (part.order != Order::Collated) continue;
     const int c = sign(collate_ties(rtrim(field_text(a, *part.field)), rtrim(field_text(b, *part.field))));

@@ -145,6 +145,28 @@ TEST_F(DepartmentListingTest, UnitTextsInTurkishOrder) {
                                       unit81("IĞDIR X"), unit81("İLAHİYAT X"), unit81("ZİRAAT X")}));
 }
 
+// 120 results of five unit texts that differ only in case, stored
+// interleaved, several of one total in each text: one block per exact
+// text, in the unit key's order, 4 page breaks, each block by total, then
+// number.
+TEST_F(DepartmentListingTest, UnitTextsThatDifferOnlyInCaseGiveOneBlockEach) {
+  for (int i = 0; i < 120; ++i) {
+    const auto& [unit, department] = kCaseVariants[static_cast<std::size_t>(i * 3 % 5)];
+    add(number(1234, 200 - i), "Ad", "Soyad", 900 - i / 10, unit, department);
+  }
+  open();
+  const auto& log = build();
+  EXPECT_EQ(layout_of(log).breaks, "28 55 82 109");
+  const std::vector<Block> blocks = blocks_of(data_rows(log, 4, 5));
+  ASSERT_EQ(blocks.size(), kCaseVariants.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    SCOPED_TRACE(blocks[b].unit);
+    EXPECT_EQ(blocks[b].unit, std::string(kCaseVariants[b].first) + " " + kCaseVariants[b].second);
+    EXPECT_EQ(blocks[b].rows.size(), 24u);
+    EXPECT_TRUE(by_total_then_number(blocks[b].rows));
+  }
+}
+
 // Four results of one unit whose codes are, best first, A, A, B, A: numbered
 // 1, 2, 1, 1, in one block.
 TEST_F(DepartmentListingTest, ACodeChangeRestartsTheCount) {

@@ -125,6 +125,28 @@ TEST_F(PartTimeListingTest, PagesBlocksAndNumbering) {
 
 // Only results with a weekday answer that is not a space are taken; the
 // others move neither GLO:I nor the bar.
+// 120 part-time results of five unit texts that differ only in case,
+// stored interleaved, several of one total in each text: one block per
+// exact text, in the unit key's order, 4 page breaks, each block by total,
+// then number.
+TEST_F(PartTimeListingTest, UnitTextsThatDifferOnlyInCaseGiveOneBlockEach) {
+  for (int i = 0; i < 120; ++i) {
+    const auto& [unit, department] = kCaseVariants[static_cast<std::size_t>(i * 3 % 5)];
+    add_part_time(200 - i, "Ad", "Soyad", 900 - i / 10, unit, department);
+  }
+  open();
+  const auto& log = build();
+  EXPECT_EQ(layout_of(log).breaks, "28 55 82 109");
+  const std::vector<Block> blocks = blocks_of(data_rows(log, 5, 4));
+  ASSERT_EQ(blocks.size(), kCaseVariants.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    SCOPED_TRACE(blocks[b].unit);
+    EXPECT_EQ(blocks[b].unit, std::string(kCaseVariants[b].first) + " " + kCaseVariants[b].second);
+    EXPECT_EQ(blocks[b].rows.size(), 24u);
+    EXPECT_TRUE(by_total_then_number(blocks[b].rows));
+  }
+}
+
 TEST_F(PartTimeListingTest, OnlyPartTimeResultsAreTaken) {
   add(1, "Hiç", "Yok", 500);  // all five answers blank
   add_part_time(2, "Cuma", "Var", 400, "FEN", "FİZİK", "    1");

@@ -4,6 +4,7 @@
 // and the page layout of a recorded build (which rows hold data, where the
 // page breaks and the headings fall, what column 1 counts).
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -147,6 +148,72 @@ inline std::ostream& operator<<(std::ostream& os, const Layout& l) {
 }
 inline bool operator==(const Layout& a, const Layout& b) {
   return a.data == b.data && a.breaks == b.breaks && a.headings == b.headings && a.numbers == b.numbers;
+}
+
+// A data row of a recorded build: its student number, total and unit text
+// (trailing blanks cut), from the columns given.
+struct DataRow {
+  std::string number;
+  std::string total;
+  std::string unit;
+};
+
+inline std::vector<DataRow> data_rows(const std::vector<Assignment>& log, std::int64_t total_column,
+                                      std::int64_t unit_column) {
+  std::vector<DataRow> rows;
+  std::int64_t row = -1;
+  for (const Assignment& a : log) {
+    long long r = 0, c = 0;
+    char tail[32] = {};
+    if (std::sscanf(a.path.c_str(), "Application.Worksheets(1).Cells(%lld,%lld).%31s", &r, &c, tail) != 3 ||
+        std::string_view(tail) != "Value")
+      continue;
+    if (c == 2 && a.value.size() == 11 && a.value.find_first_not_of("0123456789") == std::string::npos) {
+      rows.push_back({a.value, "", ""});
+      row = r;
+    } else if (r == row && c == total_column) {
+      rows.back().total = a.value;
+    } else if (r == row && c == unit_column) {
+      rows.back().unit = a.value.substr(0, a.value.find_last_not_of(' ') + 1);
+    }
+  }
+  return rows;
+}
+
+// Five unit texts (unit, department) that differ only in case, in the order
+// of the unit key: case settles the unit before the department, and both
+// before the total.
+inline constexpr std::array<std::pair<const char*, const char*>, 5> kCaseVariants = {{
+    {"FEN FAKÜLTESİ", "MATEMATİK"},
+    {"FEN FAKÜLTESİ", "matematik"},
+    {"Fen Fakültesi", "MATEMATİK"},
+    {"Fen Fakültesi", "Matematik"},
+    {"fen fakültesi", "matematik"},
+}};
+
+// The runs of one unit text, in their order.
+struct Block {
+  std::string unit;
+  std::vector<DataRow> rows;
+};
+inline std::vector<Block> blocks_of(const std::vector<DataRow>& rows) {
+  std::vector<Block> out;
+  for (const DataRow& r : rows) {
+    if (out.empty() || out.back().unit != r.unit) out.push_back({r.unit, {}});
+    out.back().rows.push_back(r);
+  }
+  return out;
+}
+
+// Whether rows go by total, highest first, then by number (both texts of
+// fixed width, whose text order is their numeric order).
+inline bool by_total_then_number(const std::vector<DataRow>& rows) {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const DataRow& a = rows[i - 1];
+    const DataRow& b = rows[i];
+    if (a.total < b.total || (a.total == b.total && a.number >= b.number)) return false;
+  }
+  return true;
 }
 
 }  // namespace burs::listings::sheet_log

@@ -57,6 +57,20 @@ TEST(ResultSort, EachColumnHasItsKeys) {
   }
 }
 
+// Unit texts that differ only in case: each exact text stays together
+// (by its bytes: "FEN" before "Fen" before "fen"), then by number.
+TEST(ResultSort, TheUnitColumnKeepsEachExactUnitTextTogether) {
+  SonucQueue q;
+  q.append(entry(5, "A", "B", 1, "Fen Fizik"));
+  q.append(entry(1, "A", "B", 1, "FEN FİZİK"));
+  q.append(entry(4, "A", "B", 1, "fen fizik"));
+  q.append(entry(2, "A", "B", 1, "Fen Fizik"));
+  q.append(entry(3, "A", "B", 1, "FEN FİZİK"));
+  q.append(entry(6, "A", "B", 1, "FEN KİMYA"));
+  sort_result_queue(q, SortColumn::Unit);
+  EXPECT_EQ(numbers(q), "1 3 2 5 4 6 ");
+}
+
 TEST(ResultSort, BatchNames) {
   EXPECT_EQ(sort_column_named("number"), SortColumn::Number);
   EXPECT_EQ(sort_column_named("name"), SortColumn::FirstName);

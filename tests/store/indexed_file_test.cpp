@@ -14,6 +14,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/key_codec.h"
+#include "store/results.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -105,11 +106,79 @@ TEST_F(ResultStoreTest, KeyOrders) {
   EXPECT_EQ(walk(KODKEY, at2000), (std::vector<long long>{6, 5, 4, 2, 3, 1}));
 }
 
-// KODKEY compares unit and department without case before the total:
-// "FEN"/"fen" are one unit, ordered by department and total; case settles
-// only a full tie. A file whose keys an earlier version wrote (case inside
-// each text) reads in its own order, and a writer's open rebuilds its keys.
-TEST_F(TempDirTest, TheUnitKeyLeavesCaseToAFullTieAndEarlierFilesAreRebuilt) {
+// KODKEY in today's form, pair by pair: the first key comes before the
+// second. Unit and department are each settled whole, case included (by
+// their bytes), before the next part, so that the results of one exact unit
+// text stay together; between different texts the order stays Turkish and
+// without case first.
+TEST(KeyCodec, TheUnitKeySettlesUnitAndDepartmentWholeBeforeTheTotal) {
+  struct Side {
+    const char* unit;
+    const char* department;
+    int total;
+    long long number;
+  };
+  struct Case {
+    const char* what;
+    Side first, second;
+  } cases[] = {
+      {"one exact text: the best total first",
+       {"FEN FAKÜLTESİ", "MATEMATİK", 100, 2},
+       {"FEN FAKÜLTESİ", "MATEMATİK", 90, 1}},
+      {"one exact text and total: by number", {"FEN", "MATEMATİK", 90, 1}, {"FEN", "MATEMATİK", 90, 2}},
+      {"the unit's case before the total",
+       {"FEN FAKÜLTESİ", "MATEMATİK", 10, 1},
+       {"Fen Fakültesi", "MATEMATİK", 999, 2}},
+      {"the department's case before the total",
+       {"FEN FAKÜLTESİ", "MATEMATİK", 10, 1},
+       {"FEN FAKÜLTESİ", "matematik", 999, 2}},
+      {"the unit's case before the department",
+       {"FEN FAKÜLTESİ", "ZOOLOJİ", 10, 1},
+       {"Fen Fakültesi", "ALMANCA", 999, 2}},
+      {"İ/i are a pair of cases, settled before the total",
+       {"FEN FAKÜLTESi", "X", 10, 1},
+       {"FEN FAKÜLTESİ", "X", 999, 2}},
+      {"I/ı are another letter, before İ/i", {"FEN FAKÜLTESı", "Y", 10, 1}, {"FEN FAKÜLTESİ", "X", 999, 2}},
+      {"different units by the Turkish order, without case: f before G", {"fen", "X", 10, 1}, {"GIDA", "X", 999, 2}},
+      {"ç between c and d, whatever the case", {"ÇEVRE", "X", 10, 1}, {"dil", "X", 999, 2}},
+      {"a unit before its longer texts", {"FEN", "ZOOLOJİ", 10, 1}, {"FEN FAKÜLTESİ", "ALMANCA", 999, 2}},
+      {"different departments of one unit by the Turkish order", {"FEN", "kimya", 10, 1}, {"FEN", "LİSANS", 999, 2}},
+      {"a blank unit first", {"", "", 0, 9}, {" ", "A", 999, 1}},
+  };
+  const auto parts = resolve_key(SON::layout(), SON::layout().keys[KODKEY]);
+  auto key = [&](const Side& s) {
+    const SON r = result(s.number, s.total, s.unit, s.department);
+    return encode_key(parts, &r);
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(key(c.first), key(c.second)) << c.what;
+  }
+  EXPECT_EQ(key({"FEN  ", "MATEMATİK ", 50, 1}), key({"FEN", "MATEMATİK", 50, 1})) << "trailing spaces never count";
+}
+
+// A key of names alone (surname, first name) keeps every case for the full
+// tie: "ÇAKIR Veli" and "çakır Ali" are neighbours by first name.
+TEST(KeyCodec, AKeyOfNamesAloneLeavesCaseToTheFullTie) {
+  const KeyDef def{"K", {{"OGRSOY", Order::Collated, false}, {"OGRADI", Order::Collated, false}}, false};
+  const auto parts = resolve_key(SON::layout(), def);
+  auto key = [&](const char* surname, const char* first) {
+    SON r;
+    r.OGRSOY = from_utf8(surname);
+    r.OGRADI = from_utf8(first);
+    return encode_key(parts, &r);
+  };
+  EXPECT_LT(key("çakır", "Ali"), key("ÇAKIR", "Ayşe"));
+  EXPECT_LT(key("ÇAKIR", "Ayşe"), key("ÇAKIR", "Veli"));
+  EXPECT_LT(key("ÇAKIR", "Veli"), key("çakır", "Zeki"));
+  EXPECT_LT(key("ÇAKIR", "Ali"), key("çakır", "Ali")) << "case settles the full tie";
+}
+
+// Files whose keys an earlier version wrote: with case in each text (version
+// 0, the order of today's unit key) and with all case last (versions 1 and
+// 2, where "FEN" and "fen" interleave by total). next() reads each in its
+// own order; a pass over the results reads both in today's order, from the
+// position asked; a writer's open rebuilds the keys in today's form.
+TEST_F(TempDirTest, FilesOfEarlierKeyFormsAreListedInTodaysUnitOrderAndRebuiltByAWriter) {
   const auto add_all = [](File<SON>& file) {
     ASSERT_TRUE(file.add(result(1, 50, "FEN", "B")));
     ASSERT_TRUE(file.add(result(2, 70, "fen", "A")));
@@ -119,53 +188,73 @@ TEST_F(TempDirTest, TheUnitKeyLeavesCaseToAFullTieAndEarlierFilesAreRebuilt) {
   const auto walk = [](File<SON>& file) {
     std::vector<long long> out;
     SON at;
+    at.TOPLAM = 2000;
     EXPECT_TRUE(file.set(KODKEY, at));
     SON r;
     while (file.next(r)) out.push_back(r.OGRNO.number());
     return out;
   };
-  const std::vector<long long> now = {3, 2, 4, 1};  // A: 90, 70; B: 60, 50
-  {
-    File<SON> fresh{result_file_kind()};
-    fresh.set_name("Yeni.tps");
-    ASSERT_TRUE(fresh.create());
-    ASSERT_TRUE(fresh.open());
-    add_all(fresh);
-    EXPECT_EQ(walk(fresh), now);
+  const auto pass = [](Results& results, const SON& from) {
+    std::vector<long long> out;
+    const FieldSet only(SON::layout(), {"OGRNO"});
+    const Status s = results.for_each(KODKEY, from, only, [&](const SON& r) {
+      out.push_back(r.OGRNO.number());
+      return true;
+    });
+    EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+    return out;
+  };
+  SON from_start;
+  from_start.TOPLAM = 2000;
+  const SON from_fen_a = result(0, 2000, "fen", "A");
+  const std::vector<long long> now = {3, 1, 2, 4};  // FEN A, FEN B, fen A, fen b
+  struct Case {
+    KeyForm form;
+    int version;
+    std::vector<long long> own_order;
+  } cases[] = {
+      {KeyForm::CaseInEachText, 0, now}, {KeyForm::CaseLast, 2, {3, 2, 4, 1}},  // A: 90, 70; B: 60, 50
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::filesystem::remove("Sonuc.tps");
+    set_key_form_for_tests(c.form);
+    {
+      File<SON> earlier{result_file_kind()};
+      earlier.set_name("Sonuc.tps");
+      ASSERT_TRUE(earlier.create());
+      ASSERT_TRUE(earlier.open());
+      add_all(earlier);
+    }
+    set_key_form_for_tests(kKeyForm);
+    {
+      File<SON> reader{result_file_kind()};
+      reader.set_name("Sonuc.tps");
+      ASSERT_TRUE(reader.open_for_reading());
+      EXPECT_EQ(walk(reader), c.own_order);
+      SON key = result(2, 70, "fen", "A");
+      EXPECT_TRUE(reader.get(KODKEY, key)) << "a look-up in the file's own form";
+    }
+    {
+      Results reader;
+      reader.set_name("Sonuc.tps");
+      ASSERT_TRUE(reader.open_for_reading());
+      EXPECT_EQ(pass(reader, from_start), now);
+      EXPECT_EQ(pass(reader, from_fen_a), (std::vector<long long>{2, 4})) << "from the position asked";
+    }
+    {
+      File<SON> writer{result_file_kind()};
+      writer.set_name("Sonuc.tps");
+      ASSERT_TRUE(writer.open());
+      EXPECT_EQ(walk(writer), now);
+      ASSERT_TRUE(writer.add(result(5, 80, "Fen", "a")));
+      EXPECT_EQ(walk(writer), (std::vector<long long>{3, 1, 5, 2, 4}));
+    }
+    File<SON> again{result_file_kind()};
+    again.set_name("Sonuc.tps");
+    ASSERT_TRUE(again.open_for_reading());
+    EXPECT_EQ(walk(again), (std::vector<long long>{3, 1, 5, 2, 4}));
   }
-  set_key_form_for_tests(KeyForm::CaseInEachText);
-  {
-    File<SON> earlier{result_file_kind()};
-    earlier.set_name("Sonuc.tps");
-    ASSERT_TRUE(earlier.create());
-    ASSERT_TRUE(earlier.open());
-    add_all(earlier);
-  }
-  set_key_form_for_tests(kKeyForm);
-  const std::vector<long long> before = {3, 1, 2, 4};  // FEN A, FEN B, fen A, fen b
-  {
-    File<SON> reader{result_file_kind()};
-    reader.set_name("Sonuc.tps");
-    ASSERT_TRUE(reader.open_for_reading());
-    EXPECT_EQ(walk(reader), before);
-    SON key = result(2, 70, "fen", "A");
-    EXPECT_TRUE(reader.get(KODKEY, key)) << "a look-up in the file's own form";
-  }
-  {
-    File<SON> writer{result_file_kind()};
-    writer.set_name("Sonuc.tps");
-    ASSERT_TRUE(writer.open());
-    EXPECT_EQ(walk(writer), now);
-    ASSERT_TRUE(writer.add(result(5, 80, "Fen", "a")));
-    EXPECT_EQ(walk(writer), (std::vector<long long>{3, 5, 2, 4, 1}));
-  }
-  File<SON> again{result_file_kind()};
-  again.set_name("Sonuc.tps");
-  ASSERT_TRUE(again.open_for_reading());
-  EXPECT_EQ(walk(again), (std::vector<long long>{3, 5, 2, 4, 1}));
-  long long n = 0;
-  ASSERT_TRUE(again.count(n));
-  EXPECT_EQ(n, 5);
 }
 
 TEST_F(ResultStoreTest, ReplaceAndDeleteTheRecordLastFetched) {

@@ -165,7 +165,7 @@ TEST_F(JournalOfLayoutV1, AWriterStartsTheJournalWithTheUpgrade) {
   const auto all = entries(r);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].kind, kEntryUpgrade);
-  EXPECT_EQ(all[0].content, "Kayıt düzeni sürüm 1 → sürüm 2");
+  EXPECT_EQ(all[0].content, "Kayıt düzeni sürüm 1 → sürüm " + std::to_string(kLayoutVersion));
   EXPECT_TRUE(r.chain_at_open().sound());
 }
 

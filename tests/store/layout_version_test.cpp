@@ -1,7 +1,10 @@
-// The result and ranking files of layout version 1, as the program wrote them
-// before files had versions (tests/data/layout_v1, 36 evaluated demo
-// applicants and their ranking): they open, list what they held and take new
-// results. A file of a later version is refused, naming both versions.
+// The result and ranking files of every layout version the program has
+// written (tests/data/layout_vN, 36 evaluated demo applicants and their
+// ranking; version 1 as the program wrote them before files had versions,
+// versions 2 and 3 from the same applicants, some of whose unit and
+// department texts differ only in case): they open, list what they held
+// and take new results. A file of a later version is refused, naming both
+// versions.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -26,12 +29,13 @@ using test::read_file;
 using test::TempDirTest;
 using Listed = std::vector<std::pair<long long, long long>>;  // number, total
 
-const std::string kFixtures = std::string(BURS_TEST_DATA) + "/layout_v1";
+std::string fixtures(int version) { return std::string(BURS_TEST_DATA) + "/layout_v" + std::to_string(version); }
+const std::string kFixtures = fixtures(1);
 
-// The numbers and totals the fixture's result file held, by number.
-Listed expected_results() {
+// The numbers and totals a fixture's result file held, by number.
+Listed expected_results(const std::string& folder = kFixtures) {
   Listed out;
-  std::istringstream in(read_file(kFixtures + "/results.txt"));
+  std::istringstream in(read_file(folder + "/results.txt"));
   long long no = 0, total = 0;
   while (in >> no >> total) out.emplace_back(no, total);
   return out;
@@ -56,14 +60,21 @@ void set_user_version(const std::string& path, int v) {
   sqlite3_close(db);
 }
 
+// The fixture's two files of `version` copied into the current folder, the
+// result file as `result_name`.
+void copy_fixture(int version, const std::string& result_name = "Sonuc.tps") {
+  for (const std::string name : {"Sonuc.tps", "SSONUC.tps"}) {
+    const std::string to = name == "Sonuc.tps" ? result_name : name;
+    std::filesystem::copy_file(fixtures(version) + "/" + name, to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+}
+
 class LayoutV1Test : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    for (const char* name : {"Sonuc.tps", "SSONUC.tps"}) {
-      std::filesystem::copy_file(kFixtures + "/" + name, name);
-      std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    }
+    copy_fixture(1);
   }
 
   static Listed by_number(File<SON>& f) {
@@ -77,8 +88,16 @@ class LayoutV1Test : public TempDirTest {
   }
 };
 
-TEST_F(LayoutV1Test, TheResultFileOpensListsAndTakesANewResult) {
-  const Listed expected = expected_results();
+class EveryLayoutTest : public TempDirTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    copy_fixture(GetParam());
+  }
+};
+
+TEST_P(EveryLayoutTest, TheResultFileOpensListsAndTakesANewResult) {
+  const Listed expected = expected_results(fixtures(GetParam()));
   ASSERT_EQ(expected.size(), 36u);
   auto listed = [](Results& r) {
     Listed out;
@@ -121,7 +140,7 @@ TEST_F(LayoutV1Test, TheResultFileOpensListsAndTakesANewResult) {
   EXPECT_EQ(first, 20990000001) << "the highest total first";
 }
 
-TEST_F(LayoutV1Test, TheRankingFileListsTheResultsFromTheHighestTotalDown) {
+TEST_P(EveryLayoutTest, TheRankingFileListsTheResultsFromTheHighestTotalDown) {
   File<RAP> ranking{ranking_file_kind()};
   ranking.set_name("SSONUC.tps");
   ASSERT_TRUE(ranking.open_for_reading());
@@ -131,8 +150,10 @@ TEST_F(LayoutV1Test, TheRankingFileListsTheResultsFromTheHighestTotalDown) {
   while (ranking.next(r)) ranked.emplace_back(r.OGRNO.number(), r.TOPLAM);
   EXPECT_TRUE(std::is_sorted(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.second > b.second; }));
   std::sort(ranked.begin(), ranked.end());
-  EXPECT_EQ(ranked, expected_results());
+  EXPECT_EQ(ranked, expected_results(fixtures(GetParam())));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryLayoutTest, testing::Values(1, 2, 3));
 
 TEST_F(LayoutV1Test, AFileOfALaterVersionIsRefusedNamingBothVersions) {
   struct Case {
@@ -185,6 +206,86 @@ TEST_F(LayoutV1Test, AnEarlierVersionIsReadAsItIsAndUpdatedByAWriter) {
   EXPECT_EQ(by_number(writer), (Listed{{5, 50}}));
   writer.close();
   EXPECT_EQ(user_version("Eski.tps"), kLayoutVersion);
+}
+
+// The version-2 fixture's unit and department texts differ only in case
+// ("Tıp Fakültesi", "TIP FAKÜLTESİ", "tıp fakültesi"; "Zootekni",
+// "ZOOTEKNİ"), and its unit key interleaves them by total. A reader lists
+// one run per exact text and leaves the file as it was; the first writer
+// rebuilds the keys in one step with the upgrade's journal entry, and the
+// key then gives the order in which today's program wrote the same results.
+TEST_F(TempDirTest, AVersion2FileIsListedOneRunPerExactUnitTextAndUpgradedByAWriter) {
+  copy_fixture(2);
+  copy_fixture(3, "Bugun.tps");
+  using Units = std::vector<std::pair<std::string, long long>>;  // unit and department, number
+  const auto entry = [](const SON& r) {
+    return std::pair(std::string(r.BIRADI.view()) + "|" + std::string(r.BOLADI.view()), r.OGRNO.number());
+  };
+  // A pass over the results on the unit key, as the listings by unit read.
+  const auto pass = [&](const std::string& name) {
+    Results results;
+    results.set_name(name);
+    EXPECT_TRUE(results.open_for_reading());
+    Units out;
+    SON from;
+    from.TOPLAM = 2000;
+    const Status s =
+        results.for_each(KODKEY, from, FieldSet(SON::layout(), {"OGRNO", "BIRADI", "BOLADI"}), [&](const SON& r) {
+          out.push_back(entry(r));
+          return true;
+        });
+    EXPECT_TRUE(s.is(Code::NoRecord)) << s.text();
+    return out;
+  };
+  // The unit key's own order, record by record.
+  const auto walk = [&](const std::string& name) {
+    File<SON> f{result_file_kind()};
+    f.set_name(name);
+    EXPECT_TRUE(f.open_for_reading());
+    Units out;
+    SON r;
+    r.TOPLAM = 2000;
+    EXPECT_TRUE(f.set(KODKEY, r));
+    while (f.next(r)) out.push_back(entry(r));
+    return out;
+  };
+  const auto runs = [](const Units& units) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) n += i == 0 || units[i].first != units[i - 1].first;
+    return n;
+  };
+  const auto texts = [](const Units& units) {
+    std::vector<std::string> all;
+    for (const auto& u : units) all.push_back(u.first);
+    std::sort(all.begin(), all.end());
+    return static_cast<std::size_t>(std::unique(all.begin(), all.end()) - all.begin());
+  };
+
+  const Units today = walk("Bugun.tps");
+  ASSERT_EQ(today.size(), 36u);
+  EXPECT_EQ(runs(today), texts(today)) << "today's program: one run per exact text";
+  const Units own = walk("Sonuc.tps");
+  ASSERT_GT(runs(own), texts(own)) << "the fixture's own keys interleave texts that differ only in case";
+
+  EXPECT_EQ(pass("Sonuc.tps"), today);
+  EXPECT_EQ(user_version("Sonuc.tps"), 2) << "a reader changes nothing";
+
+  {
+    Results writer;
+    ASSERT_TRUE(writer.open());
+    std::vector<JournalEntry> entries;
+    ASSERT_TRUE(writer.journal("", [&](const JournalEntry& e) { entries.push_back(e); }));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().kind, kEntryUpgrade);
+    EXPECT_EQ(entries.back().content, "Kayıt düzeni sürüm 2 → sürüm " + std::to_string(kLayoutVersion));
+    EXPECT_TRUE(writer.chain_at_open().sound());
+    ChainState chain;
+    ASSERT_TRUE(writer.check_journal(chain));
+    EXPECT_TRUE(chain.sound());
+  }
+  EXPECT_EQ(user_version("Sonuc.tps"), kLayoutVersion);
+  EXPECT_EQ(walk("Sonuc.tps"), today);
+  EXPECT_EQ(pass("Sonuc.tps"), today);
 }
 
 }  // namespace
