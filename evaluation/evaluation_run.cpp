@@ -227,7 +227,7 @@ void EvaluationRun::report_duplicate() {
   } else {
     warn_duplicate(st.text());
   }
-  // A number an earlier row of this run has stored: the table holds it on
+  // A number an earlier row of this run has read: the table holds it on
   // more than one active row, and this row's answers are lost unless named.
   if (second_row_)
     passed_over_.push_back(

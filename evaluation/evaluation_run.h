@@ -24,8 +24,8 @@ namespace burs::evaluation {
 inline constexpr int kCommitEvery = 20;
 
 // An active applicant whose answers the run did not score into the result
-// file: a student number it will not store, or a number already stored by
-// an earlier row of the same run.
+// file: a student number it will not store, or a number that an earlier
+// row of the same run has read (its stored result stays).
 struct PassedOver {
   enum class Why : std::uint8_t { InvalidNumber, SecondRow };
   Why why{};
@@ -60,7 +60,7 @@ class EvaluationRun {
   std::int64_t not_stored() const { return not_stored_; }
   std::int64_t commits() const { return commits_; }
   // The active applicants left out for their number and the rows whose
-  // number an earlier row of this run had stored, in the order read.
+  // number an earlier row of this run had read, in the order read.
   const std::vector<PassedOver>& passed_over() const { return passed_over_; }
   // True when the run ended on a failed select or read rather than at the
   // end of the rows.
