@@ -70,9 +70,10 @@ struct Now {
   bool active = false;
   bool stored = false;
   std::int32_t total = 0;
-  std::int32_t stored_total = 0;     // the stored result's, where stored
-  std::vector<std::int32_t> totals;  // of each active row under the number, in the table's order
-  std::string kept;                  // the kept fields of the row as the evaluation would store it, packed
+  std::int32_t stored_total = 0;  // the stored result's, where stored
+  int active_rows = 0;            // rows under the number that are active
+  std::string totals;             // their totals, ", " between them, in the table's order
+  std::string kept;               // the kept fields of the row as the evaluation would store it, packed
 };
 
 // A stored result as the comparison needs it once both passes are over.
@@ -318,14 +319,12 @@ class Check {
       }
     }
     for (auto& [number, now] : table_) {
-      if (now.totals.size() < 2) continue;
+      if (now.active_rows < 2) continue;
       unpack(now.kept, scratch_);
-      std::string totals;
-      for (const std::int32_t t : now.totals) totals += (totals.empty() ? "" : ", ") + std::to_string(t);
       found.add(Kind::Number, scratch_,
-                "Öğrenci numarası " + std::to_string(now.totals.size()) +
+                "Öğrenci numarası " + std::to_string(now.active_rows) +
                     " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir",
-                now.stored ? std::to_string(now.stored_total) : "", totals);
+                now.stored ? std::to_string(now.stored_total) : "", now.totals);
     }
     std::move(invalid_.begin(), invalid_.end(), std::back_inserter(found.list));
     out_.findings = std::move(found.list);
@@ -343,7 +342,10 @@ class Check {
     Now& now = it->second;
     const bool active = brs.HDUR == 1;
     const std::int32_t total = active || added ? evaluation::score(brs).value() : 0;
-    if (active) now.totals.push_back(total);
+    if (active) {
+      // Short enough to stay inside the string for the usual one row.
+      now.totals += (now.active_rows++ == 0 ? "" : ", ") + std::to_string(total);
+    }
     // Of two rows under one number an active one is what the evaluation reads.
     if (added || (!now.active && active)) keep(brs, total, now);
   }
