@@ -70,7 +70,10 @@ struct Now {
   bool active = false;
   bool stored = false;
   std::int32_t total = 0;
-  std::string kept;  // the kept fields of the row as the evaluation would store it, packed
+  std::int32_t stored_total = 0;  // the stored result's, where stored
+  int active_rows = 0;            // rows under the number that are active
+  std::string totals;             // their totals, ", " between them, in the table's order
+  std::string kept;               // the kept fields of the row as the evaluation would store it, packed
 };
 
 // A stored result as the comparison needs it once both passes are over.
@@ -79,9 +82,10 @@ struct Stored {
   std::string kept;  // its kept fields, packed
 };
 
-std::string name_of(const SON& son) {
-  const std::string first = to_utf8(son.OGRADI.value());
-  const std::string last = to_utf8(son.OGRSOY.value());
+template <class Record>
+std::string name_of(const Record& r) {
+  const std::string first = to_utf8(r.OGRADI.value());
+  const std::string last = to_utf8(r.OGRSOY.value());
   return first + (first.empty() || last.empty() ? "" : " ") + last;
 }
 
@@ -173,8 +177,9 @@ class ResultsPass {
   std::vector<std::pair<std::string, Stored>> stored;  // by number
 
  private:
+  // The identity number is judged once the table's row is known: the
+  // table's own where the applicant is still active in it.
   void result(const SON& son) {
-    found.identity(son);
     found.answers(son);
     const std::int32_t recomputed = evaluation::walk_criteria(son, [](const auto&) {}).value();
     if (recomputed != son.TOPLAM) {
@@ -227,6 +232,9 @@ class Handoff {
 // Rows of the table in one batch.
 constexpr std::size_t kBatch = 128;
 
+// What is found for an active row that the evaluation leaves out.
+constexpr std::string_view kInvalidNumber = "Öğrenci numarası geçersiz, değerlendirilmedi";
+
 class Check {
  public:
   Check(Report& out) : out_(out) {}
@@ -260,8 +268,14 @@ class Check {
       if (progress) progress->applicants.store(out_.applicants, std::memory_order_relaxed);
       std::string_view number = table.number_as_read();
       if (number.empty()) number = brs.OGRNO.view();
-      // A number the evaluation would not store is none of the check's.
+      // The evaluation leaves out an active row whose number it would not
+      // store: named here, as the table has it, and judged no further.
       if (!database::student_number(number)) {
+        if (brs.HDUR == 1) {
+          const std::string as_read = to_utf8(trim(number));
+          invalid_.push_back(
+              {Kind::Number, as_read, name_of(brs), std::string(kInvalidNumber), "", "\"" + as_read + "\""});
+        }
         batch.pop_back();
         continue;
       }
@@ -274,8 +288,9 @@ class Check {
   }
 
   // Each stored result against the table's row of its number, then the
-  // active applicants not stored judged by themselves, then the findings of
-  // both passes together, in order.
+  // active applicants not stored judged by themselves, the numbers on more
+  // than one active row, then the findings of both passes together, in
+  // order.
   void finish(ResultsPass&& results) {
     out_.results = static_cast<std::int64_t>(results.stored.size());
     Findings found = std::move(results.found);
@@ -303,9 +318,18 @@ class Check {
             {Kind::Identity, number, name, "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
       }
     }
+    for (auto& [number, now] : table_) {
+      if (now.active_rows < 2) continue;
+      unpack(now.kept, scratch_);
+      found.add(Kind::Number, scratch_,
+                "Öğrenci numarası " + std::to_string(now.active_rows) +
+                    " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir",
+                now.stored ? std::to_string(now.stored_total) : "", now.totals);
+    }
+    std::move(invalid_.begin(), invalid_.end(), std::back_inserter(found.list));
     out_.findings = std::move(found.list);
     std::sort(out_.findings.begin(), out_.findings.end(), [](const Finding& a, const Finding& b) {
-      return std::tie(a.kind, a.number, a.what) < std::tie(b.kind, b.number, b.what);
+      return std::tie(a.kind, a.number, a.what, a.name) < std::tie(b.kind, b.number, b.what, b.name);
     });
     for (std::size_t i = 0; i < kCriterionCount; ++i) {
       if (found.unrecognised[i] > 0) out_.unrecognised.push_back({i, found.unrecognised[i]});
@@ -315,13 +339,20 @@ class Check {
  private:
   void take(const BRS& brs) {
     auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()));
+    Now& now = it->second;
+    const bool active = brs.HDUR == 1;
+    const std::int32_t total = active || added ? evaluation::score(brs).value() : 0;
+    if (active) {
+      // Short enough to stay inside the string for the usual one row.
+      now.totals += (now.active_rows++ == 0 ? "" : ", ") + std::to_string(total);
+    }
     // Of two rows under one number an active one is what the evaluation reads.
-    if (added || (!it->second.active && brs.HDUR == 1)) keep(brs, it->second);
+    if (added || (!now.active && active)) keep(brs, total, now);
   }
 
-  void keep(const BRS& brs, Now& now) {
+  void keep(const BRS& brs, std::int32_t total, Now& now) {
     now.active = brs.HDUR == 1;
-    now.total = evaluation::score(brs).value();
+    now.total = total;
     copy_applicant_to_result(brs, scratch_);
     now.kept = pack(scratch_);
   }
@@ -332,15 +363,24 @@ class Check {
     const auto it = table_.find(number);
     if (it == table_.end()) {
       found.add(Kind::Changed, son, "Başvuru tabloda yok", total, "");
+      found.identity(son);
       return;
     }
     Now& now = it->second;
     now.stored = true;
+    now.stored_total = s.total;
     if (!now.active) {
       found.add(Kind::Changed, son, "Başvuru artık etkin değil", total, std::to_string(now.total));
+      found.identity(son);
       return;
     }
     unpack(now.kept, scratch_);
+    // The table's identity number is the one that counts now; a change
+    // since the evaluation is a change of the application.
+    found.identity(scratch_);
+    const std::string stored_tc = to_utf8(trim(son.TCKIMLIKNO.view()));
+    const std::string table_tc = to_utf8(trim(scratch_.TCKIMLIKNO.view()));
+    if (stored_tc != table_tc) found.add(Kind::Changed, son, "Kimlik numarası değişmiş", stored_tc, table_tc);
     std::string fields;
     const auto& f = evaluation::criterion_fields<SON>();
     for (std::size_t i = 0; i < kCriterionCount; ++i) {
@@ -354,13 +394,16 @@ class Check {
 
   Report& out_;
   std::unordered_map<std::string, Now> table_;
-  SON scratch_;  // a row of the table, whole or unpacked
+  std::vector<Finding> invalid_;  // the active rows of numbers not stored, found by the reading thread
+  SON scratch_;                   // a row of the table, whole or unpacked
 };
 
 }  // namespace
 
 std::string_view kind_name(Kind k) {
   switch (k) {
+    case Kind::Number:
+      return "ÖĞRENCİ NUMARASI";
     case Kind::Identity:
       return "KİMLİK";
     case Kind::Unreadable:
@@ -379,11 +422,42 @@ std::array<std::int64_t, kKindCount> Report::counts() const {
   return c;
 }
 
+namespace {
+
+// A whole number as the journal writes a total: digits, perhaps after a
+// minus sign.
+bool whole_number(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// True when a DÜZELT's content ("NAME: old → new" per field, joined by
+// "; ") holds the change of TOPLAM: a part that starts with the field's
+// name and holds two whole numbers. A text field whose value merely reads
+// like such a change is not taken for it.
+bool changes_total(std::string_view content) {
+  static constexpr std::string_view kName = "TOPLAM: ", kArrow = " → ", kJoin = "; ";
+  for (;;) {
+    const std::size_t end = content.find(kJoin);
+    std::string_view part = content.substr(0, end);
+    if (part.starts_with(kName)) {
+      part.remove_prefix(kName.size());
+      const std::size_t arrow = part.find(kArrow);
+      if (arrow != std::string_view::npos && whole_number(part.substr(0, arrow)) &&
+          whole_number(part.substr(arrow + kArrow.size())))
+        return true;
+    }
+    if (end == std::string_view::npos) return false;
+    content.remove_prefix(end + kJoin.size());
+  }
+}
+
+}  // namespace
+
 std::string journal_entry(store::Results& results, long long number) {
   std::string found;
   const Status st = results.journal(std::to_string(number), [&](const store::JournalEntry& e) {
-    const bool sets_total =
-        e.kind == store::kEntryAdd || (e.kind == store::kEntryCorrect && e.content.find("TOPLAM") != std::string::npos);
+    const bool sets_total = e.kind == store::kEntryAdd || (e.kind == store::kEntryCorrect && changes_total(e.content));
     if (!sets_total) return;
     found = e.kind + " " + e.time + " " + e.user + "@" + e.host + ": " + e.content;
     if (!e.reason.empty()) found += "; Gerekçe: " + e.reason;

@@ -23,12 +23,13 @@ namespace burs::audit {
 
 // The kinds of findings, in the order they are listed.
 enum class Kind : std::uint8_t {
+  Number,      // an active row whose student number is not stored, or one number on two active rows
   Identity,    // an identity number that is not valid, or one under two numbers
   Unreadable,  // an answer the scoring reads only once blanks or case change
   Changed,     // the applicant table differs from the stored result
   Total,       // a stored total that is not its stored answers' total
 };
-inline constexpr std::size_t kKindCount = 4;
+inline constexpr std::size_t kKindCount = 5;
 
 // The kind's Turkish name, as every front end shows it.
 std::string_view kind_name(Kind k);
@@ -36,7 +37,7 @@ std::string_view kind_name(Kind k);
 // Every text is UTF-8.
 struct Finding {
   Kind kind{};
-  std::string number;   // the student number, 11 digits
+  std::string number;   // the student number, 11 digits; as read where it is not one
   std::string name;     // first name and surname
   std::string what;     // what was found, in words
   std::string stored;   // the value in the result file (empty where none)

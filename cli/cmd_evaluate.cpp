@@ -15,6 +15,9 @@ int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
   const auto window = c.ui.open_window("DEGERLENDIRME");
   evaluation::EvaluationRun run(c.program, *window, c.ui, std::move(connection));
   run.opened();
+  // Each applicant passed over by name, not only the first warning: the
+  // terminal shows a warning that may come many times once.
+  for (const evaluation::PassedOver& o : run.passed_over()) c.ui.message(evaluation::passed_over_line(o));
   if (c.program.end_requested) return kExitStopped;
   std::fprintf(c.out, "Başvuru Sayısı : %lld, kaydedilen: %lld, önceden kayıtlı: %lld, kaydedilemeyen: %lld\n",
                static_cast<long long>(run.count()), static_cast<long long>(run.stored()),

@@ -1,6 +1,7 @@
 #include "evaluation/evaluation_run.h"
 
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,33 @@ const CopyMap& applicant_to_list_row() {
 }  // namespace
 
 bool valid_student_number(std::string_view number) { return database::student_number(number).has_value(); }
+
+std::string passed_over_text(const PassedOver& p) {
+  switch (p.why) {
+    case PassedOver::Why::InvalidNumber:
+      return "numarası geçersiz, değerlendirilmedi";
+    case PassedOver::Why::SecondRow:
+      return "numara tabloda birden çok etkin satırda; " +
+             (p.stored_total.empty() ? std::string("ilk satırın sonucu") : "kayıtlı toplam " + p.stored_total) +
+             " korundu, bu satırın yanıtları dikkate alınmadı";
+  }
+  return {};
+}
+
+std::string passed_over_line(const PassedOver& p) {
+  const std::string number = p.why == PassedOver::Why::InvalidNumber ? "\"" + p.number + "\"" : p.number;
+  return "Öğrenci No " + number + (p.name.empty() ? "" : " (" + p.name + ")") + ": " + passed_over_text(p);
+}
+
+namespace {
+
+std::string name_of(const BRS& b) {
+  const std::string first = to_utf8(b.OGRADI.value());
+  const std::string last = to_utf8(b.OGRSOY.value());
+  return first + (first.empty() || last.empty() ? "" : " ") + last;
+}
+
+}  // namespace
 
 EvaluationRun::EvaluationRun(Program& p, ui::Window& window, ui::Prompts& prompts, std::string connection)
     : p_(p), window_(window), prompts_(prompts), connection_(std::move(connection)) {}
@@ -62,6 +90,9 @@ void EvaluationRun::evaluate_all() {
   already_stored_ = 0;
   not_stored_ = 0;
   duplicates_silenced_ = false;
+  invalid_silenced_ = false;
+  passed_over_.clear();
+  read_numbers_.clear();
   failed_adds_ = 0;
   failures_silenced_ = false;
   commit_counter_ = 0;
@@ -100,16 +131,13 @@ void EvaluationRun::evaluate_all() {
     if (!valid_student_number(number)) {
       // Stored under a number made from part of it, the result would belong
       // to someone else; it is reported and left out.
-      const std::string as_read = to_utf8(rtrim(number));
-      window_.set_zone(3, as_read);
-      window_.redraw();
-      prompts_.message("Öğrenci numarası geçersiz: \"" + as_read +
-                       "\" (1 ile 11 arası rakam olmalı). Bu öğrencinin bilgileri kaydedilmedi.");
+      report_invalid_number(number);
       ++not_stored_;
       count_for_commit();
       continue;
     }
     brs.OGRNO.set_number(brs.OGRNO.number());
+    second_row_ = !read_numbers_.insert(brs.OGRNO.number()).second;
     window_.set_zone(3, brs.OGRNO.view());
     window_.redraw();
 
@@ -120,6 +148,16 @@ void EvaluationRun::evaluate_all() {
   if (already_stored_ > 0)
     prompts_.message("Önceden kaydedilmiş " + std::to_string(already_stored_) +
                      " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
+  // The applicants passed over are named one by one by the front end (the
+  // window's list, the batch tool's lines); the run says how many.
+  std::int64_t invalid = 0, second_rows = 0;
+  for (const PassedOver& o : passed_over_) ++(o.why == PassedOver::Why::InvalidNumber ? invalid : second_rows);
+  if (invalid > 0)
+    prompts_.message("Öğrenci numarası geçersiz olan " + std::to_string(invalid) +
+                     " etkin başvuru değerlendirilmedi (numara 1 ile 11 arası rakam olmalı).");
+  if (second_rows > 0)
+    prompts_.message("Numarası tabloda birden çok etkin satırda olan " + std::to_string(second_rows) +
+                     " başvurunun yanıtları dikkate alınmadı; numaranın kayıtlı sonucu korundu.");
   if (failures_silenced_)
     prompts_.message(std::to_string(failed_adds_) + " öğrencinin bilgileri sonuç dosyasına kaydedilemedi.");
 }
@@ -135,6 +173,17 @@ void EvaluationRun::warn_non_text_columns() {
                   names +
                   ". Sayı olarak tutulan kodlar baştaki sıfırlarını yitirir (\"02\" yerine \"2\" gelir) ve puanlar "
                   "değişir; bu sütunlar CHAR ya da VARCHAR olmalı.");
+}
+
+void EvaluationRun::report_invalid_number(std::string_view number) {
+  const std::string as_read = to_utf8(trim(number));
+  window_.set_zone(3, as_read);
+  window_.redraw();
+  passed_over_.push_back({PassedOver::Why::InvalidNumber, as_read, name_of(p_.brs), ""});
+  if (!invalid_silenced_)
+    invalid_silenced_ =
+        prompts_.message_offering_silence("Öğrenci numarası geçersiz: \"" + as_read +
+                                          "\" (1 ile 11 arası rakam olmalı). Bu öğrencinin bilgileri kaydedilmedi.");
 }
 
 void EvaluationRun::store_result(const RunningTotal& total) {
@@ -178,6 +227,11 @@ void EvaluationRun::report_duplicate() {
   } else {
     warn_duplicate(st.text());
   }
+  // A number an earlier row of this run has read: the table holds it on
+  // more than one active row, and this row's answers are lost unless named.
+  if (second_row_)
+    passed_over_.push_back(
+        {PassedOver::Why::SecondRow, number, name_of(p_.brs), st ? std::to_string(stored.TOPLAM) : ""});
 }
 
 void EvaluationRun::count_for_commit() {

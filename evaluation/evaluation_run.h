@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "evaluation/scoring_rules.h"
 #include "state/program.h"
@@ -20,6 +22,22 @@ namespace burs::evaluation {
 
 // Applicants stored between two commits of the result file.
 inline constexpr int kCommitEvery = 20;
+
+// An active applicant whose answers the run did not score into the result
+// file: a student number it will not store, or a number that an earlier
+// row of the same run has read (its stored result stays).
+struct PassedOver {
+  enum class Why : std::uint8_t { InvalidNumber, SecondRow };
+  Why why{};
+  std::string number;        // UTF-8; as read (blanks around it left out) for InvalidNumber, 11 digits otherwise
+  std::string name;          // first name and surname, UTF-8
+  std::string stored_total;  // SecondRow: the total stored for the number (empty when it could not be read)
+};
+
+// What happened to the applicant, in words, without the number and name.
+std::string passed_over_text(const PassedOver& p);
+// The number, the name and what happened, on one line.
+std::string passed_over_line(const PassedOver& p);
 
 class EvaluationRun {
  public:
@@ -41,6 +59,9 @@ class EvaluationRun {
   std::int64_t already_stored() const { return already_stored_; }
   std::int64_t not_stored() const { return not_stored_; }
   std::int64_t commits() const { return commits_; }
+  // The active applicants left out for their number and the rows whose
+  // number an earlier row of this run had read, in the order read.
+  const std::vector<PassedOver>& passed_over() const { return passed_over_; }
   // True when the run ended on a failed select or read rather than at the
   // end of the rows.
   bool read_failed() const { return read_failed_; }
@@ -54,6 +75,8 @@ class EvaluationRun {
   // The stop prompt that names the columns the record reads as texts but
   // the table holds in another type, before anything is scored.
   void warn_non_text_columns();
+  // An active row whose student number `as_read` is not stored.
+  void report_invalid_number(std::string_view as_read);
   void store_result(const RunningTotal& total);
   void report_duplicate();
   // One of the warnings about an applicant already stored, unless the user
@@ -74,6 +97,10 @@ class EvaluationRun {
   std::int64_t already_stored_ = 0;
   std::int64_t not_stored_ = 0;
   bool duplicates_silenced_ = false;
+  bool invalid_silenced_ = false;
+  std::vector<PassedOver> passed_over_;
+  std::unordered_set<std::int64_t> read_numbers_;  // the valid numbers read in this run
+  bool second_row_ = false;                        // the row being stored has a number read before
   std::int64_t failed_adds_ = 0;
   bool failures_silenced_ = false;
   std::int64_t commits_ = 0;

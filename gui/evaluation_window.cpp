@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/result_file_opener.h"
@@ -23,6 +24,7 @@
 #include "gui/konque_model.h"
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
+#include "gui/qt_text.h"
 
 namespace burs::qt {
 
@@ -128,6 +130,24 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
   }
   layout->addWidget(list_, 1);
 
+  passed_over_caption_ = new QLabel(this);
+  passed_over_caption_->setObjectName("passed_over_caption");
+  passed_over_ = new QTableWidget(0, 3, this);
+  passed_over_->setObjectName("passed_over");
+  passed_over_->setHorizontalHeaderLabels(
+      {QString::fromUtf8("Öğrenci No"), QString::fromUtf8("Adı Soyadı"), QString::fromUtf8("Durum")});
+  passed_over_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  passed_over_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  passed_over_->verticalHeader()->hide();
+  passed_over_->verticalHeader()->setDefaultSectionSize(list_->verticalHeader()->defaultSectionSize());
+  passed_over_->horizontalHeader()->setStretchLastSection(true);
+  passed_over_->setTabKeyNavigation(false);
+  passed_over_caption_->setBuddy(passed_over_);
+  passed_over_caption_->hide();
+  passed_over_->hide();
+  layout->addWidget(passed_over_caption_);
+  layout->addWidget(passed_over_);
+
   auto* count_row = new QHBoxLayout;
   auto* prompt = new QLabel(QString::fromUtf8("Başvuru Sayısı :"), this);
   prompt->setObjectName("count_prompt");
@@ -155,12 +175,42 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
 EvaluationWindow::~EvaluationWindow() = default;
 
 void EvaluationWindow::opened() {
+  std::vector<evaluation::PassedOver> passed_over;
   {
     RunWindow throttled(window(), *model_, *list_);
     evaluation::EvaluationRun evaluation(p_, throttled, frontend(), std::move(connection_));
     evaluation.opened();
+    passed_over = evaluation.passed_over();
   }
   model_->refresh();
+  show_passed_over(passed_over);
+}
+
+void EvaluationWindow::show_passed_over(const std::vector<evaluation::PassedOver>& passed_over) {
+  passed_over_->setRowCount(static_cast<int>(passed_over.size()));
+  for (int row = 0; row < passed_over_->rowCount(); ++row) {
+    const evaluation::PassedOver& o = passed_over[static_cast<std::size_t>(row)];
+    // A number as read shows in quotes, so that an empty one or blanks in it show too.
+    const std::string number = o.why == evaluation::PassedOver::Why::InvalidNumber ? "\"" + o.number + "\"" : o.number;
+    const std::string cells[] = {number, o.name, evaluation::passed_over_text(o)};
+    for (int c = 0; c < 3; ++c) {
+      auto* item = new QTableWidgetItem(to_qstring(cells[c]));
+      if (c == 2) item->setToolTip(item->text());
+      passed_over_->setItem(row, c, item);
+    }
+  }
+  const bool any = !passed_over.empty();
+  if (any) {
+    passed_over_caption_->setText(QString::fromUtf8("Yanıtları değerlendirilmeyen başvurular: %1")
+                                      .arg(static_cast<qlonglong>(passed_over.size())));
+    passed_over_->resizeColumnsToContents();
+    // A few rows in sight; the rest scroll.
+    const int rows = std::min(passed_over_->rowCount(), 6);
+    passed_over_->setFixedHeight(passed_over_->horizontalHeader()->height() + 2 * passed_over_->frameWidth() +
+                                 rows * passed_over_->verticalHeader()->defaultSectionSize());
+  }
+  passed_over_caption_->setVisible(any);
+  passed_over_->setVisible(any);
 }
 
 void EvaluationWindow::opening_finished() {

@@ -15,6 +15,13 @@
 #include "support/temp_dir.h"
 
 namespace burs::audit {
+
+// A finding as a failed comparison shows it.
+void PrintTo(const Finding& f, std::ostream* os) {
+  *os << "{" << kind_name(f.kind) << " | " << f.number << " | " << f.name << " | " << f.what << " | " << f.stored
+      << " | " << f.current << "}";
+}
+
 namespace {
 
 TEST(IdentityNumber, TheTwoCheckDigits) {
@@ -143,7 +150,7 @@ TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
   EXPECT_EQ(r.unrecognised[0].count, 1);
   EXPECT_EQ(evaluation::criteria()[r.unrecognised[1].criterion].field, "K2IS");
   EXPECT_EQ(r.unrecognised[1].count, 1);
-  EXPECT_EQ(r.counts(), (std::array<std::int64_t, kKindCount>{3, 3, 4, 1}));
+  EXPECT_EQ(r.counts(), (std::array<std::int64_t, kKindCount>{0, 3, 3, 4, 1}));
   EXPECT_EQ(r.applicants, 9);
   EXPECT_EQ(r.results, 8);
   // Read-only: one select of the whole table, no look-up, results unchanged.
@@ -207,8 +214,8 @@ TEST_F(CheckTest, AFailedReadEndsTheCheckWithItsStatus) {
 
 // More rows than one handoff between the thread that reads the table and
 // the one that judges its rows: every row is judged once, whatever batch it
-// came in, and a number the evaluation would not store is read but judged
-// nowhere.
+// came in, and an active row whose number the evaluation would not store is
+// named once and judged nowhere else.
 TEST_F(CheckTest, EveryRowOfALongTableJudgedOnce) {
   int active = 0;
   for (int i = 0; i < 1000; ++i) {
@@ -224,8 +231,118 @@ TEST_F(CheckTest, EveryRowOfALongTableJudgedOnce) {
   Report r;
   ASSERT_TRUE(run_check(table, results, r));
   EXPECT_EQ(r.applicants, 1004);
-  EXPECT_EQ(r.counts(), (std::array<std::int64_t, kKindCount>{0, 0, active, 0}));
-  for (std::size_t k = 1; k < r.findings.size(); ++k) EXPECT_LT(r.findings[k - 1].number, r.findings[k].number);
+  EXPECT_EQ(r.counts(), (std::array<std::int64_t, kKindCount>{4, 0, 0, active, 0}));
+  for (std::size_t k = 5; k < r.findings.size(); ++k) EXPECT_LT(r.findings[k - 1].number, r.findings[k].number);
+}
+
+// Active rows the evaluation leaves out, each named as the table holds its
+// number (inactive ones are nobody's concern), and every number that stands
+// on more than one active row, with the stored total and each row's.
+TEST_F(CheckTest, StudentNumbersTheEvaluationLeavesOutOrReadsOnce) {
+  const std::string too_long = "123456789012";
+  struct Case {
+    std::string as_read;  // the table's number column
+    std::string name;
+    bool active;
+  } cases[] = {
+      {too_long, "UZUN", true}, {"", "BOŞ", true},    {"12A45", "HARF", true},
+      {"-5", "EKSİ", true},     {"+5", "ARTI", true}, {"99X", "ÇEKİLMİŞ", false},
+  };
+  for (const Case& c : cases) {
+    BRS b = applicant(c.as_read.size() > 11 ? c.as_read.substr(0, 11) : c.as_read, "10000000146", c.name);
+    b.HDUR = c.active ? 1 : 0;
+    table.rows.push_back(b);
+    table.numbers.push_back(c.as_read);
+  }
+  // Twice active, stored once; three times active, never stored; one active
+  // and one withdrawn row is no finding.
+  BRS twice = applicant("00000004001", "12345678950", "İKİ");
+  both(twice);
+  twice.GELIR = "01";
+  table.rows.push_back(twice);
+  BRS thrice = applicant("00000004002", "19876543238", "ÜÇ");
+  table.rows.push_back(thrice);
+  table.rows.push_back(thrice);
+  thrice.DENE = "E";
+  table.rows.push_back(thrice);
+  BRS once = applicant("00000004003", "23456789138", "BİR");
+  both(once);
+  once.HDUR = 0;
+  table.rows.push_back(once);
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+  const std::string invalid = "Öğrenci numarası geçersiz, değerlendirilmedi";
+  const std::vector<Finding> expected = {
+      {Kind::Number, "", "BOŞ YILMAZ", invalid, "", "\"\""},
+      {Kind::Number, "+5", "ARTI YILMAZ", invalid, "", "\"+5\""},
+      {Kind::Number, "-5", "EKSİ YILMAZ", invalid, "", "\"-5\""},
+      {Kind::Number, "00000004001", "İKİ YILMAZ",
+       "Öğrenci numarası 2 etkin başvuruda var: yalnız birinin yanıtları değerlendirilir", "165", "165, 205"},
+      {Kind::Number, "00000004002", "ÜÇ YILMAZ",
+       "Öğrenci numarası 3 etkin başvuruda var: yalnız birinin yanıtları değerlendirilir", "", "165, 165, 215"},
+      {Kind::Number, "123456789012", "UZUN YILMAZ", invalid, "", "\"123456789012\""},
+      {Kind::Number, "12A45", "HARF YILMAZ", invalid, "", "\"12A45\""},
+      {Kind::Changed, "00000004002", "ÜÇ YILMAZ", "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "", "165"},
+  };
+  EXPECT_EQ(r.findings, expected);
+}
+
+// The identity number the table holds now is the one judged, and a change
+// of it since the evaluation is a change of the application.
+TEST_F(CheckTest, TheTablesIdentityNumberIsJudgedAndItsChangeFound) {
+  BRS mended = applicant("00000005001", "12345678901", "DÜZELEN");  // stored not valid, valid now
+  stored(mended);
+  mended.TCKIMLIKNO = "10000000146";
+  table.rows.push_back(mended);
+  BRS spoiled = applicant("00000005002", "12345678950", "BOZULAN");  // stored valid, not valid now
+  stored(spoiled);
+  spoiled.TCKIMLIKNO = "12345678951";
+  table.rows.push_back(spoiled);
+  BRS taken = applicant("00000005003", "19876543238", "ALAN");  // now the identity number of another
+  stored(taken);
+  taken.TCKIMLIKNO = "23456789138";
+  table.rows.push_back(taken);
+  both(applicant("00000005004", "23456789138", "SAHİBİ"));
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+  const std::vector<Finding> expected = {
+      {Kind::Identity, "00000005002", "BOZULAN YILMAZ", "Kimlik numarası geçerli değil", "12345678951", ""},
+      {Kind::Identity, "00000005003", "ALAN YILMAZ", "Kimlik numarası başka öğrenci numarasında da var: 00000005004",
+       "23456789138", ""},
+      {Kind::Identity, "00000005004", "SAHİBİ YILMAZ", "Kimlik numarası başka öğrenci numarasında da var: 00000005003",
+       "23456789138", ""},
+      {Kind::Changed, "00000005001", "DÜZELEN YILMAZ", "Kimlik numarası değişmiş", "12345678901", "10000000146"},
+      {Kind::Changed, "00000005002", "BOZULAN YILMAZ", "Kimlik numarası değişmiş", "12345678950", "12345678951"},
+      {Kind::Changed, "00000005003", "ALAN YILMAZ", "Kimlik numarası değişmiş", "19876543238", "23456789138"},
+  };
+  EXPECT_EQ(r.findings, expected);
+}
+
+// The note beside a hand-changed total is the entry that changed the field
+// TOPLAM, not a later one whose values merely read like such a change.
+TEST_F(CheckTest, TheNoteOfAHandTotalIsTheEntryThatChangedTheField) {
+  BRS by_hand = applicant("00000006001", "10000000146", "ELLE");
+  table.rows.push_back(by_hand);
+  stored(by_hand, 25);
+  SON r;
+  ASSERT_TRUE(results.look_up("00000006001", r));
+  r.OGRSOY = "TOPLAM: 120 - 999";
+  ASSERT_TRUE(results.correct(r.OGRNO.view(), r, "soyadı"));
+  r.OGRSOY = "X; TOPLAM: 1";
+  ASSERT_TRUE(results.correct(r.OGRNO.view(), r, "yine soyadı"));
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report report;
+  ASSERT_TRUE(run_check(table, results, report));
+  ASSERT_FALSE(report.findings.empty());
+  const std::string& what = report.findings.back().what;
+  EXPECT_NE(what.find("TOPLAM: 165 → 190"), std::string::npos) << what;
+  EXPECT_NE(what.find("Gerekçe: itiraz)"), std::string::npos) << what;
+  EXPECT_EQ(what.find("soyadı"), std::string::npos) << what;
 }
 
 // A result file that does not open ends the check with NotOpen, and nothing

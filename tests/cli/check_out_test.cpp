@@ -49,8 +49,8 @@ TEST_F(CheckOutTest, TheWorkbookHoldsWhatTheLinesSay) {
   ASSERT_FALSE(numbers.empty());
   const int rows = static_cast<int>(numbers.size()) + 5;
   const test::ReadBack sheet = test::read_back(python, file, rows, 6, "KİMLİK");
-  EXPECT_EQ(sheet.all("sheet"),
-            (std::vector<std::string>{"ÖZET", "KİMLİK", "OKUNMAYAN YANIT", "DEĞİŞEN BAŞVURU", "ELLE TOPLAM"}));
+  EXPECT_EQ(sheet.all("sheet"), (std::vector<std::string>{"ÖZET", "ÖĞRENCİ NUMARASI", "KİMLİK", "OKUNMAYAN YANIT",
+                                                          "DEĞİŞEN BAŞVURU", "ELLE TOPLAM"}));
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const std::string row = std::to_string(i + 5);
     EXPECT_EQ(sheet.cells.at("A" + row).at(1), std::to_string(i + 1)) << row;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -48,6 +49,59 @@ TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
   EXPECT_EQ(second.err, "Bu anahtarla kayıt zaten var : Sonuc.tps\nÖnceden kaydedilmiş " + n +
                             " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.\n");
   EXPECT_EQ(results_in(dir.path()), stored);
+}
+
+// Rows added to the demo's table as copies of the first active row, each
+// under its own number and first name.
+void add_copies(const std::string& db_path, const std::vector<std::pair<std::string, std::string>>& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+  std::string sql = "CREATE TEMP TABLE one AS SELECT * FROM BURS WHERE HDUR = 1 ORDER BY rowid LIMIT 1;";
+  for (const auto& [number, name] : rows) {
+    sql += "UPDATE one SET OGRNO = '" + number + "', OGRADI = '" + name + "'; INSERT INTO BURS SELECT * FROM one;";
+  }
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// Every active row left out for its number, and every later row of a number
+// on two active rows, is named on standard error; the check lists each under
+// the student numbers' kind.
+TEST(EvaluateCommand, EveryApplicantPassedOverIsNamedAndTheCheckListsThem) {
+  test::TempDir dir;
+  const std::string reg = dir.file("registry.reg");
+  ASSERT_EQ(run_batch({"--dir", dir.path(), "--registry", reg, "demo", "--applicants", "40"}).rc, kExitOk);
+  const std::string first = "20220000001";  // the demo's first applicant, active
+  add_copies(
+      dir.file("ogr_burs.db"),
+      {{"123456789012", "UZUN"}, {"", "BOS"}, {"AB12", "HARF"}, {" " + first, "IKINCI"}, {first + " ", "UCUNCU"}});
+
+  const Outcome r = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
+  EXPECT_EQ(r.rc, kExitStopped) << r.err;
+  for (const char* invalid : {"\"123456789012\" (UZUN ", "\"\" (BOS ", "\"AB12\" (HARF "}) {
+    EXPECT_NE(r.err.find(std::string("Öğrenci No ") + invalid), std::string::npos) << invalid << "\n" << r.err;
+  }
+  const auto kept = r.err.find("Öğrenci No " + first + " (UCUNCU ");
+  ASSERT_NE(kept, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Öğrenci No " + first + " (IKINCI "), std::string::npos) << r.err;
+  EXPECT_EQ(
+      r.err.substr(r.err.find(": ", kept), 200).rfind(": numara tabloda birden çok etkin satırda; kayıtlı toplam ", 0),
+      0u)
+      << r.err;
+  EXPECT_EQ(occurrences(r.err, ": numarası geçersiz, değerlendirilmedi\n"), 3u) << r.err;
+  EXPECT_EQ(occurrences(r.err, "bu satırın yanıtları dikkate alınmadı\n"), 2u) << r.err;
+
+  const Outcome check = run_batch({"--dir", dir.path(), "--registry", reg, "check"});
+  EXPECT_EQ(check.rc, kExitStopped) << check.err;
+  for (const char* line :
+       {"ÖĞRENCİ NUMARASI\t\tÖğrenci numarası geçersiz, değerlendirilmedi\t\t\"\"\n",
+        "ÖĞRENCİ NUMARASI\t123456789012\tÖğrenci numarası geçersiz, değerlendirilmedi\t\t\"123456789012\"\n",
+        "ÖĞRENCİ NUMARASI\tAB12\tÖğrenci numarası geçersiz, değerlendirilmedi\t\t\"AB12\"\n"}) {
+    EXPECT_NE(check.out.find(line), std::string::npos) << line << check.out;
+  }
+  EXPECT_NE(check.out.find("ÖĞRENCİ NUMARASI\t" + first + "\tÖğrenci numarası 3 etkin başvuruda var"),
+            std::string::npos)
+      << check.out;
 }
 
 // Without a result file nothing can be stored: the command fails at once.

@@ -312,18 +312,32 @@ TEST_F(EvaluationRunTest, ReadFailureEndsTheRunWithOneReport) {
   EXPECT_EQ(program->KONQUE.count(), 3u);
 }
 
+// Each active row whose number would not be stored is left out, warned of
+// as it is read (the warnings can be silenced), counted at the end and
+// named, as read and with its name, among the applicants passed over.
 TEST_F(EvaluationRunTest, BadStudentNumberIsReportedAndSkipped) {
   const char* bad[] = {"12A45", "", "12 34", "-5", "ÇÖ"};
   table->rows.push_back(applicant("1", 15));
-  for (const char* n : bad) table->rows.push_back(applicant(from_utf8(n), 15));
+  for (const char* n : bad) table->rows.push_back(applicant(from_utf8(n), 15, n));
   table->rows.push_back(applicant(" 42 ", 15));
   auto run = run_once();
 
   const auto m = rec.messages();
-  ASSERT_EQ(m.size(), std::size(bad));
+  ASSERT_EQ(m.size(), std::size(bad) + 1);
   for (std::size_t i = 0; i < std::size(bad); ++i) {
     EXPECT_NE(m[i].find(std::string("\"") + bad[i] + "\""), std::string::npos) << m[i];
   }
+  EXPECT_EQ(m.back(),
+            "Öğrenci numarası geçersiz olan 5 etkin başvuru değerlendirilmedi (numara 1 ile 11 arası rakam olmalı).");
+  ASSERT_EQ(run->passed_over().size(), std::size(bad));
+  for (std::size_t i = 0; i < std::size(bad); ++i) {
+    const PassedOver& o = run->passed_over()[i];
+    EXPECT_EQ(o.why, PassedOver::Why::InvalidNumber);
+    EXPECT_EQ(o.number, bad[i]);
+    EXPECT_EQ(o.name, std::string(bad[i]) + (*bad[i] ? " " : "") + "YILMAZ");
+  }
+  EXPECT_EQ(passed_over_line(run->passed_over()[0]),
+            "Öğrenci No \"12A45\" (12A45 YILMAZ): numarası geçersiz, değerlendirilmedi");
   EXPECT_EQ(run->count(), 7);
   EXPECT_EQ(stored_count(), 2);
   EXPECT_EQ(stored_total(1), 15);
@@ -331,6 +345,45 @@ TEST_F(EvaluationRunTest, BadStudentNumberIsReportedAndSkipped) {
   ASSERT_EQ(program->KONQUE.count(), 2u);
   EXPECT_EQ(program->KONQUE[1].OGRNO.view(), "00000000042");
   EXPECT_EQ(program->GLO.I, 2);
+}
+
+TEST_F(EvaluationRunTest, TheWarningsAboutBadNumbersCanBeSilencedButEachIsNamed) {
+  for (int i = 0; i < 4; ++i) table->rows.push_back(applicant("X" + std::to_string(i), 15));
+  rec.silence_answers = {false, true};
+  auto run = run_once();
+  const auto m = rec.messages();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_NE(m[1].find("\"X1\""), std::string::npos) << m[1];
+  EXPECT_EQ(m[2],
+            "Öğrenci numarası geçersiz olan 4 etkin başvuru değerlendirilmedi (numara 1 ile 11 arası rakam olmalı).");
+  EXPECT_EQ(run->passed_over().size(), 4u);
+}
+
+// A number on more than one active row: the first row's result is stored,
+// and every later row is named with the total kept, whether the number was
+// stored in this run or an earlier one; a number stored only by an earlier
+// run is not such a row.
+TEST_F(EvaluationRunTest, EachLaterRowOfANumberTwiceInTheTableIsNamed) {
+  table->rows = {applicant("7", 65, "İLK"), applicant("8", 15), applicant("7", 170, "İKİNCİ"),
+                 applicant("7", 20, "ÜÇÜNCÜ")};
+  for (int opening = 0; opening < 2; ++opening) {
+    rec.events.clear();
+    auto run = run_once();
+    ASSERT_EQ(run->passed_over().size(), 2u) << opening;
+    const std::vector<std::string> lines = {passed_over_line(run->passed_over()[0]),
+                                            passed_over_line(run->passed_over()[1])};
+    const std::string kept =
+        ": numara tabloda birden çok etkin satırda; kayıtlı toplam 65 korundu, bu satırın "
+        "yanıtları dikkate alınmadı";
+    EXPECT_EQ(lines, (std::vector<std::string>{"Öğrenci No 00000000007 (İKİNCİ YILMAZ)" + kept,
+                                               "Öğrenci No 00000000007 (ÜÇÜNCÜ YILMAZ)" + kept}))
+        << opening;
+    EXPECT_EQ(rec.messages().back(),
+              "Numarası tabloda birden çok etkin satırda olan 2 başvurunun yanıtları dikkate alınmadı; numaranın "
+              "kayıtlı sonucu korundu.");
+    EXPECT_EQ(stored_total(7), 65);
+    EXPECT_EQ(run->already_stored(), opening == 0 ? 2 : 4);
+  }
 }
 
 TEST(StudentNumber, OneToElevenDigits) {

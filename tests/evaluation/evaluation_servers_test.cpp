@@ -125,7 +125,7 @@ TEST_P(EvaluationServers, EvaluatesTheFixtureTable) {
 
   // The rows, and so the messages about them, come in the server's order.
   const auto m = rec.messages();
-  ASSERT_EQ(m.size(), 6u);
+  ASSERT_EQ(m.size(), 7u);
   auto shown = [&](const std::string& part) {
     return std::count_if(m.begin(), m.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
   };
@@ -134,6 +134,8 @@ TEST_P(EvaluationServers, EvaluatesTheFixtureTable) {
   EXPECT_EQ(shown("00000000004 numaralı öğrencinin bilgileri önceden bulunmaktadır..."), 1);
   EXPECT_EQ(shown("00000000004 777"), 1);
   EXPECT_EQ(m[5], "Önceden kaydedilmiş 1 öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
+  EXPECT_EQ(m[6],
+            "Öğrenci numarası geçersiz olan 2 etkin başvuru değerlendirilmedi (numara 1 ile 11 arası rakam olmalı).");
 
   // Rows come in the database's order; look them up by number.
   ASSERT_EQ(program->KONQUE.count(), 3u);

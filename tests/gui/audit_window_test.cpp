@@ -55,7 +55,7 @@ TEST_F(AuditWindowTest, CountsTheListSortedAndTheReceiptFromARow) {
   AuditWindow w(p, ui, report);
   EXPECT_EQ(w.windowTitle().toStdString(), "DENETİM");
   EXPECT_EQ(child<QLabel>(w, "counts")->text().toStdString(),
-            "KİMLİK: 1    OKUNMAYAN YANIT: 0    DEĞİŞEN BAŞVURU: 1    ELLE TOPLAM: 1");
+            "ÖĞRENCİ NUMARASI: 0    KİMLİK: 1    OKUNMAYAN YANIT: 0    DEĞİŞEN BAŞVURU: 1    ELLE TOPLAM: 1");
   EXPECT_NE(child<QLabel>(w, "unrecognised")->text().toStdString().find("OZDUR 4"), std::string::npos);
   QTableWidget* t = w.table();
   ASSERT_EQ(t->rowCount(), 3);

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -93,6 +94,40 @@ TEST_F(EvaluationWindowTest, RunsWhenOpenedAndShowsTheList) {
   EXPECT_EQ(w.findChild<QLabel*>("zone1")->text(), "TOPLAM");
   EXPECT_EQ(w.findChild<QLabel*>("zone3")->text(), "5       ");
   EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.passed_over()->isVisible());  // nobody passed over
+}
+
+// Below the list, each applicant the run passed over: a number it will not
+// store as read, and a later row of a number already read with the total
+// kept.
+TEST_F(EvaluationWindowTest, NamesEachApplicantPassedOverBelowTheList) {
+  table->rows = {applicant("1"), applicant("123456789012"), applicant(""), applicant("1"), applicant("2")};
+  table->numbers = {"", "123456789012"};
+  table->rows[3].OGRADI = "VELI";
+  EvaluationWindow w(*program, frontend, "DSN=x");
+  QSignalSpy done(&w, &EvaluationWindow::run_finished);
+  w.show();
+  ASSERT_TRUE(done.wait(10000));
+
+  EXPECT_EQ(w.list()->model()->rowCount(), 3);
+  QTableWidget* t = w.passed_over();
+  ASSERT_TRUE(t->isVisible());
+  ASSERT_EQ(t->rowCount(), 3);
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < t->rowCount(); ++r) {
+    rows.push_back({t->item(r, 0)->text().toStdString(), t->item(r, 1)->text().toStdString(),
+                    t->item(r, 2)->text().toStdString()});
+  }
+  const std::string invalid = "numarası geçersiz, değerlendirilmedi";
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"\"123456789012\"", "ALI", invalid},
+                      {"\"\"", "ALI", invalid},
+                      {"00000000001", "VELI",
+                       "numara tabloda birden çok etkin satırda; kayıtlı toplam 0 korundu, bu satırın yanıtları "
+                       "dikkate alınmadı"},
+                  }));
+  EXPECT_EQ(w.findChild<QLabel*>("passed_over_caption")->text().toStdString(),
+            "Yanıtları değerlendirilmeyen başvurular: 3");
 }
 
 TEST_F(EvaluationWindowTest, CannotBeClosedDuringTheRun) {

@@ -29,6 +29,7 @@ audit::Report report() {
   r.applicants = 9;
   r.results = 8;
   r.findings = {
+      {Kind::Number, "12A45", "HARF YILMAZ", "Öğrenci numarası geçersiz, değerlendirilmedi", "", "\"12A45\""},
       {Kind::Identity, "00000001002", "GEÇERSİZ YILMAZ", "Kimlik numarası geçerli değil", "12345678901", ""},
       {Kind::Identity, "00000001003", "İKİZ YILMAZ",
        "Kimlik numarası başka öğrenci numarasında da var: 00000001004, 00000001011, 00000001012", "23456789138", ""},
@@ -55,27 +56,29 @@ TEST_F(AuditListingTest, ASheetPerKindHeadedLikeTheListingsAndASummary) {
   if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
   ASSERT_TRUE(write_audit_workbook(report(), kAt, "DENETİM.xlsx"));
 
-  const test::ReadBack summary = test::read_back(python, "DENETİM.xlsx", 16, 2, "ÖZET");
-  EXPECT_EQ(summary.all("sheet"),
-            (std::vector<std::string>{"ÖZET", "KİMLİK", "OKUNMAYAN YANIT", "DEĞİŞEN BAŞVURU", "ELLE TOPLAM"}));
+  const test::ReadBack summary = test::read_back(python, "DENETİM.xlsx", 17, 2, "ÖZET");
+  EXPECT_EQ(summary.all("sheet"), (std::vector<std::string>{"ÖZET", "ÖĞRENCİ NUMARASI", "KİMLİK", "OKUNMAYAN YANIT",
+                                                            "DEĞİŞEN BAŞVURU", "ELLE TOPLAM"}));
   EXPECT_EQ(summary.all("title"), std::vector<std::string>{"DENETİM: ÖZET (19/12/2026 10:04:05)"});
   for (const Cell& c : std::vector<Cell>{
            {"A1", {"s", "T.C. BELVADİ ÜNİVERSİTESİ"}},
            {"A2", {"s", "ÖĞRENCİ SOSYAL DURUM BELİRLEME DEĞERLENDİRME SONUÇLARI"}},
            {"A3", {"s", "DENETİM: ÖZET (19/12/2026 10:04:05)"}},
            {"A4", {"s", "Tür"}},
-           {"A5", {"s", "KİMLİK"}},
-           {"B5", {"n", "2"}},
-           {"B6", {"n", "1"}},
-           {"A7", {"s", "DEĞİŞEN BAŞVURU"}},
-           {"B7", {"n", "0"}},
-           {"B8", {"n", "1"}},
-           {"B10", {"n", "9"}},
-           {"B11", {"n", "8"}},
-           {"A15", {"s", "OZDUR"}},
-           {"B15", {"n", "4"}},
-           {"A16", {"s", "K1IS"}},
-           {"B16", {"n", "1"}},
+           {"A5", {"s", "ÖĞRENCİ NUMARASI"}},
+           {"B5", {"n", "1"}},
+           {"A6", {"s", "KİMLİK"}},
+           {"B6", {"n", "2"}},
+           {"B7", {"n", "1"}},
+           {"A8", {"s", "DEĞİŞEN BAŞVURU"}},
+           {"B8", {"n", "0"}},
+           {"B9", {"n", "1"}},
+           {"B11", {"n", "9"}},
+           {"B12", {"n", "8"}},
+           {"A16", {"s", "OZDUR"}},
+           {"B16", {"n", "4"}},
+           {"A17", {"s", "K1IS"}},
+           {"B17", {"n", "1"}},
        }) {
     EXPECT_EQ(seen(summary, c.first), c.second) << c.first;
   }
@@ -109,6 +112,11 @@ TEST_F(AuditListingTest, ASheetPerKindHeadedLikeTheListingsAndASummary) {
   EXPECT_EQ(std::find_if(heights.begin(), heights.end(), [](const std::string& h) { return h.rfind("5 ", 0) == 0; }),
             heights.end());
 
+  // A number the evaluation would not store stands on its sheet as read.
+  const test::ReadBack numbers = test::read_back(python, "DENETİM.xlsx", 6, 6, "ÖĞRENCİ NUMARASI");
+  EXPECT_EQ(seen(numbers, "B5"), (std::vector<std::string>{"s", "12A45"}));
+  EXPECT_EQ(seen(numbers, "D5"), (std::vector<std::string>{"s", "Öğrenci numarası geçersiz, değerlendirilmedi"}));
+  EXPECT_EQ(seen(numbers, "A6"), (std::vector<std::string>{"blank", ""}));
   const test::ReadBack typed = test::read_back(python, "DENETİM.xlsx", 6, 6, "OKUNMAYAN YANIT");
   EXPECT_EQ(seen(typed, "D5"), (std::vector<std::string>{"s", "DENE: \"e\" okunmuyor, \"E\" puan alır"}));
   EXPECT_EQ(seen(typed, "F5"), (std::vector<std::string>{"s", "\"E\""}));
