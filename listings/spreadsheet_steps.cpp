@@ -8,18 +8,48 @@
 
 namespace burs::listings {
 
-std::string sheet_path(std::int64_t sheet) { return "Application.Worksheets(" + std::to_string(sheet) + ")."; }
+namespace {
+
+void append_number(std::string& s, std::int64_t n) {
+  char buf[24];
+  s.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+}
+
+// "Application.Worksheets(<sheet>)." with room for what follows.
+std::string sheet_prefix(std::int64_t sheet) {
+  std::string p;
+  p.reserve(96);
+  p += "Application.Worksheets(";
+  append_number(p, sheet);
+  p += ").";
+  return p;
+}
+
+std::string cell_property_path(std::int64_t row, std::int64_t column, std::int64_t sheet, std::string_view property) {
+  std::string p = sheet_prefix(sheet);
+  p += "Cells(";
+  append_number(p, row);
+  p += ',';
+  append_number(p, column);
+  p += ").";
+  p += property;
+  return p;
+}
+
+}  // namespace
+
+std::string sheet_path(std::int64_t sheet) { return sheet_prefix(sheet); }
 
 std::string cell_path(std::int64_t row, std::int64_t column, std::int64_t sheet) {
-  return sheet_path(sheet) + "Cells(" + std::to_string(row) + "," + std::to_string(column) + ").Value";
+  return cell_property_path(row, column, sheet, "Value");
 }
 
 std::string cell_font_size_path(std::int64_t row, std::int64_t column, std::int64_t sheet) {
-  return sheet_path(sheet) + "Cells(" + std::to_string(row) + "," + std::to_string(column) + ").Font.Size";
+  return cell_property_path(row, column, sheet, "Font.Size");
 }
 
 std::string range_path(std::string_view range, std::string_view property, std::int64_t sheet) {
-  std::string p = sheet_path(sheet);
+  std::string p = sheet_prefix(sheet);
   p += "Range(\"";
   p += range;
   p += "\").";

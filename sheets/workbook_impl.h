@@ -108,15 +108,19 @@ struct SheetData {
   // allow, invalid UTF-8, too long for a cell) is held as cell_text makes it.
   bool set_text(const CellRange& r, std::string_view text) {
     if (r.cells() > kMaxValueCells) return false;
-    std::string held;
     if (!fits_a_cell(text)) {
-      held = cell_text(text);
-      text = held;
+      const std::string held = cell_text(text);
+      put_text(r, held);
+    } else {
+      put_text(r, text);
     }
+    return true;
+  }
+
+  void put_text(const CellRange& r, std::string_view text) {
     for (std::uint64_t row = r.top; row <= r.bottom; ++row)
       for (std::uint32_t c = r.left; c <= r.right; ++c)
         cells.append(static_cast<std::uint32_t>(row), c, kText, text, 0, 0);
-    return true;
   }
 };
 
