@@ -217,11 +217,13 @@ std::string cut(const std::string& s, std::size_t max) {
 }
 
 // A unit text as a part of a sheet's name: the letters a tab may not carry
-// as "-", no apostrophe or space at either end.
+// as "-", control characters as spaces, no apostrophe or space at either end.
 std::string name_part(std::string_view unit) {
   std::string s = to_utf8(unit);
-  for (char& c : s)
+  for (char& c : s) {
     if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '-';
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
   const std::size_t from = s.find_first_not_of(" '");
   if (from == std::string::npos) return {};
   const std::size_t to = s.find_last_not_of(" '");
@@ -262,11 +264,10 @@ std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<c
       }
     }
     name = trimmed_name(name);
-    if (name.empty() || name.front() == '\'') name = "Sayfa " + std::to_string(k + 1);
+    if (!sheets::sheet_name_allowed(name)) name = "Sayfa " + std::to_string(k + 1);
     // Numbered, within the 31 characters, while the spreadsheet would take it
-    // for an earlier sheet's name or its reserved "History".
+    // for an earlier sheet's name.
     const auto taken = [&](const std::string& candidate) {
-      if (!sheets::sheet_name_allowed(candidate)) return true;
       for (const std::string& earlier : names)
         if (sheets::same_sheet_name(earlier, candidate)) return true;
       return false;

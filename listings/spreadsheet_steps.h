@@ -123,8 +123,11 @@ std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCou
                                         std::size_t max_breaks = sheets::kMaxPageBreaks);
 // The names of the sheets of `plan`, by their first and last unit text
 // ("FEN FAKÜLTESİ M…–TIP FAKÜLTESİ…", the unit alone when they are the
-// same): at most 31 characters, a cut part ending in "…", none of []:*?/// (each becomes "-"), no two the same to the
-// spreadsheet (the later ones numbered " (2)", " (3)", ...).
+// same): at most 31 characters, a cut part ending in "…", each of the
+// characters [ ] : * ? / \ a tab may not carry as "-", control characters
+// as spaces, no two the same to the spreadsheet (the later ones numbered
+// " (2)", " (3)", ...); "Sayfa <n>" for a sheet whose units give no name a
+// tab may carry.
 std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<const UnitSheet> plan);
 // Writes the rows of `sheet`'s entries in blocks of one unit text each, on
 // sheet number `number`, from the row after `row`: a page break and the

@@ -210,7 +210,8 @@ TEST(SpreadsheetStepsTest, WritesEachPlannedSheetFromItsHeadingWithThePagesOfOne
 
 // Sheets named by their first and last unit: within 31 characters, a cut
 // part ending in "…", the letters a tab may not carry replaced, and no two
-// alike to the spreadsheet.
+// alike to the spreadsheet; a name a tab cannot carry at all is the
+// sheet's number.
 TEST(SpreadsheetStepsTest, NamesSheetsByTheirFirstAndLastUnit) {
   const std::string long_a = "MÜHENDİSLİK FAKÜLTESİ BİLGİSAYAR MÜHENDİSLİĞİ";
   const std::string long_b = "TIP FAKÜLTESİ İÇ HASTALIKLARI";
@@ -239,7 +240,14 @@ TEST(SpreadsheetStepsTest, NamesSheetsByTheirFirstAndLastUnit) {
        {{long_a, 2}},
        {{0, 1}, {1, 2}},
        {"MÜHENDİSLİK FAKÜLTESİ BİLGİSAY…", "MÜHENDİSLİK FAKÜLTESİ BİLG… (2)"}},
-      {"blank units and the reserved name", {{"", 1}, {"History", 1}}, {{0, 1}, {1, 2}}, {"Sayfa 1", "History (2)"}},
+      {"blank units and the reserved name", {{"", 1}, {"History", 1}}, {{0, 1}, {1, 2}}, {"Sayfa 1", "Sayfa 2"}},
+      {"control characters",
+       {{"A\x01\x1F"
+         "B",
+         1},
+        {"\x02", 1}},
+       {{0, 1}, {1, 2}},
+       {"A  B", "Sayfa 2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
