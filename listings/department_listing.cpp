@@ -2,7 +2,9 @@
 
 #include <array>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "listings/spreadsheet_steps.h"
 #include "lookup/result_loader.h"
@@ -95,37 +97,52 @@ void DepartmentListing::clean_up() {
 }
 
 void DepartmentListing::build_sheet(sheets::Automation& a) {
-  const std::int64_t n = static_cast<std::int64_t>(p_.SONUCQUE.count());
-  std::int64_t r = 0;
-
-  open_sheet(a);
-  set_column_widths(a, kWidths);
-  a.set_whole(range_path(rect("B", 6, "E", n + 3), "HorizontalAlignment"), 1);
-  heading_block(a, r, kCaptions);
-
   // The page's counter counts its rows, the heading's included; the first
   // row of a new block is not counted, so a block's first page after the
   // first block holds one data row more than the other pages.
-  CellPathBuffer path;
-  const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, kCaptions, {3, 3, 3, kPageRows},
-                                              [&](std::size_t i, std::int64_t row, std::int64_t) {
-                                                const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
-                                                a.set_whole(path.value(row, 1), sequence_[i]);
-                                                a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
-                                                a.set_text(path.value(row, 3), display_name(e));
-                                                a.set_text(path.value(row, 4), to_utf8(e.TOPLAM.view()));
-                                                a.set_text(path.value(row, 5), to_utf8(e.RPTKOD.view()));
-                                                a.set_whole(cell_font_size_path(row, 5), 8);
-                                              });
-  a.set_text(range_path(rect("A", 1, "E", last), "Font.Name"), "Tahoma");
-  a.set_whole(range_path(rect("E", 4, "E", last), "WrapText"), 1);
-  a.set_whole(range_path(rect("A", 4, "E", last), "VerticalAlignment"), 2);
-  a.set_whole(range_path(rect("A", 1, "D", last), "Font.Size"), 10);
-  // Column E of the later heading blocks keeps the default size.
-  a.set_whole(range_path("E1:E3", "Font.Size"), 10);
-  a.set_whole(range_path(rect("A", 1, "E", last), "Borders().LineStyle"), 1);
+  constexpr PageCount kPages{3, 3, 3, kPageRows};
+  // A sheet holds only so many page breaks: the listing goes on on further
+  // sheets, each as the first one is laid out, named by its units.
+  const std::vector<UnitSheet> plan = plan_unit_sheets(p_.SONUCQUE, kPages);
+  const std::vector<std::string> names =
+      plan.size() > 1 ? unit_sheet_names(p_.SONUCQUE, plan) : std::vector<std::string>();
+  std::int64_t p = kPages.first;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    const auto sheet = static_cast<std::int64_t>(k) + 1;
+    const std::int64_t n = static_cast<std::int64_t>(plan[k].end - plan[k].first);
+    std::int64_t r = 0;
 
-  finish_sheet(a);
+    if (k == 0) {
+      open_sheet(a);
+      if (!names.empty()) name_sheet(a, sheet, names[k]);
+    } else {
+      add_sheet(a, sheet, names[k]);
+    }
+    set_column_widths(a, kWidths, sheet);
+    a.set_whole(range_path(rect("B", 6, "E", n + 3), "HorizontalAlignment", sheet), 1);
+    heading_block(a, r, kCaptions, sheet);
+
+    CellPathBuffer path(sheet);
+    const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, plan[k], sheet, kCaptions, kPages, p,
+                                                [&](std::size_t i, std::int64_t row, std::int64_t) {
+                                                  const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
+                                                  a.set_whole(path.value(row, 1), sequence_[i]);
+                                                  a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
+                                                  a.set_text(path.value(row, 3), display_name(e));
+                                                  a.set_text(path.value(row, 4), to_utf8(e.TOPLAM.view()));
+                                                  a.set_text(path.value(row, 5), to_utf8(e.RPTKOD.view()));
+                                                  a.set_whole(cell_font_size_path(row, 5, sheet), 8);
+                                                });
+    a.set_text(range_path(rect("A", 1, "E", last), "Font.Name", sheet), "Tahoma");
+    a.set_whole(range_path(rect("E", 4, "E", last), "WrapText", sheet), 1);
+    a.set_whole(range_path(rect("A", 4, "E", last), "VerticalAlignment", sheet), 2);
+    a.set_whole(range_path(rect("A", 1, "D", last), "Font.Size", sheet), 10);
+    // Column E of the later heading blocks keeps the default size.
+    a.set_whole(range_path("E1:E3", "Font.Size", sheet), 10);
+    a.set_whole(range_path(rect("A", 1, "E", last), "Borders().LineStyle", sheet), 1);
+
+    finish_sheet(a, sheet);
+  }
 }
 
 }  // namespace burs::listings

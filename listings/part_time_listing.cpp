@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "listings/department_listing.h"
 #include "listings/spreadsheet_steps.h"
@@ -84,33 +85,48 @@ void PartTimeListing::load() {
 void PartTimeListing::clean_up() { p_.SONUCQUE.clear(); }
 
 void PartTimeListing::build_sheet(sheets::Automation& a) {
-  const std::int64_t n = static_cast<std::int64_t>(p_.SONUCQUE.count());
-  std::int64_t r = 0;
-
-  open_sheet(a);
-  set_column_widths(a, kWidths);
-  // From row 1: the title rows too, whose column A the heading then centres.
-  a.set_whole(range_path(rect("B", 1, "E", n + 3), "HorizontalAlignment"), 1);
-  heading_block(a, r, kCaptions);
-
   // The page's counter is two more than the data rows written on the
   // current page of the current block; column 1 shows it less 2, as the real
   // number it is.
-  CellPathBuffer path;
-  const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, kCaptions, {2, 3, 2, kPageFull},
-                                              [&](std::size_t i, std::int64_t row, std::int64_t p) {
-                                                const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
-                                                a.set_real(path.value(row, 1), static_cast<double>(p - 2));
-                                                a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
-                                                a.set_text(path.value(row, 3), display_name(e));
-                                                a.set_text(path.value(row, 4), to_utf8(e.RPTKOD.view()));
-                                                a.set_text(path.value(row, 5), to_utf8(e.TOPLAM.view()));
-                                              });
-  a.set_text(range_path(rect("A", 1, "E", last), "Font.Name"), "Tahoma");
-  a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size"), 10);
-  a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle"), 1);
+  constexpr PageCount kPages{2, 3, 2, kPageFull};
+  // A sheet holds only so many page breaks: the listing goes on on further
+  // sheets, each as the first one is laid out, named by its units.
+  const std::vector<UnitSheet> plan = plan_unit_sheets(p_.SONUCQUE, kPages);
+  const std::vector<std::string> names =
+      plan.size() > 1 ? unit_sheet_names(p_.SONUCQUE, plan) : std::vector<std::string>();
+  std::int64_t p = kPages.first;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    const auto sheet = static_cast<std::int64_t>(k) + 1;
+    const std::int64_t n = static_cast<std::int64_t>(plan[k].end - plan[k].first);
+    std::int64_t r = 0;
 
-  finish_sheet(a);
+    if (k == 0) {
+      open_sheet(a);
+      if (!names.empty()) name_sheet(a, sheet, names[k]);
+    } else {
+      add_sheet(a, sheet, names[k]);
+    }
+    set_column_widths(a, kWidths, sheet);
+    // From row 1: the title rows too, whose column A the heading then centres.
+    a.set_whole(range_path(rect("B", 1, "E", n + 3), "HorizontalAlignment", sheet), 1);
+    heading_block(a, r, kCaptions, sheet);
+
+    CellPathBuffer path(sheet);
+    const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, plan[k], sheet, kCaptions, kPages, p,
+                                                [&](std::size_t i, std::int64_t row, std::int64_t page) {
+                                                  const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
+                                                  a.set_real(path.value(row, 1), static_cast<double>(page - 2));
+                                                  a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
+                                                  a.set_text(path.value(row, 3), display_name(e));
+                                                  a.set_text(path.value(row, 4), to_utf8(e.RPTKOD.view()));
+                                                  a.set_text(path.value(row, 5), to_utf8(e.TOPLAM.view()));
+                                                });
+    a.set_text(range_path(rect("A", 1, "E", last), "Font.Name", sheet), "Tahoma");
+    a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size", sheet), 10);
+    a.set_whole(range_path(rect("A", 4, "E", last), "Borders().LineStyle", sheet), 1);
+
+    finish_sheet(a, sheet);
+  }
 }
 
 }  // namespace burs::listings

@@ -204,10 +204,17 @@ std::optional<CellRange> cells_arguments(Reader& r) {
   return CellRange{row, row, c, c};
 }
 
-// "(1)": the only window and the only worksheet there are.
+// "(1)": the only window there is.
 bool first(Reader& r) {
   std::uint64_t n = 0;
   return r.punct('(') && r.number(n) && n == 1 && r.punct(')');
+}
+
+// "(n)": a worksheet, counted from 1.
+std::optional<std::uint32_t> sheet_number(Reader& r) {
+  std::uint64_t n = 0;
+  if (!r.punct('(') || !r.number(n) || n == 0 || n > kMaxSheets || !r.punct(')')) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
 }
 
 std::optional<Property> range_property(Reader& r) {
@@ -237,6 +244,7 @@ std::optional<Property> range_property(Reader& r) {
 }
 
 std::optional<PropertyPath> worksheet_property(Reader& r) {
+  if (r.name("Name")) return PropertyPath{Property::SheetName, {}};
   if (r.name("PageSetup")) {
     if (r.punct('(') && !r.punct(')')) return std::nullopt;
     if (!r.literal('.')) return std::nullopt;
@@ -270,23 +278,28 @@ std::optional<PropertyPath> worksheet_property(Reader& r) {
 }
 
 // The path sent for nearly every cell, read without the general machinery:
-// "Application.Worksheets(1).Cells(r,c).Value" exactly as written here.
+// "Application.Worksheets(n).Cells(r,c).Value" exactly as written here.
 std::optional<PropertyPath> cell_value_path(std::string_view path) {
-  static constexpr std::string_view kHead = "Application.Worksheets(1).Cells(";
+  static constexpr std::string_view kHead = "Application.Worksheets(";
+  static constexpr std::string_view kCells = ").Cells(";
   static constexpr std::string_view kTail = ").Value";
-  if (path.size() <= kHead.size() + kTail.size() || path.substr(0, kHead.size()) != kHead ||
+  if (path.size() <= kHead.size() + kCells.size() + kTail.size() || path.substr(0, kHead.size()) != kHead ||
       path.substr(path.size() - kTail.size()) != kTail)
     return std::nullopt;
-  std::uint64_t row = 0, column = 0;
+  std::uint64_t sheet = 0, row = 0, column = 0;
   std::size_t i = kHead.size(), digits = 0;
   const std::size_t end = path.size() - kTail.size();
+  for (; i < end && is_digit(path[i]) && digits < 6; ++i, ++digits) sheet = sheet * 10 + (path[i] - '0');
+  if (digits == 0 || sheet == 0 || sheet > kMaxSheets || path.substr(i, kCells.size()) != kCells) return std::nullopt;
+  i += kCells.size();
+  digits = 0;
   for (; i < end && is_digit(path[i]) && digits < 16; ++i, ++digits) row = row * 10 + (path[i] - '0');
   if (digits == 0 || i == end || path[i] != ',') return std::nullopt;
   digits = 0;
   for (++i; i < end && is_digit(path[i]) && digits < 6; ++i, ++digits) column = column * 10 + (path[i] - '0');
   if (digits == 0 || i != end || row == 0 || column == 0 || column > kMaxColumns) return std::nullopt;
   const auto c = static_cast<std::uint32_t>(column);
-  return PropertyPath{Property::Value, CellRange{row, row, c, c}};
+  return PropertyPath{Property::Value, CellRange{row, row, c, c}, static_cast<std::uint32_t>(sheet)};
 }
 
 }  // namespace
@@ -308,8 +321,10 @@ std::optional<PropertyPath> parse_path(std::string_view path) {
       p = PropertyPath{Property::WindowState, {}};
     }
   } else if (r.name("Worksheets")) {
-    if (!first(r) || !r.literal('.')) return std::nullopt;
+    const auto sheet = sheet_number(r);
+    if (!sheet || !r.literal('.')) return std::nullopt;
     p = worksheet_property(r);
+    if (p) p->sheet = *sheet;
   }
   if (!p || !r.at_end()) return std::nullopt;
   return p;
@@ -325,6 +340,8 @@ const char* property_name(Property p) {
       return "DisplayGridlines";
     case Property::WindowState:
       return "WindowState";
+    case Property::SheetName:
+      return "Name";
     case Property::Value:
       return "Value";
     case Property::ColumnWidth:

@@ -1,7 +1,8 @@
 #pragma once
 
 // The property paths of the spreadsheet's object model, parsed as the
-// spreadsheet application takes them: names without regard to case, cell
+// spreadsheet application takes them: a worksheet counted from 1
+// ("Worksheets(2)"), names without regard to case, cell
 // references in either case ("d1" is column D), a rectangle given by any two
 // opposite corners ("E4:E3" covers E3 and E4), whole rows ("3:3"), whole
 // columns ("A:B"), optional "$" signs, and Cells(r,c) counted from 1.
@@ -38,7 +39,9 @@ enum class Property {
   Caption,
   DisplayGridlines,
   WindowState,
-  // a range of Application.Worksheets(1)
+  // Application.Worksheets(n): the sheet's name on its tab
+  SheetName,
+  // a range of Application.Worksheets(n)
   Value,
   ColumnWidth,
   RowHeight,
@@ -50,7 +53,7 @@ enum class Property {
   FontSize,
   BorderLineStyle,
   PageBreak,
-  // Application.Worksheets(1).PageSetup()
+  // Application.Worksheets(n).PageSetup()
   TopMargin,
   BottomMargin,
   LeftMargin,
@@ -67,8 +70,12 @@ bool is_range_property(Property p);
 
 struct PropertyPath {
   Property property;
-  CellRange range;  // for the range properties
+  CellRange range;          // for the range properties
+  std::uint32_t sheet = 1;  // for the properties of a worksheet, counted from 1
 };
+
+// The most worksheets a path names.
+inline constexpr std::uint32_t kMaxSheets = 65535;
 
 // The property a path names, or nothing when the object model has no such
 // property.

@@ -17,7 +17,7 @@ namespace {
 // the same segments, each with one resolved format.
 class Sweep {
  public:
-  Sweep(const Workbook::Impl& b, SheetVisitor& v) : b_(b), v_(v), table_(b.fonts), cells_(b.cells) {
+  Sweep(const SheetData& b, SheetVisitor& v) : b_(b), v_(v), table_(b.fonts), cells_(b.cells) {
     const auto& ops = b.ops;
     for (std::uint32_t i = 0; i < ops.size(); ++i) {
       if (ops[i].top == 1 && ops[i].bottom == kMaxRows) {
@@ -195,7 +195,7 @@ class Sweep {
     }
   }
 
-  const Workbook::Impl& b_;
+  const SheetData& b_;
   SheetVisitor& v_;
   FormatTable table_;
   CellReader cells_;
@@ -214,6 +214,6 @@ class Sweep {
 
 }  // namespace
 
-void Workbook::visit(SheetVisitor& v) const { Sweep(*impl_, v).run(); }
+void Workbook::visit(SheetVisitor& v, std::uint32_t sheet) const { Sweep(at(sheet), v).run(); }
 
 }  // namespace burs::sheets

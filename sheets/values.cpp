@@ -1,5 +1,6 @@
 #include "sheets/values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -77,7 +78,59 @@ std::optional<bool> as_bool(const Value& v) {
   return *d != 0;
 }
 
-// True when `s` is well-formed UTF-8 that fits in one cell.
+namespace {
+
+// Any byte below 0x20 or above 0x7F among the eight of `w`.
+bool has_special_byte(std::uint64_t w) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull, kLow = 0x2020202020202020ull;
+  return ((w | ((w - kLow) & ~w)) & kHigh) != 0;
+}
+
+bool allowed_control(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// One character of UTF-8 at p[0..n): its code point and length, or length 0
+// for a byte that starts no well-formed character (then p[0] alone is
+// taken), or a code point of 0xFFFFFFFF with the length of a well-formed
+// sequence that encodes no character (an overlong form, a surrogate, a
+// value past U+10FFFF).
+struct Decoded {
+  std::uint32_t cp;
+  std::size_t len;
+};
+constexpr std::uint32_t kNotACharacter = 0xFFFFFFFF;
+
+Decoded decode(const unsigned char* p, std::size_t n) {
+  const unsigned char c = p[0];
+  std::size_t len;
+  std::uint32_t cp;
+  if (c < 0x80) return {c, 1};
+  if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (len > n) return {0, 0};
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (p[k] & 0x3F);
+  }
+  if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return {kNotACharacter, len};
+  return {cp, len};
+}
+
+bool xml_allows(std::uint32_t cp) {
+  if (cp < 0x20) return allowed_control(static_cast<unsigned char>(cp));
+  return cp != 0xFFFE && cp != 0xFFFF && cp != kNotACharacter;
+}
+
+}  // namespace
+
 bool fits_a_cell(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
@@ -86,41 +139,46 @@ bool fits_a_cell(std::string_view s) {
     if (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
+      if (!has_special_byte(w)) {
         i += 8;
         units += 8;
         continue;
       }
     }
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      ++units;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-    units += cp >= 0x10000 ? 2 : 1;
+    const Decoded d = decode(p + i, n - i);
+    if (d.len == 0 || !xml_allows(d.cp)) return false;
+    i += d.len;
+    units += d.cp >= 0x10000 ? 2 : 1;
   }
   return units <= kMaxCellChars;
+}
+
+std::string cell_text(std::string_view s, std::size_t max_units) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::string out;
+  out.reserve(std::min(n, max_units * 3));
+  std::size_t units = 0;
+  std::size_t cut_at = 0;  // out's size while it leaves room for the mark
+  for (std::size_t i = 0; i < n;) {
+    const Decoded d = decode(p + i, n - i);
+    const bool keep = d.len > 0 && xml_allows(d.cp);
+    const std::size_t w = keep && d.cp >= 0x10000 ? 2 : 1;
+    if (units + w > max_units) {
+      out.resize(cut_at);
+      if (max_units >= 1) out += kCutMark;
+      return out;
+    }
+    if (keep) {
+      out.append(s.data() + i, d.len);
+    } else {
+      out += kReplacement;
+    }
+    i += d.len > 0 ? d.len : 1;
+    units += w;
+    if (units + 1 <= max_units) cut_at = out.size();
+  }
+  return out;
 }
 
 std::optional<HAlign> horizontal_of(std::int64_t v) {

@@ -23,6 +23,9 @@ namespace detail {
 
 // The most characters (UTF-16 units) a cell holds.
 constexpr std::size_t kMaxCellChars = 32767;
+// What stands for a character the format cannot hold, and ends a cut text.
+inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+inline constexpr std::string_view kCutMark = "\xE2\x80\xA6";      // U+2026, "…"
 
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 std::string_view trimmed(std::string_view s);
@@ -31,8 +34,16 @@ std::optional<double> as_number(const Value& v);
 // rounded to the nearest, as the application converts it.
 std::optional<std::int64_t> as_whole(const Value& v);
 std::optional<bool> as_bool(const Value& v);
-// True when `s` is well-formed UTF-8 that fits in one cell.
+// True when `s` is well-formed UTF-8 of characters that XML 1.0 allows (no
+// control character but tab, line feed and carriage return; no U+FFFE,
+// U+FFFF) and fits in one cell.
 bool fits_a_cell(std::string_view s);
+// What the format can hold of `s`: every character it cannot hold (each
+// byte of invalid UTF-8, an encoded surrogate, a control character other
+// than tab and the line breaks, U+FFFE, U+FFFF) replaced by kReplacement,
+// and a text longer than `max_units` UTF-16 units cut to end in kCutMark
+// within them.
+std::string cell_text(std::string_view s, std::size_t max_units = kMaxCellChars);
 std::optional<HAlign> horizontal_of(std::int64_t v);
 std::optional<VAlign> vertical_of(std::int64_t v);
 std::optional<LineStyle> line_style_of(std::int64_t v);

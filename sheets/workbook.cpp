@@ -19,13 +19,11 @@ using namespace detail;
 
 namespace {
 
-// The most manual page breaks of either direction a sheet holds.
-constexpr std::size_t kMaxBreaks = 1023;
 constexpr std::size_t kMaxFontName = 31;
 
 }  // namespace
 
-bool Workbook::Impl::set_range(const PropertyPath& p, const Value& v) {
+bool SheetData::set_range(const PropertyPath& p, const Value& v) {
   const CellRange& r = p.range;
   switch (p.property) {
     case Property::Value: {
@@ -112,7 +110,10 @@ bool Workbook::Impl::set_range(const PropertyPath& p, const Value& v) {
       if (!manual) {
         breaks->erase(at);
       } else if (at > 1) {  // nothing lies above the first row or left of the first column
-        if (breaks->size() >= kMaxBreaks && !breaks->count(at)) return false;
+        if (breaks->size() >= kMaxPageBreaks && !breaks->count(at)) {
+          ++refused_breaks;
+          return false;
+        }
         breaks->insert(at);
       }
       return true;
@@ -184,16 +185,105 @@ void Workbook::create_object(std::string_view class_name) {
 
 void Workbook::report_errors(int on) { impl_->reporting = on != 0; }
 
+namespace {
+
+// Sheet names as the spreadsheet compares them: without regard to case,
+// the Turkish dotted and dotless i alike.
+std::string name_key(std::string_view name) {
+  std::string k;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 'A' && c <= 'Z') {
+      k += static_cast<char>(c == 'I' ? 'i' : c + 32);
+      continue;
+    }
+    const std::string_view rest = name.substr(i);
+    bool folded = false;
+    for (const auto& [from, to] : {std::pair<std::string_view, char>{"\xC4\xB0", 'i'}, {"\xC4\xB1", 'i'}}) {
+      if (rest.substr(0, from.size()) == from) {
+        k += to;
+        i += from.size() - 1;
+        folded = true;
+        break;
+      }
+    }
+    if (folded) continue;
+    for (const auto& [upper, lower] : {std::pair<std::string_view, std::string_view>{"\xC3\x87", "\xC3\xA7"},
+                                       {"\xC4\x9E", "\xC4\x9F"},
+                                       {"\xC3\x96", "\xC3\xB6"},
+                                       {"\xC5\x9E", "\xC5\x9F"},
+                                       {"\xC3\x9C", "\xC3\xBC"}}) {
+      if (rest.substr(0, upper.size()) == upper) {
+        k += lower;
+        i += upper.size() - 1;
+        folded = true;
+        break;
+      }
+    }
+    if (!folded) k += name[i];
+  }
+  return k;
+}
+
+// The name a sheet's tab shows: its own, or the spreadsheet's "Sheet<n>".
+std::string shown_name(const SheetData& s, std::size_t index) {
+  return s.name.empty() ? "Sheet" + std::to_string(index + 1) : s.name;
+}
+
+}  // namespace
+
+bool sheet_name_allowed(std::string_view name) {
+  if (name.empty() || !fits_a_cell(name) || cell_text(name, kMaxSheetNameChars) != name) return false;
+  if (name.find_first_of("[]:*?/\\") != std::string_view::npos) return false;
+  if (name.front() == '\'' || name.back() == '\'') return false;
+  return name_key(name) != "history";
+}
+
+bool same_sheet_name(std::string_view a, std::string_view b) { return name_key(a) == name_key(b); }
+
+bool Workbook::Impl::name_sheet(std::uint32_t number, std::string name) {
+  const bool adding = number == sheets.size() + 1;
+  if (adding) {
+    sheets.push_back(std::make_unique<SheetData>());
+    active = sheets.size() - 1;
+  }
+  SheetData* s = sheet(number);
+  if (!s) return false;
+  if (!sheet_name_allowed(name)) return false;
+  for (std::size_t i = 0; i < sheets.size(); ++i)
+    if (i + 1 != number && same_sheet_name(shown_name(*sheets[i], i), name)) return false;
+  s->name = std::move(name);
+  return true;
+}
+
 void Workbook::set(std::string_view path, const Value& value) {
   Impl& b = *impl_;
   const auto p = parse_path(path);
   if (!p) return b.fail(path);
+  if (p->property == Property::SheetName) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text || !b.name_sheet(p->sheet, cell_text(*text, kMaxCellChars))) b.fail(path);
+    return;
+  }
+  SheetData* ws = nullptr;
+  switch (p->property) {
+    case Property::Visible:
+    case Property::Caption:
+    case Property::WindowState:
+      break;
+    case Property::DisplayGridlines:
+      ws = b.sheets[b.active].get();
+      break;
+    default:
+      ws = b.sheet(p->sheet);
+      if (!ws) return b.fail(path);
+  }
   if (is_range_property(p->property)) {
     if (p->range.bottom > kMaxRows) {
-      b.beyond = std::max(b.beyond, p->range.bottom);
+      ws->beyond = std::max(ws->beyond, p->range.bottom);
       return;
     }
-    if (!b.set_range(*p, value)) b.fail(path);
+    if (!ws->set_range(*p, value)) b.fail(path);
     return;
   }
   switch (p->property) {
@@ -204,15 +294,14 @@ void Workbook::set(std::string_view path, const Value& value) {
       const auto on = as_bool(value);
       if (!on) return b.fail(path);
       if (p->property == Property::Visible) b.visible = *on;
-      if (p->property == Property::DisplayGridlines) b.gridlines = *on;
-      if (p->property == Property::CenterHorizontally) b.centre_h = *on;
-      if (p->property == Property::CenterVertically) b.centre_v = *on;
+      if (p->property == Property::DisplayGridlines) ws->gridlines = *on;
+      if (p->property == Property::CenterHorizontally) ws->centre_h = *on;
+      if (p->property == Property::CenterVertically) ws->centre_v = *on;
       return;
     }
     case Property::Caption: {
-      std::string text = value_text(value);
-      if (!fits_a_cell(text)) return b.fail(path);
-      b.caption = std::move(text);
+      // The file's title: what the format cannot hold is replaced, as in a cell.
+      b.caption = cell_text(value_text(value));
       return;
     }
     case Property::WindowState: {
@@ -227,10 +316,10 @@ void Workbook::set(std::string_view path, const Value& value) {
     case Property::RightMargin: {
       const auto m = as_number(value);
       if (!m || *m < 0 || *m > 72 * 49) return b.fail(path);
-      if (p->property == Property::TopMargin) b.margins.top = *m;
-      if (p->property == Property::BottomMargin) b.margins.bottom = *m;
-      if (p->property == Property::LeftMargin) b.margins.left = *m;
-      if (p->property == Property::RightMargin) b.margins.right = *m;
+      if (p->property == Property::TopMargin) ws->margins.top = *m;
+      if (p->property == Property::BottomMargin) ws->margins.bottom = *m;
+      if (p->property == Property::LeftMargin) ws->margins.left = *m;
+      if (p->property == Property::RightMargin) ws->margins.right = *m;
       return;
     }
     case Property::PrintTitleRows: {
@@ -238,12 +327,12 @@ void Workbook::set(std::string_view path, const Value& value) {
       const auto* text = std::get_if<std::string>(&value);
       if (!text) return b.fail(path);
       if (text->empty()) {
-        b.title_rows = {};
+        ws->title_rows = {};
         return;
       }
       const auto rows = parse_reference(*text);
       if (!rows || !rows->whole_rows() || rows->bottom > kMaxRows) return b.fail(path);
-      b.title_rows = {static_cast<std::uint32_t>(rows->top), static_cast<std::uint32_t>(rows->bottom)};
+      ws->title_rows = {static_cast<std::uint32_t>(rows->top), static_cast<std::uint32_t>(rows->bottom)};
       return;
     }
     default:
@@ -255,7 +344,8 @@ void Workbook::set_text(std::string_view path, std::string_view text) {
   Impl& b = *impl_;
   const auto p = parse_path(path);
   if (!p || p->property != Property::Value || p->range.bottom > kMaxRows) return set(path, Value(std::string(text)));
-  if (!b.set_text(p->range, text)) b.fail(path);
+  SheetData* ws = b.sheet(p->sheet);
+  if (!ws || !ws->set_text(p->range, text)) b.fail(path);
 }
 
 const AutomationErrors& Workbook::errors() const { return impl_->errors; }
@@ -266,69 +356,106 @@ std::string Workbook::errors_message() const {
   return "Hesap tablosunda " + std::to_string(e.count) + " özellik ataması yapılamadı.\nİlki: " + e.first_path;
 }
 
-std::uint64_t Workbook::rows_beyond_limit() const { return impl_->beyond; }
+std::uint64_t Workbook::rows_beyond_limit() const {
+  std::uint64_t beyond = 0;
+  for (const auto& s : impl_->sheets) beyond = std::max(beyond, s->beyond);
+  return beyond;
+}
+
+std::uint64_t Workbook::refused_breaks() const {
+  std::uint64_t n = 0;
+  for (const auto& s : impl_->sheets) n += s->refused_breaks;
+  return n;
+}
+
+std::uint32_t Workbook::sheet_count() const { return static_cast<std::uint32_t>(impl_->sheets.size()); }
+
+const std::string& Workbook::sheet_name(std::uint32_t sheet) const { return at(sheet).name; }
+
+const SheetData& Workbook::at(std::uint32_t sheet) const {
+  const SheetData* s = impl_->sheet(sheet);
+  return s ? *s : *impl_->sheets.front();
+}
+
 bool Workbook::visible() const { return impl_->visible; }
 const std::string& Workbook::caption() const { return impl_->caption; }
 bool Workbook::maximised() const { return impl_->maximised; }
-bool Workbook::gridlines() const { return impl_->gridlines; }
-const Margins& Workbook::margins() const { return impl_->margins; }
-bool Workbook::centred_horizontally() const { return impl_->centre_h; }
-bool Workbook::centred_vertically() const { return impl_->centre_v; }
-const RowSpan& Workbook::print_title_rows() const { return impl_->title_rows; }
+bool Workbook::gridlines(std::uint32_t sheet) const { return at(sheet).gridlines; }
+const Margins& Workbook::margins(std::uint32_t sheet) const { return at(sheet).margins; }
+bool Workbook::centred_horizontally(std::uint32_t sheet) const { return at(sheet).centre_h; }
+bool Workbook::centred_vertically(std::uint32_t sheet) const { return at(sheet).centre_v; }
+const RowSpan& Workbook::print_title_rows(std::uint32_t sheet) const { return at(sheet).title_rows; }
 
-std::vector<std::uint32_t> Workbook::row_breaks() const { return {impl_->row_breaks.begin(), impl_->row_breaks.end()}; }
-
-std::vector<std::uint32_t> Workbook::column_breaks() const {
-  return {impl_->column_breaks.begin(), impl_->column_breaks.end()};
+std::vector<std::uint32_t> Workbook::row_breaks(std::uint32_t sheet) const {
+  const SheetData& s = at(sheet);
+  return {s.row_breaks.begin(), s.row_breaks.end()};
 }
 
-std::vector<CellRange> Workbook::merges() const {
+std::vector<std::uint32_t> Workbook::column_breaks(std::uint32_t sheet) const {
+  const SheetData& s = at(sheet);
+  return {s.column_breaks.begin(), s.column_breaks.end()};
+}
+
+std::vector<CellRange> Workbook::merges(std::uint32_t sheet) const {
   std::vector<CellRange> out;
-  for (const auto& [at, m] : impl_->merges) out.push_back(CellRange{m.top, m.bottom, m.left, m.right});
+  for (const auto& [at, m] : this->at(sheet).merges) out.push_back(CellRange{m.top, m.bottom, m.left, m.right});
   return out;
 }
 
-double Workbook::default_row_height() const {
+double Workbook::default_row_height(std::uint32_t sheet) const {
   // A row keeps the height that the sheet's standard 10-point font gives it,
   // so that a printed page holds the 60 rows and more that the listings count
   // on (the writer's own default is taller).
   double h = kStandardRowHeight;
-  for (const HeightOp& op : impl_->heights)
+  for (const HeightOp& op : at(sheet).heights)
     if (op.top == 1 && op.bottom == kMaxRows) h = op.height;
   return h;
 }
 
-std::optional<Value> Workbook::value(std::uint32_t row, std::uint32_t column) const {
+std::optional<Value> Workbook::value(std::uint32_t row, std::uint32_t column, std::uint32_t sheet) const {
   CellProbe probe(row, column);
-  visit(probe);
+  visit(probe, sheet);
   return probe.value;
 }
 
-CellFormat Workbook::format(std::uint32_t row, std::uint32_t column) const {
+CellFormat Workbook::format(std::uint32_t row, std::uint32_t column, std::uint32_t sheet) const {
   CellProbe probe(row, column);
-  visit(probe);
+  visit(probe, sheet);
   return probe.seen();
 }
 
-double Workbook::row_height(std::uint32_t row) const {
+double Workbook::row_height(std::uint32_t row, std::uint32_t sheet) const {
   CellProbe probe(row, 1);
-  visit(probe);
-  return probe.height >= 0 ? probe.height : default_row_height();
+  visit(probe, sheet);
+  return probe.height >= 0 ? probe.height : default_row_height(sheet);
 }
 
-double Workbook::column_width(std::uint32_t column) const {
-  if (impl_->widths.empty() || column < 1 || column > kMaxColumns) return -1;
-  return impl_->widths[column - 1];
+double Workbook::column_width(std::uint32_t column, std::uint32_t sheet) const {
+  const SheetData& s = at(sheet);
+  if (s.widths.empty() || column < 1 || column > kMaxColumns) return -1;
+  return s.widths[column - 1];
 }
 
-std::size_t Workbook::text_bytes() const { return impl_->cells.text_bytes(); }
+std::size_t Workbook::text_bytes() const {
+  std::size_t n = 0;
+  for (const auto& s : impl_->sheets) n += s->cells.text_bytes();
+  return n;
+}
 
-std::size_t Workbook::bytes_unpacked() const { return bytes_held() + impl_->cells.spaces(); }
+std::size_t Workbook::bytes_unpacked() const {
+  std::size_t n = bytes_held();
+  for (const auto& s : impl_->sheets) n += s->cells.spaces();
+  return n;
+}
 
 std::size_t Workbook::bytes_held() const {
-  const Impl& b = *impl_;
-  return b.cells.bytes_held() + b.ops.capacity() * sizeof(FormatOp) + b.heights.capacity() * sizeof(HeightOp) +
+  std::size_t n = 0;
+  for (const auto& p : impl_->sheets) {
+    const SheetData& b = *p;
+    n += b.cells.bytes_held() + b.ops.capacity() * sizeof(FormatOp) + b.heights.capacity() * sizeof(HeightOp) +
          b.widths.capacity() * sizeof(float) + b.merges.size() * (sizeof(Merge) + 48);
+  }
+  return n;
 }
 
 }  // namespace burs::sheets

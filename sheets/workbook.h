@@ -1,11 +1,15 @@
 #pragma once
 
-// The workbook: an automation object that holds, in memory, the one
-// worksheet that the assignments build, as the spreadsheet application would
-// hold it. Each path is parsed (sheets/property_path.h) and applied; later
-// assignments win, cell by cell and attribute by attribute, whatever the
-// shape of the ranges that made them. A path or value it cannot carry out is
-// an automation error: counted, the first path kept, and the build goes on.
+// The workbook: an automation object that holds, in memory, the worksheets
+// that the assignments build, as the spreadsheet application would hold
+// them: one to begin with, a further one added at the end by naming the sheet
+// one past the last ("Application.Worksheets(2).Name"), which the window
+// then shows (its DisplayGridlines are that sheet's). Every text is held as
+// the format can hold it (cell_text in sheets/values.h): a character it
+// cannot hold is replaced, a text too long for a cell cut with a mark. Each path is parsed (sheets/property_path.h) and
+// applied; later assignments win, cell by cell and attribute by attribute, whatever the shape of the ranges that made
+// them. A path or value it cannot carry out is an automation error: counted, the first path kept, and the build goes
+// on.
 //
 // It is compact: cell contents go once into a byte stream in the order of
 // assignment; formats are kept as the ranges they were given on and are
@@ -98,6 +102,18 @@ struct Margins {
   double top = -1, bottom = -1, left = -1, right = -1;
 };
 
+// The most manual page breaks of either direction a sheet holds.
+inline constexpr std::size_t kMaxPageBreaks = 1023;
+// The most characters a sheet's name has.
+inline constexpr std::size_t kMaxSheetNameChars = 31;
+// Whether a sheet's tab may carry `name`: 1 to 31 characters the format
+// holds, none of []:*?/\, no apostrophe first or last, not "History".
+bool sheet_name_allowed(std::string_view name);
+// Whether two names are the same to the spreadsheet (without regard to case).
+bool same_sheet_name(std::string_view a, std::string_view b);
+
+struct SheetData;
+
 class Workbook : public Automation {
  public:
   Workbook();
@@ -119,44 +135,53 @@ class Workbook : public Automation {
   const std::string& first_error() const { return errors().first_path; }
   // The window's message about them, empty when there were none.
   std::string errors_message() const;
-  // The highest row past the sheet's last that an assignment named; 0 when
+  // The highest row past a sheet's last that an assignment named; 0 when
   // none did. Such assignments are held nowhere; the sheet cannot be written.
   std::uint64_t rows_beyond_limit() const;
+  // Manual page breaks refused because their sheet held the most it can: a
+  // workbook with such is not written.
+  std::uint64_t refused_breaks() const;
+
+  // The worksheets, counted from 1, and the name on each one's tab (empty:
+  // the spreadsheet's own). The accessors below take the sheet, the first
+  // when not given; a number that names no sheet reads the first.
+  std::uint32_t sheet_count() const;
+  const std::string& sheet_name(std::uint32_t sheet) const;
 
   // The settings of the window, the sheet and its printed page.
   bool visible() const;
   const std::string& caption() const;  // the workbook's title
   bool maximised() const;
-  bool gridlines() const;
-  const Margins& margins() const;
-  bool centred_horizontally() const;
-  bool centred_vertically() const;
+  bool gridlines(std::uint32_t sheet = 1) const;
+  const Margins& margins(std::uint32_t sheet = 1) const;
+  bool centred_horizontally(std::uint32_t sheet = 1) const;
+  bool centred_vertically(std::uint32_t sheet = 1) const;
   // The rows repeated at the top of every printed page.
-  const RowSpan& print_title_rows() const;
+  const RowSpan& print_title_rows(std::uint32_t sheet = 1) const;
   // Manual page breaks: above these rows, left of these columns; ascending.
-  std::vector<std::uint32_t> row_breaks() const;
-  std::vector<std::uint32_t> column_breaks() const;
+  std::vector<std::uint32_t> row_breaks(std::uint32_t sheet = 1) const;
+  std::vector<std::uint32_t> column_breaks(std::uint32_t sheet = 1) const;
   // Merged rectangles, by top row then left column.
-  std::vector<CellRange> merges() const;
+  std::vector<CellRange> merges(std::uint32_t sheet = 1) const;
   // The height of every row that has none of its own (kStandardRowHeight
   // unless a whole-sheet height was assigned).
-  double default_row_height() const;
+  double default_row_height(std::uint32_t sheet = 1) const;
 
-  // Writes the sheet as an .xlsx file at `path` (sheets/xlsx_file.h,
+  // Writes the sheets as an .xlsx file at `path` (sheets/xlsx_file.h,
   // write_xlsx): nothing is left under that name when it fails.
   Status save(const std::string& path) const;
   // The same, only where no file has the name yet (DuplicateKey otherwise).
   Status save_new(const std::string& path) const;
 
-  // Walks the sheet in row order (see SheetVisitor).
-  void visit(SheetVisitor& v) const;
+  // Walks a sheet in row order (see SheetVisitor).
+  void visit(SheetVisitor& v, std::uint32_t sheet = 1) const;
 
   // One cell as a reader of the written sheet sees it (walks the sheet: for
   // checks, not for building).
-  std::optional<Value> value(std::uint32_t row, std::uint32_t column) const;
-  CellFormat format(std::uint32_t row, std::uint32_t column) const;
-  double row_height(std::uint32_t row) const;       // negative: the default
-  double column_width(std::uint32_t column) const;  // negative: the default
+  std::optional<Value> value(std::uint32_t row, std::uint32_t column, std::uint32_t sheet = 1) const;
+  CellFormat format(std::uint32_t row, std::uint32_t column, std::uint32_t sheet = 1) const;
+  double row_height(std::uint32_t row, std::uint32_t sheet = 1) const;       // negative: the default
+  double column_width(std::uint32_t column, std::uint32_t sheet = 1) const;  // negative: the default
 
   // Bytes held for the sheet's contents and formats, and the bytes of the
   // texts assigned to cells (trailing spaces are held as a count: a text's
@@ -167,9 +192,10 @@ class Workbook : public Automation {
   // they are written.
   std::size_t bytes_unpacked() const;
 
-  struct Impl;  // the held sheet, known to workbook.cpp only
+  struct Impl;  // the held sheets, known to the workbook's own files only
 
  private:
+  const SheetData& at(std::uint32_t sheet) const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,21 +25,16 @@ using namespace detail;
 // The most cells one assignment of a value to a range fills.
 constexpr std::uint64_t kMaxValueCells = kMaxRows;
 
-struct Workbook::Impl {
-  // Window, sheet and page.
-  bool visible = false;
-  std::string caption;
-  bool maximised = false;
+// One worksheet: its name, sheet and page settings, contents and formats.
+struct SheetData {
+  std::string name;  // empty: the spreadsheet's own ("Sheet1", ...)
   bool gridlines = true;
   Margins margins;
   bool centre_h = false, centre_v = false;
   RowSpan title_rows;
   std::set<std::uint32_t> row_breaks, column_breaks;
-
-  // Errors.
-  bool reporting = false;
-  AutomationErrors errors;
-  std::uint64_t beyond = 0;
+  std::uint64_t beyond = 0;          // the highest row past the last named
+  std::uint64_t refused_breaks = 0;  // manual page breaks past the most a sheet holds
 
   // Contents and formats.
   CellStream cells;
@@ -48,11 +44,6 @@ struct Workbook::Impl {
   std::map<std::pair<std::uint32_t, std::uint32_t>, Merge> merges;  // by (top, left)
   std::uint32_t tallest_merge = 0;                                  // the most rows one merge spans, less one
   std::vector<std::string> fonts{std::string()};                    // font names by id; 0: the default
-
-  void fail(std::string_view path) {
-    if (!reporting) return;
-    if (errors.count++ == 0) errors.first_path = std::string(path);
-  }
 
   std::uint32_t font_id(std::string_view name) {
     for (std::size_t i = 1; i < fonts.size(); ++i)
@@ -113,12 +104,56 @@ struct Workbook::Impl {
 
   bool set_range(const PropertyPath& p, const Value& v);
 
+  // A text that the format cannot hold as it is (characters XML does not
+  // allow, invalid UTF-8, too long for a cell) is held as cell_text makes it.
   bool set_text(const CellRange& r, std::string_view text) {
-    if (!fits_a_cell(text) || r.cells() > kMaxValueCells) return false;
+    if (r.cells() > kMaxValueCells) return false;
+    if (!fits_a_cell(text)) {
+      const std::string held = cell_text(text);
+      put_text(r, held);
+    } else {
+      put_text(r, text);
+    }
+    return true;
+  }
+
+  void put_text(const CellRange& r, std::string_view text) {
     for (std::uint64_t row = r.top; row <= r.bottom; ++row)
       for (std::uint32_t c = r.left; c <= r.right; ++c)
         cells.append(static_cast<std::uint32_t>(row), c, kText, text, 0, 0);
-    return true;
+  }
+};
+
+struct Workbook::Impl {
+  Impl() { sheets.push_back(std::make_unique<SheetData>()); }
+
+  // Window.
+  bool visible = false;
+  std::string caption;
+  bool maximised = false;
+
+  // Errors.
+  bool reporting = false;
+  AutomationErrors errors;
+
+  // The worksheets in their order, never none; the window shows `active`
+  // (the one added last), whose grid lines its DisplayGridlines sets.
+  std::vector<std::unique_ptr<SheetData>> sheets;
+  std::size_t active = 0;
+
+  void fail(std::string_view path) {
+    if (!reporting) return;
+    if (errors.count++ == 0) errors.first_path = std::string(path);
+  }
+
+  // Names sheet `number`; one past the last adds it, at the end, and shows
+  // it in the window. False when the name is not one a tab may carry or
+  // another sheet's (the sheet added all the same).
+  bool name_sheet(std::uint32_t number, std::string name);
+
+  // Sheet `number` counted from 1, or none when there is no such sheet.
+  SheetData* sheet(std::uint32_t number) {
+    return number >= 1 && number <= sheets.size() ? sheets[number - 1].get() : nullptr;
   }
 };
 

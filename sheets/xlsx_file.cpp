@@ -151,38 +151,39 @@ class SheetWriter : public SheetVisitor {
   lxw_error error_ = LXW_NO_ERROR;
 };
 
-// Lays out one sheet: its page settings, merges and breaks, then its rows.
-lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book) {
-  SheetWriter sheet(wb, ws, book.default_row_height());
+// Lays out sheet `n` of `book`: its page settings, merges and breaks, then
+// its rows.
+lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book, std::uint32_t n) {
+  SheetWriter sheet(wb, ws, book.default_row_height(n));
   // Merges are only noted here (an empty text and no format write no cell);
   // their cells are written with the rest.
-  for (const CellRange& m : book.merges())
+  for (const CellRange& m : book.merges(n))
     worksheet_merge_range(ws, static_cast<lxw_row_t>(m.top - 1), static_cast<lxw_col_t>(m.left - 1),
                           static_cast<lxw_row_t>(m.bottom - 1), static_cast<lxw_col_t>(m.right - 1), "", nullptr);
-  if (book.default_row_height() >= 0) worksheet_set_default_row(ws, book.default_row_height(), LXW_FALSE);
-  const Margins& m = book.margins();
+  if (book.default_row_height(n) >= 0) worksheet_set_default_row(ws, book.default_row_height(n), LXW_FALSE);
+  const Margins& m = book.margins(n);
   const auto inches = [](double points) { return points >= 0 ? points / 72.0 : -1.0; };
   worksheet_set_margins(ws, inches(m.left), inches(m.right), inches(m.top), inches(m.bottom));
-  if (book.centred_horizontally()) worksheet_center_horizontally(ws);
-  if (book.centred_vertically()) worksheet_center_vertically(ws);
-  if (!book.gridlines()) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
-  if (const RowSpan& t = book.print_title_rows(); t.first > 0)
+  if (book.centred_horizontally(n)) worksheet_center_horizontally(ws);
+  if (book.centred_vertically(n)) worksheet_center_vertically(ws);
+  if (!book.gridlines(n)) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+  if (const RowSpan& t = book.print_title_rows(n); t.first > 0)
     worksheet_repeat_rows(ws, static_cast<lxw_row_t>(t.first - 1), static_cast<lxw_row_t>(t.last - 1));
   // Page breaks go above a row (left of a column): the library counts the
   // row above, from 0, and ends the list with 0.
   std::vector<lxw_row_t> row_breaks;
-  for (std::uint32_t r : book.row_breaks()) row_breaks.push_back(r - 1);
+  for (std::uint32_t r : book.row_breaks(n)) row_breaks.push_back(r - 1);
   if (!row_breaks.empty()) {
     row_breaks.push_back(0);
     worksheet_set_h_pagebreaks(ws, row_breaks.data());
   }
   std::vector<lxw_col_t> column_breaks;
-  for (std::uint32_t c : book.column_breaks()) column_breaks.push_back(static_cast<lxw_col_t>(c - 1));
+  for (std::uint32_t c : book.column_breaks(n)) column_breaks.push_back(static_cast<lxw_col_t>(c - 1));
   if (!column_breaks.empty()) {
     column_breaks.push_back(0);
     worksheet_set_v_pagebreaks(ws, column_breaks.data());
   }
-  book.visit(sheet);
+  book.visit(sheet, n);
   return sheet.error();
 }
 
@@ -219,8 +220,20 @@ Status write_file(std::span<const NamedSheet> sheets, const std::string& path, c
     workbook_set_properties(wb, &properties);
   }
 
+  // Every sheet of every book, in order, each under its own name (the first
+  // sheet of a book under the name it is given, when it is given one).
+  struct OneSheet {
+    std::string name;
+    const Workbook* book;
+    std::uint32_t number;
+  };
+  std::vector<OneSheet> all;
+  for (const NamedSheet& s : sheets)
+    for (std::uint32_t n = 1; n <= s.book->sheet_count(); ++n)
+      all.push_back({n == 1 && !s.name.empty() ? s.name : s.book->sheet_name(n), s.book, n});
+
   lxw_error e = LXW_NO_ERROR;
-  for (const NamedSheet& s : sheets) {
+  for (const OneSheet& s : all) {
     if (!s.name.empty() && workbook_validate_sheet_name(wb, s.name.c_str()) != LXW_NO_ERROR) {
       workbook_close(wb);
       return Status::error(Code::Io, "Sayfa adı kullanılamaz: \"" + s.name + "\". Dosya yazılmadı", shown);
@@ -231,7 +244,7 @@ Status write_file(std::span<const NamedSheet> sheets, const std::string& path, c
       workbook_close(wb);
       return Status::error(Code::Io, failure_text(LXW_ERROR_CREATING_TMPFILE, err), shown);
     }
-    const lxw_error written = write_sheet(wb, ws, *s.book);
+    const lxw_error written = write_sheet(wb, ws, *s.book, s.number);
     if (e == LXW_NO_ERROR) e = written;
     // The library does not check its writes of the rows to the scratch file:
     // a failed one shows only there.
@@ -251,8 +264,16 @@ Status write_file(std::span<const NamedSheet> sheets, const std::string& path, c
 }
 
 Status fits_the_sheet(std::span<const NamedSheet> sheets, const std::string& name) {
-  std::uint64_t beyond = 0;
-  for (const NamedSheet& s : sheets) beyond = std::max(beyond, s.book->rows_beyond_limit());
+  std::uint64_t beyond = 0, refused = 0;
+  for (const NamedSheet& s : sheets) {
+    beyond = std::max(beyond, s.book->rows_beyond_limit());
+    refused += s.book->refused_breaks();
+  }
+  if (refused > 0)
+    return Status::error(Code::Io,
+                         "Sayfa sonları yazılamadı: bir çalışma sayfası en çok " + grouped(kMaxPageBreaks) +
+                             " sayfa sonu alır, " + grouped(refused) + " sayfa sonu alınamadı. Dosya yazılmadı",
+                         name);
   if (beyond == 0) return Status::ok();
   return Status::error(Code::Io,
                        "Liste bir çalışma sayfasına sığmıyor: sayfa en çok " + grouped(kMaxRows) +

@@ -128,6 +128,23 @@ TEST_F(AuditListingTest, ASheetPerKindHeadedLikeTheListingsAndASummary) {
   EXPECT_EQ(seen(total, "A6"), (std::vector<std::string>{"blank", ""}));
 }
 
+// A finding whose texts hold what the format cannot (a control character, a
+// NUL, U+FFFE, invalid UTF-8, a text past the 32,767 characters of a cell):
+// the workbook still opens, with U+FFFD in their place and the long text cut.
+TEST_F(AuditListingTest, AFindingOfAnyTextLeavesAWorkbookThatOpens) {
+  const std::string python = test::python_with_openpyxl();
+  if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
+  const std::string r = "\xEF\xBF\xBD";
+  audit::Report hostile = report();
+  hostile.findings.push_back({Kind::Unreadable, "00000001010", std::string("NUL\0 YILMAZ", 11),
+                              "DENE: \"\x01\xEF\xBF\xBE\xC3(\" okunmuyor", std::string(40000, 'z'), "\"E\""});
+  ASSERT_TRUE(write_audit_workbook(hostile, kAt, "DENETİM.xlsx"));
+  const test::ReadBack typed = test::read_back(python, "DENETİM.xlsx", 6, 6, "OKUNMAYAN YANIT");
+  EXPECT_EQ(seen(typed, "C6"), (std::vector<std::string>{"s", "NUL" + r + " YILMAZ"}));
+  EXPECT_EQ(seen(typed, "D6"), (std::vector<std::string>{"s", "DENE: \"" + r + r + r + "(\" okunmuyor"}));
+  EXPECT_EQ(seen(typed, "E6"), (std::vector<std::string>{"s", std::string(32766, 'z') + "…"}));
+}
+
 // A new name each time in the directory, never over an earlier workbook;
 // a directory that is not there writes nothing and says so with the name.
 TEST_F(AuditListingTest, ANewNameEachTimeAndAMissingDirectorySaid) {

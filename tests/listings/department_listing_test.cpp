@@ -262,5 +262,46 @@ TEST_F(DepartmentListingTest, AFailedReadEndsTheLoadWithWhatWasRead) {
   EXPECT_EQ(layout_of(target.builds.back().log), (Layout{"4-5", "", "1", "1-2"}));
 }
 
+// More blocks than a sheet holds page breaks: the listing goes on on a
+// second sheet of the same workbook, laid out as the first, so that every
+// block starts on its page under its heading; the sheets are named by their
+// first and last unit, and the workbook can be written.
+TEST_F(DepartmentListingTest, GoesOnOnFurtherSheetsWhenASheetHoldsNoMoreBreaks) {
+  std::vector<std::string> units;
+  for (int i = 0; i < 1100; ++i) units.push_back("BİRİM " + std::to_string(1000 + i));
+  std::vector<Group> groups;
+  for (const std::string& u : units) groups.push_back({u.c_str(), "X", 1});
+  groups.push_back({"ZİRAAT FAKÜLTESİ", "BAHÇE BİTKİLERİ", 130});
+  add_groups(groups);
+  open();
+  const sheets::Workbook book = replayed(build());
+  EXPECT_EQ(book.errors().count, 0u) << book.first_error();
+
+  const std::vector<SheetOfBlocks> sheets = sheets_of_blocks(book, 5);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].name, "BİRİM 1000 X–BİRİM 2023 X");
+  EXPECT_EQ(sheets[1].name, "BİRİM 2024 X–ZİRAAT FAKÜLTESİ…");
+  EXPECT_EQ(sheets[0].breaks, 1023u);
+  EXPECT_EQ(sheets[0].blocks, 1024);
+  EXPECT_EQ(sheets[1].breaks, 76u + 2u);  // a break before each block but its first, two in the long one
+  EXPECT_EQ(sheets[1].blocks, 77);
+  std::vector<std::string> numbers;
+  for (const SheetOfBlocks& s : sheets) {
+    EXPECT_EQ(s.first_data_row, 4) << s.name;
+    EXPECT_EQ(s.blocks_not_on_a_page, 0) << s.name;
+    numbers.insert(numbers.end(), s.numbers.begin(), s.numbers.end());
+  }
+  std::vector<std::string> stored;
+  for (int serial = 1; serial <= 1230; ++serial) stored.push_back(std::to_string(number(1234, serial)));
+  EXPECT_EQ(numbers, stored);
+  // The pages as on one sheet: 76 blocks of a row under their headings,
+  // then the long block, whose first page holds 61.
+  const std::uint32_t long_block = 4 + 4 * 76;
+  const std::vector<std::uint32_t> breaks = book.row_breaks(2);
+  EXPECT_EQ(std::vector<std::uint32_t>(breaks.end() - 3, breaks.end()),
+            (std::vector<std::uint32_t>{long_block - 3, long_block + 61, long_block + 61 + 3 + 60}));
+  EXPECT_TRUE(book.save("BOLUM.xlsx"));
+}
+
 }  // namespace
 }  // namespace burs::listings

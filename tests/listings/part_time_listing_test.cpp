@@ -209,5 +209,44 @@ TEST_F(PartTimeListingTest, AFailedReadEndsTheLoadAndIsSaid) {
   EXPECT_EQ(layout_of(build()), (Layout{"4-5", "", "1", "1-2"}));
 }
 
+// More blocks than a sheet holds page breaks: the listing goes on on a
+// second sheet, laid out as the first, every block on its page under its
+// heading, the sheets named by their first and last unit; the workbook can
+// be written.
+TEST_F(PartTimeListingTest, GoesOnOnFurtherSheetsWhenASheetHoldsNoMoreBreaks) {
+  std::vector<std::string> units;
+  for (int i = 0; i < 1100; ++i) units.push_back("BİRİM " + std::to_string(1000 + i));
+  std::vector<Group> groups;
+  for (const std::string& u : units) groups.push_back({u.c_str(), 1});
+  groups.push_back({"ZİRAAT", 130});
+  add_groups(groups);
+  open();
+  const sheets::Workbook book = replayed(build());
+  EXPECT_EQ(book.errors().count, 0u) << book.first_error();
+
+  const std::vector<SheetOfBlocks> sheets = sheets_of_blocks(book, 4);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].name, "BİRİM 1000 BÖL…–BİRİM 2023 BÖL…");
+  EXPECT_EQ(sheets[1].name, "BİRİM 2024 BÖLÜM–ZİRAAT BÖLÜM");  // the short last leaves its room
+  EXPECT_EQ(sheets[0].breaks, 1023u);
+  EXPECT_EQ(sheets[0].blocks, 1024);
+  EXPECT_EQ(sheets[1].breaks, 76u + 2u);
+  EXPECT_EQ(sheets[1].blocks, 77);
+  std::size_t rows = 0;
+  for (const SheetOfBlocks& s : sheets) {
+    EXPECT_EQ(s.first_data_row, 4) << s.name;
+    EXPECT_EQ(s.blocks_not_on_a_page, 0) << s.name;
+    rows += s.numbers.size();
+  }
+  EXPECT_EQ(rows, 1230u);
+  // Column 1 numbers the rows of each page of a block, on the new sheet as
+  // on the first: the long block's pages hold 61, 61 and 8.
+  const std::uint32_t long_block = 4 + 4 * 76;
+  EXPECT_EQ(book.value(4, 1, 2), sheets::Value(1.0));
+  EXPECT_EQ(book.value(long_block + 60, 1, 2), sheets::Value(61.0));
+  EXPECT_EQ(book.value(long_block + 61 + 3, 1, 2), sheets::Value(1.0));
+  EXPECT_TRUE(book.save("KISMI.xlsx"));
+}
+
 }  // namespace
 }  // namespace burs::listings

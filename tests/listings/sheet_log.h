@@ -4,9 +4,11 @@
 // and the page layout of a recorded build (which rows hold data, where the
 // page breaks and the headings fall, what column 1 counts).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "records/cp1254.h"
+#include "sheets/workbook.h"
 #include "support/automation_recorder.h"
 
 namespace burs::listings::sheet_log {
@@ -201,6 +204,83 @@ inline std::vector<Block> blocks_of(const std::vector<DataRow>& rows) {
   for (const DataRow& r : rows) {
     if (out.empty() || out.back().unit != r.unit) out.push_back({r.unit, {}});
     out.back().rows.push_back(r);
+  }
+  return out;
+}
+
+// A recorded build carried out on a real workbook.
+inline sheets::Workbook replayed(const std::vector<Assignment>& log) {
+  sheets::Workbook b;
+  for (const Assignment& a : log) {
+    if (a.path == "create") {
+      b.create_object(a.value);
+    } else if (a.path == "report_errors") {
+      b.report_errors(std::stoi(a.value));
+    } else if (a.kind == ValueKind::Whole) {
+      b.set_whole(a.path, std::stoll(a.value));
+    } else if (a.kind == ValueKind::Real) {
+      b.set_real(a.path, std::stod(a.value));
+    } else {
+      b.set_text(a.path, a.value);
+    }
+  }
+  return b;
+}
+
+// What one sheet of a listing of blocks shows, as a reader checks it.
+struct SheetOfBlocks {
+  std::string name;
+  std::size_t breaks = 0;
+  std::int64_t first_data_row = 0;        // 0: none
+  std::vector<std::string> numbers;       // column 2 of the data rows, in order
+  std::string first_unit, last_unit;      // of its data rows, without trailing spaces
+  std::int64_t blocks = 0;                // the changes of unit text, the sheet's first block counted
+  std::int64_t blocks_not_on_a_page = 0;  // blocks but the first that do not start under a break and heading
+};
+
+// The sheets of `book`, the unit text read from column `unit_column`.
+inline std::vector<SheetOfBlocks> sheets_of_blocks(const sheets::Workbook& book, std::uint32_t unit_column) {
+  struct Texts : sheets::SheetVisitor {
+    std::uint32_t unit_column;
+    std::map<std::uint32_t, std::string> titles, numbers, units;
+    void column(const sheets::ColumnSpan&, const sheets::CellFormat&) override {}
+    void row(std::uint32_t, double, std::uint32_t, const sheets::CellFormat&) override {}
+    void cell(std::uint32_t r, std::uint32_t c, const sheets::CellContent& v, std::uint32_t,
+              const sheets::CellFormat&) override {
+      if (v.blank || v.kind != ValueKind::Text) return;
+      if (c == 1) titles[r] = std::string(v.text);
+      if (c == 2) numbers[r] = std::string(v.text);
+      if (c == unit_column) units[r] = std::string(v.text);
+    }
+  };
+  std::vector<SheetOfBlocks> out;
+  for (std::uint32_t s = 1; s <= book.sheet_count(); ++s) {
+    Texts t;
+    t.unit_column = unit_column;
+    book.visit(t, s);
+    SheetOfBlocks sheet;
+    sheet.name = book.sheet_name(s);
+    const std::vector<std::uint32_t> breaks = book.row_breaks(s);
+    sheet.breaks = breaks.size();
+    std::string previous;
+    for (const auto& [r, number] : t.numbers) {
+      if (number == "Ogr No") continue;
+      std::string unit = t.units[r];
+      while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+      if (sheet.numbers.empty()) {
+        sheet.first_data_row = r;
+        sheet.first_unit = unit;
+        ++sheet.blocks;
+      } else if (unit != previous) {
+        ++sheet.blocks;
+        const bool on_a_page =
+            r > 3 && t.titles[r - 3] == kT1 && std::binary_search(breaks.begin(), breaks.end(), r - 3);
+        if (!on_a_page) ++sheet.blocks_not_on_a_page;
+      }
+      sheet.numbers.push_back(number);
+      sheet.last_unit = previous = unit;
+    }
+    out.push_back(std::move(sheet));
   }
   return out;
 }

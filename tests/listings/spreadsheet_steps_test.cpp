@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "records/cp1254.h"
+#include "sheet_log.h"
 #include "support/automation_recorder.h"
 
 namespace burs::listings {
@@ -57,6 +59,12 @@ TEST(SpreadsheetStepsTest, PathsWriteRowsAsPlainDigits) {
   for (const auto& [r, c] : std::vector<std::pair<std::int64_t, std::int64_t>>{
            {10, 3}, {10, 125}, {4, 1}, {1048576, 120}, {1048576, 1}, {9, 7}})
     EXPECT_EQ(buffer.value(r, c), cell_path(r, c));
+  // A further sheet by its number, in every path.
+  EXPECT_EQ(cell_path(4, 2, 12), "Application.Worksheets(12).Cells(4,2).Value");
+  EXPECT_EQ(range_path("A1:E9", "Font.Name", 2), "Application.Worksheets(2).Range(\"A1:E9\").Font.Name");
+  CellPathBuffer second(2);
+  EXPECT_EQ(second.value(10, 3), cell_path(10, 3, 2));
+  EXPECT_EQ(second.value(10, 4), cell_path(10, 4, 2));
 }
 
 TEST(SpreadsheetStepsTest, OpeningSequenceAndWidthsAsGiven) {
@@ -107,6 +115,146 @@ TEST(SpreadsheetStepsTest, FinishingSequenceSendsTheWindowStateAsText) {
       whole(kWs + "PageSetup().CenterVertically", 1),      text("Application.Windows(1).WindowState", "-4137"),
   };
   EXPECT_EQ(a.log, want);
+}
+
+// Entries of the given unit texts (UTF-8), each `count` times, in order.
+SonucQueue queue_of(const std::vector<std::pair<std::string, int>>& units) {
+  SonucQueue q;
+  for (const auto& [unit, count] : units) {
+    for (int i = 0; i < count; ++i) {
+      q.buf = {};
+      q.buf.RPTKOD = from_utf8(unit);
+      q.buf.OGRNO = std::to_string(10000000000 + q.count());
+      q.append();
+    }
+  }
+  return q;
+}
+
+// The department listing's count of a page's rows.
+constexpr PageCount kPages{3, 3, 3, 63};
+
+// A sheet ends where its next break would be one too many, whether that break
+// starts a block or a page of a long block; the next sheet starts there.
+TEST(SpreadsheetStepsTest, PlansSheetsSoThatEveryBreakFits) {
+  std::vector<std::pair<std::string, int>> thousand_one_hundred;
+  for (int i = 0; i < 1100; ++i) thousand_one_hundred.push_back({"BİRİM " + std::to_string(10000 + i), 1});
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, int>> units;
+    std::size_t max_breaks;
+    std::vector<UnitSheet> want;
+  } cases[] = {
+      {"no entries: one empty sheet", {}, 1023, {{0, 0}}},
+      {"breaks to spare", {{"A", 100}, {"B", 1}}, 1023, {{0, 101}}},
+      {"blocks of one entry, two breaks a sheet",
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}},
+       2,
+       {{0, 3}, {3, 5}}},
+      // 60 rows on a first page, 60 on each full page after it.
+      {"one long block, one break a sheet", {{"A", 200}}, 1, {{0, 120}, {120, 200}}},
+      {"a block ending a full page breaks once", {{"A", 60}, {"B", 60}, {"C", 1}}, 1, {{0, 120}, {120, 121}}},
+      {"1,100 blocks, 1,023 breaks a sheet", thousand_one_hundred, 1023, {{0, 1024}, {1024, 1100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plan_unit_sheets(queue_of(c.units), kPages, c.max_breaks), c.want);
+  }
+}
+
+// Each sheet of a planned listing written on its own sheet: its breaks fit,
+// its first row of data is the one after its heading, every block starts on
+// its page, and every page holds the rows it would hold on one sheet without
+// bounds.
+TEST(SpreadsheetStepsTest, WritesEachPlannedSheetFromItsHeadingWithThePagesOfOneSheet) {
+  const SonucQueue q = queue_of({{"A", 130}, {"B", 2}, {"C", 70}});
+  const auto run = [&](std::size_t max_breaks) {
+    const std::vector<UnitSheet> plan = plan_unit_sheets(q, kPages, max_breaks);
+    sheets::AutomationRecorder a;
+    std::vector<std::vector<std::int64_t>> pages;  // the page counter of each row, by sheet
+    std::int64_t p = kPages.first;
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+      const auto sheet = static_cast<std::int64_t>(k) + 1;
+      std::int64_t row = 0;
+      heading_block(a, row, kCaptions, sheet);
+      pages.emplace_back();
+      write_unit_blocks(a, row, q, plan[k], sheet, kCaptions, kPages, p,
+                        [&](std::size_t, std::int64_t, std::int64_t page) { pages.back().push_back(page); });
+    }
+    return std::pair{a.log, pages};
+  };
+  const auto [unbounded, one_sheet] = run(1023);
+  ASSERT_EQ(one_sheet.size(), 1u);
+  const auto [bounded, sheets] = run(1);
+  ASSERT_EQ(sheets.size(), 3u);
+  std::vector<std::int64_t> joined;
+  for (const auto& s : sheets) joined.insert(joined.end(), s.begin(), s.end());
+  EXPECT_EQ(joined, one_sheet.front());
+
+  // One break a sheet. Sheet 1: A's first two pages; sheet 2: A's last 10
+  // and B, a page each; sheet 3: C, whose first page holds 61.
+  const auto breaks_on = [&](const std::vector<sheets::Assignment>& log, int sheet) {
+    std::vector<std::string> rows;
+    const std::string head = "Application.Worksheets(" + std::to_string(sheet) + ").Rows(\"";
+    for (const auto& x : log)
+      if (x.path.rfind(head, 0) == 0) rows.push_back(x.path.substr(head.size(), x.path.find(':') - head.size()));
+    return rows;
+  };
+  EXPECT_EQ(breaks_on(bounded, 1), std::vector<std::string>{"64"});
+  EXPECT_EQ(breaks_on(bounded, 2), std::vector<std::string>{"14"});
+  EXPECT_EQ(breaks_on(bounded, 3), std::vector<std::string>{"65"});
+  EXPECT_EQ(sheets[0].size(), 120u);
+  EXPECT_EQ(sheets[1].size(), 12u);
+  EXPECT_EQ(sheets[2].size(), 70u);
+}
+
+// Sheets named by their first and last unit: within 31 characters, a cut
+// part ending in "…", the letters a tab may not carry replaced, and no two
+// alike to the spreadsheet; a name a tab cannot carry at all is the
+// sheet's number.
+TEST(SpreadsheetStepsTest, NamesSheetsByTheirFirstAndLastUnit) {
+  const std::string long_a = "MÜHENDİSLİK FAKÜLTESİ BİLGİSAYAR MÜHENDİSLİĞİ";
+  const std::string long_b = "TIP FAKÜLTESİ İÇ HASTALIKLARI";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, int>> units;
+    std::vector<UnitSheet> plan;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"short units whole", {{"FEN FİZİK", 1}, {"HUKUK", 1}, {"TIP", 1}}, {{0, 2}, {2, 3}}, {"FEN FİZİK–HUKUK", "TIP"}},
+      {"two long ones cut to half the room each",
+       {{long_a, 1}, {long_b, 1}},
+       {{0, 2}, {1, 2}},
+       {"MÜHENDİSLİK FA…–TIP FAKÜLTESİ…", "TIP FAKÜLTESİ İÇ HASTALIKLARI"}},
+      {"a short first leaves its room to the last",
+       {{"HUKUK", 1}, {long_a, 1}},
+       {{0, 2}},
+       {"HUKUK–MÜHENDİSLİK FAKÜLTESİ Bİ…"}},
+      {"one long unit alone", {{long_a, 1}}, {{0, 1}}, {"MÜHENDİSLİK FAKÜLTESİ BİLGİSAY…"}},
+      {"letters a tab may not carry", {{"A/B: C*D?[E]\\F", 1}}, {{0, 1}}, {"A-B- C-D--E--F"}},
+      {"the same unit on three sheets, then one that differs only in case",
+       {{"FEN", 3}, {"fen", 1}},
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+       {"FEN", "FEN (2)", "FEN (3)", "fen (4)"}},
+      {"a long name numbered within the 31",
+       {{long_a, 2}},
+       {{0, 1}, {1, 2}},
+       {"MÜHENDİSLİK FAKÜLTESİ BİLGİSAY…", "MÜHENDİSLİK FAKÜLTESİ BİLG… (2)"}},
+      {"blank units and the reserved name", {{"", 1}, {"History", 1}}, {{0, 1}, {1, 2}}, {"Sayfa 1", "Sayfa 2"}},
+      {"control characters",
+       {{"A\x01\x1F"
+         "B",
+         1},
+        {"\x02", 1}},
+       {{0, 1}, {1, 2}},
+       {"A  B", "Sayfa 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> names = unit_sheet_names(queue_of(c.units), c.plan);
+    EXPECT_EQ(names, c.want);
+    for (const std::string& n : names) EXPECT_TRUE(sheets::sheet_name_allowed(n)) << n;
+  }
 }
 
 }  // namespace

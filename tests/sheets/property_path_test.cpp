@@ -11,11 +11,13 @@ namespace burs::sheets {
 namespace {
 
 // "Font.Size E4" for a range property, the property's name alone otherwise,
-// "refused" when the path names nothing.
+// after "2!" for a sheet other than the first; "refused" when the path names
+// nothing.
 std::string resolved(std::string_view path) {
   const auto p = parse_path(path);
   if (!p) return "refused";
-  std::string s = property_name(p->property);
+  std::string s = p->sheet != 1 ? std::to_string(p->sheet) + "!" : "";
+  s += property_name(p->property);
   if (is_range_property(p->property)) s += " " + range_text(p->range);
   return s;
 }
@@ -51,6 +53,15 @@ TEST(PropertyPath, ResolvesEveryFormAsTheApplicationDoes) {
       {kWs + "PageSetup().RightMargin", "RightMargin"},
       {kWs + "PageSetup().CenterHorizontally", "CenterHorizontally"},
       {kWs + "PageSetup().CenterVertically", "CenterVertically"},
+      // Further sheets: named (which adds one past the last) and addressed
+      // by number, the cells' short form too.
+      {"Application.Worksheets(1).Name", "Name"},
+      {"Application.Worksheets(2).Name", "2!Name"},
+      {"Application.Worksheets(2).Cells(10,3).Value", "2!Value C10"},
+      {"Application.Worksheets(12).Cells(4,5).Font.Size", "12!Font.Size E4"},
+      {"Application.Worksheets(3).Rows(\"64:64\").PageBreak", "3!PageBreak 64:64"},
+      {"Application.Worksheets(2).PageSetup().PrintTitleRows", "2!PrintTitleRows"},
+      {"Application.Worksheets( 2 ).Range(\"A1:E3\").Value", "2!Value A1:E3"},
       // A rectangle from any two opposite corners.
       {kWs + "Range(\"E4:E3\").WrapText", "WrapText E3:E4"},
       {kWs + "Range(\"E4:A1\").Value", "Value A1:E4"},
@@ -79,7 +90,9 @@ TEST(PropertyPath, ResolvesEveryFormAsTheApplicationDoes) {
       // Refused.
       {"", "refused"},
       {"Worksheets(1).Cells(1,1).Value", "refused"},
-      {"Application.Worksheets(2).Cells(1,1).Value", "refused"},
+      {"Application.Worksheets(0).Cells(1,1).Value", "refused"},
+      {"Application.Worksheets(65536).Name", "refused"},
+      {"Application.Worksheets.Name", "refused"},
       {"Application.Windows(2).Caption", "refused"},
       {"Application.Windows(1).Title", "refused"},
       {kWs + "Cells(1,1)", "refused"},

@@ -74,9 +74,20 @@ TEST(Workbook, TakesOrRefusesEachValueAsTheApplicationWould) {
       {ws("Cells(4,2).Value"), std::string("00012345678"), true},
       {ws("Cells(4,2).Value"), 2.5, true},
       {ws("Cells(4,2).Value"), std::nan(""), false},
-      {ws("Cells(4,2).Value"), std::string(32767, 'x'), true},
-      {ws("Cells(4,2).Value"), std::string(32768, 'x'), false},
-      {ws("Cells(4,2).Value"), std::string("\xC4"), false},  // not UTF-8
+      // Texts the format cannot hold are taken as it can hold them (see
+      // HoldsEveryTextAsTheFormatCanHoldIt).
+      {ws("Cells(4,2).Value"), std::string(32768, 'x'), true},
+      {ws("Cells(4,2).Value"), std::string("\xC4"), true},
+      {"Application.Worksheets(2).Cells(1,1).Value", std::int64_t{1}, false},  // no such sheet yet
+      {"Application.Worksheets(2).Name", std::string("İKİNCİ"), true},
+      {"Application.Worksheets(3).Name", std::string("ÜÇ"), false},  // not one past the last
+      {"Application.Worksheets(1).Name", std::int64_t{1}, false},
+      {"Application.Worksheets(1).Name", std::string(""), false},
+      {"Application.Worksheets(1).Name", std::string("A/B"), false},
+      {"Application.Worksheets(1).Name", std::string("'ADI"), false},
+      {"Application.Worksheets(1).Name", std::string("history"), false},
+      {"Application.Worksheets(1).Name", std::string(31, 'x'), true},
+      {"Application.Worksheets(1).Name", std::string(32, 'x'), false},
       {ws("Cells(4,2).Valu"), std::int64_t{1}, false},
   };
   for (const auto& c : cases) {
@@ -309,6 +320,96 @@ TEST(Workbook, GivesBackTrailingSpacesItHoldsAsACount) {
   EXPECT_LT(wide.bytes_held(), std::size_t(2) << 20);
   EXPECT_GE(wide.bytes_unpacked(), wide.text_bytes());
   EXPECT_EQ(wide.value(77777, 1), Value("x" + std::string(120, ' ')));
+}
+
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Every text is held as the format can hold it, whichever way it is set:
+// each character XML does not allow replaced by U+FFFD, a text too long for
+// a cell cut to end in "…" within the 32,767 characters a cell holds.
+TEST(Workbook, HoldsEveryTextAsTheFormatCanHoldIt) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const std::string x32766(32766, 'x');
+  const struct {
+    std::string given, held;
+  } cases[] = {
+      {"Əli 日本語 → \t\n\r", "Əli 日本語 → \t\n\r"},  // all the format allows
+      {std::string("a\0b", 3), "a" + r + "b"},
+      {"a\x01\x1F"
+       "b\x7F",
+       "a" + r + r + "b\x7F"},
+      {"\xEF\xBF\xBE|\xEF\xBF\xBF", r + "|" + r},  // U+FFFE, U+FFFF
+      {"\xED\xA0\x80!", r + "!"},                  // a lone surrogate
+      {"\xC3(", r + "("},                          // invalid UTF-8
+      {"\xC0\x80", r},                             // an overlong NUL
+      {"\xF4\x90\x80\x80", r},                     // past U+10FFFF
+      {"ab\xE2\x82", "ab" + r + r},                // cut short
+      {std::string(32767, 'x'), std::string(32767, 'x')},
+      {std::string(32768, 'x'), x32766 + "…"},
+      {x32766 + "😀", x32766 + "…"},  // the last character takes two units of the cell
+      {std::string(40000, '\x01'), repeated(r, 32766) + "…"},
+  };
+  for (const auto& c : cases) {
+    Workbook b = started();
+    b.set_text(ws("Cells(1,1).Value"), c.given);
+    b.set(ws("Range(\"A2:B2\").Value"), Value(c.given));
+    EXPECT_EQ(b.errors().count, 0u) << c.given.substr(0, 40);
+    EXPECT_EQ(b.value(1, 1), Value(c.held)) << c.given.substr(0, 40);
+    EXPECT_EQ(b.value(2, 2), Value(c.held)) << c.given.substr(0, 40);
+  }
+  // The window's caption, the file's title, and a sheet's name alike.
+  Workbook b = started();
+  b.set_text("Application.Windows(1).Caption", "BAŞLIK\x01\xFF");
+  b.set_text("Application.Worksheets(1).Name", "AD\x02");
+  EXPECT_EQ(b.caption(), "BAŞLIK" + r + r);
+  EXPECT_EQ(b.sheet_name(1), "AD" + r);
+  EXPECT_EQ(b.errors().count, 0u);
+}
+
+// A further sheet is added by naming the sheet one past the last; each sheet
+// holds its own cells, page breaks (up to 1,023) and page settings, and the
+// window's grid lines are the sheet it shows, the one added last.
+TEST(Workbook, HoldsFurtherSheetsEachWithItsOwnCellsAndBreaks) {
+  Workbook b = started();
+  b.set_text(ws("Cells(1,1).Value"), "bir");
+  for (int row = 2; row <= 1025; ++row) b.set_whole(ws("Rows(" + std::to_string(row) + ").PageBreak"), 1);
+  EXPECT_EQ(b.errors().count, 1u);  // the 1,024th
+  EXPECT_EQ(b.refused_breaks(), 1u);
+  EXPECT_EQ(b.row_breaks().size(), 1023u);
+
+  b.set_text("Application.Worksheets(1).Name", "FEN–HUKUK");
+  b.set_text("Application.Worksheets(2).Name", "fen–hukuk");  // the same name to the spreadsheet
+  EXPECT_EQ(b.errors().count, 2u);
+  EXPECT_EQ(b.sheet_count(), 2u);  // added all the same, under the spreadsheet's own name
+  b.set_text("Application.Worksheets(2).Name", "İKTİSAT–TIP");
+  b.set_text("Application.Worksheets(3).Name", "iktisat–tip");  // İ and i alike
+  EXPECT_EQ(b.errors().count, 3u);
+  b.set_text("Application.Worksheets(3).Name", "Sheet2");  // the name sheet 2 had while unnamed is free now
+  EXPECT_EQ(b.errors().count, 3u);
+
+  b.set_text("Application.Worksheets(2).Cells(1,1).Value", "iki");
+  for (int row = 2; row <= 1024; ++row)
+    b.set_whole("Application.Worksheets(2).Rows(" + std::to_string(row) + ").PageBreak", 1);
+  b.set_whole("Application.Worksheets(2).PageSetup().TopMargin", 0);
+  b.set_whole("Application.Windows(1).DisplayGridlines", 0);
+  EXPECT_EQ(b.errors().count, 3u);
+  EXPECT_EQ(b.sheet_count(), 3u);
+  EXPECT_EQ(b.sheet_name(1), "FEN–HUKUK");
+  EXPECT_EQ(b.sheet_name(2), "İKTİSAT–TIP");
+  EXPECT_EQ(b.sheet_name(3), "Sheet2");
+  EXPECT_EQ(b.value(1, 1), Value(std::string("bir")));
+  EXPECT_EQ(b.value(1, 1, 2), Value(std::string("iki")));
+  EXPECT_EQ(b.value(1, 1, 3), std::nullopt);
+  EXPECT_EQ(b.row_breaks(2).size(), 1023u);
+  EXPECT_EQ(b.margins(2).top, 0);
+  EXPECT_EQ(b.margins(1).top, -1);
+  EXPECT_TRUE(b.gridlines(1));
+  EXPECT_TRUE(b.gridlines(2));
+  EXPECT_FALSE(b.gridlines(3));
 }
 
 TEST(AutomationRecorder, RecordsEveryOperationWithItsKind) {

@@ -240,6 +240,78 @@ TEST_F(XlsxFileTest, SeveralSheetsInOneFileEachAsItsWorkbookHoldsIt) {
   }
 }
 
+// Texts no XML reader would take, and one too long for a cell: the file
+// opens, and each cell holds its text with U+FFFD for what the format
+// cannot hold, the long one cut to end in "…". The caption and the sheets'
+// names alike.
+TEST_F(XlsxFileTest, EveryCellHoldsOnlyWhatTheFormatAllows) {
+  const std::string python = python_with_openpyxl();
+  if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string given, read;
+  } cases[] = {
+      {std::string("Mükerrer\0 başvuru", 19), "Mükerrer" + r + " başvuru"},
+      {"zil\x07 ve\x1B[0m", "zil" + r + " ve" + r + "[0m"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", r + r},
+      {"\xED\xB0\x80 tek", r + " tek"},
+      {"Ã\xC3(", "Ã" + r + "("},
+      {"sekme\tsatır\nsonu", "sekme\\tsatır\\nsonu"},
+  };
+  Workbook b;
+  b.create_object(kSheetClass);
+  b.report_errors(1);
+  b.set_text("Application.Windows(1).Caption", "DENETİM\x01");
+  for (std::size_t i = 0; i < std::size(cases); ++i) b.set_text(cell(static_cast<int>(i) + 1, 1), cases[i].given);
+  b.set_text(cell(1, 2), std::string(40000, 'y'));
+  b.set_text("Application.Worksheets(2).Name", "GEREKÇE\x01");
+  b.set_text("Application.Worksheets(2).Cells(1,1).Value", "\x02");
+  EXPECT_EQ(b.errors().count, 0u);
+  ASSERT_TRUE(write_xlsx(b, "HAM.xlsx"));
+
+  const ReadBack rb = read_back(python, "HAM.xlsx", static_cast<int>(std::size(cases)), 2);
+  EXPECT_EQ(rb.all("title"), std::vector<std::string>{"DENETİM" + r});
+  EXPECT_EQ(rb.all("sheet"), (std::vector<std::string>{"Sheet1", "GEREKÇE" + r}));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(rb.cells.at("A" + std::to_string(i + 1)).at(1), cases[i].read) << i;
+  EXPECT_EQ(rb.cells.at("B1").at(1), std::string(32766, 'y') + "…");
+  EXPECT_EQ(read_back(python, "HAM.xlsx", 1, 1, "GEREKÇE" + r).cells.at("A1").at(1), r);
+}
+
+// Further sheets named and filled through their paths: each under its name,
+// with its own breaks; a break past the 1,023 a sheet holds writes no file.
+TEST_F(XlsxFileTest, FurtherSheetsEachWithTheirBreaksAndNoFileForABreakRefused) {
+  const std::string python = python_with_openpyxl();
+  if (python.empty()) GTEST_SKIP() << "python3 with openpyxl (Debian: python3-openpyxl) is not installed";
+  Workbook b;
+  b.create_object(kSheetClass);
+  b.report_errors(1);
+  b.set_text("Application.Worksheets(1).Name", "FEN–HUKUK");
+  b.set_text("Application.Worksheets(2).Name", "HUKUK–TIP");
+  for (std::uint32_t sheet : {1u, 2u}) {
+    const std::string at = "Application.Worksheets(" + std::to_string(sheet) + ").";
+    for (int row = 2; row <= 1024; ++row) b.set_whole(at + "Rows(" + std::to_string(row) + ").PageBreak", 1);
+    b.set_text(at + "Cells(1,1).Value", "sayfa " + std::to_string(sheet));
+    b.set_text(at + "PageSetup().PrintTitleRows", "$1:$3");
+  }
+  ASSERT_EQ(b.errors().count, 0u);
+  ASSERT_TRUE(write_xlsx(b, "İKİ.xlsx"));
+  for (const char* name : {"FEN–HUKUK", "HUKUK–TIP"}) {
+    const ReadBack rb = read_back(python, "İKİ.xlsx", 1, 1, name);
+    EXPECT_EQ(rb.all("sheet"), (std::vector<std::string>{"FEN–HUKUK", "HUKUK–TIP"}));
+    EXPECT_EQ(rb.all("break").size(), 1023u) << name;
+    EXPECT_EQ(rb.all("titles"), std::vector<std::string>{"$1:$3"}) << name;
+    EXPECT_EQ(rb.cells.at("A1").at(1), std::string("sayfa ") + (name[0] == 'F' ? "1" : "2"));
+  }
+
+  b.set_whole("Application.Worksheets(2).Rows(1025).PageBreak", 1);
+  const Status s = write_xlsx(b, "FAZLA.xlsx");
+  EXPECT_FALSE(s);
+  EXPECT_EQ(s.file(), "FAZLA.xlsx");
+  EXPECT_NE(s.text().find("1.023"), std::string::npos) << s.text();
+  EXPECT_FALSE(std::filesystem::exists("FAZLA.xlsx"));
+}
+
 TEST_F(XlsxFileTest, NamesANewFileByListingAndTimeAndNeverOverwrites) {
   const Clock at = [] { return LocalTime{{2026, 12, 18}, 14, 30, 5}; };
   Workbook b = listing_of_three();
