@@ -200,8 +200,12 @@ Status IndexedFile::open() {
   impl->path = path;
   impl->shown = shown_name();
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
+    if (ec == std::errc::permission_denied) return no_permission(path, impl->shown);
+    return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  }
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = side_files_plain(path, impl->shown); !s) return s;
   if (auto s = writable_here(path, impl->shown); !s) return s;
   if (auto s = impl->lock(); !s) return s;
   if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
@@ -222,6 +226,7 @@ Status IndexedFile::open() {
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
+  impl->note_identity();
   if (auto s = impl->upgrade(); !s) return s;
   // A broken chain is reported by whoever opened the file; the results
   // open all the same.
@@ -247,9 +252,17 @@ Status IndexedFile::open_for_reading() {
   auto impl = std::make_unique<Impl>(kind_);
   impl->path = path;
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
+    if (ec == std::errc::permission_denied) return no_permission(path, path);
+    return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  }
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
-  if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (int e = 0; !has_sqlite_header(path, &e)) {
+    if (e == EACCES || e == EPERM) return no_permission(path, path);
+    if (e != 0) return impl->err(Code::Io, "Dosya açılamadı: " + system_reason(e));
+    return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  }
+  if (auto s = side_files_plain(path, path); !s) return s;
   // In a folder this user cannot write, SQLite cannot make the side files
   // through which it reads a journaled file; with no journal beside it (no
   // writer at work) the file is read as it stands.
@@ -279,6 +292,10 @@ Status IndexedFile::open_for_reading() {
 
 void IndexedFile::close() {
   if (!impl_) return;
+  // The end of a writer's work: a file whose name no longer leads to it is
+  // kept and let go of as at a change, touching nothing at its name.
+  if (!impl_->read_only && !impl_->whole) (void)impl_->still_named();
+  impl_->before_lost_close();
   // A staged file keeps what was written to it: its transaction ends here.
   if (impl_->whole && (impl_->whole_lost || !impl_->exec("COMMIT", "Dosyaya yazılamadı"))) staged_lost_ = true;
   impl_->shut();
@@ -391,6 +408,7 @@ Status IndexedFile::remove() {
 Status IndexedFile::commit() {
   if (!is_open()) return not_open(shown_name());
   if (impl_->read_only || impl_->whole) return Status::ok();
+  if (Status s = impl_->still_named(); !s) return s;
   // Every completed add is in the journal; syncing the journal makes them
   // survive a power loss. Copying it into the file is left to SQLite's own
   // checkpoints, which never wait for readers.

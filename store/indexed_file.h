@@ -71,6 +71,9 @@ Status writable_here(const std::string& path, const std::string& shown);
 // For tests: called with a file's path after the whole-file check of an
 // open.
 void set_after_check_hook(std::function<void(const std::string&)> hook);
+// For tests: called with a file's path before the look, ahead of each change,
+// whether its name still leads to the file that is open.
+void set_before_change_hook(std::function<void(const std::string&)> hook);
 
 // The layout version of the result and ranking files, kept in the file's
 // header (SQLite's user_version) beside the signature of its fields and keys
