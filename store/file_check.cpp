@@ -26,6 +26,14 @@ bool has_sqlite_header(const std::string& path, int* open_errno) {
   return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
 }
 
+Status sqlite_header(const std::string& path, const std::string& shown) {
+  int e = 0;
+  if (has_sqlite_header(path, &e)) return Status::ok();
+  if (e == EACCES || e == EPERM) return no_permission(path, shown);
+  if (e != 0) return Status::error(Code::Io, "Dosya açılamadı: " + system_reason(e), shown);
+  return Status::error(Code::NotOurs, "Dosya bu programın dosyası değil", shown);
+}
+
 Status no_permission(const std::string& path, const std::string& shown) {
   std::error_code ec;
   std::string folder = std::filesystem::absolute(path, ec).parent_path().string();

@@ -143,7 +143,7 @@ Status IndexedFile::create() {
     // lock is held until the new file has taken its place.
     if (!std::filesystem::is_regular_file(path, ec)) return old.err(Code::NotOurs, "Dosya bu programın dosyası değil");
     if (auto s = old.lock(); !s) return s;
-    if (!has_sqlite_header(path)) return old.err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    if (auto s = sqlite_header(path, path); !s) return s;
     if (sqlite3_open_v2(path.c_str(), &old.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return old.db_err("Dosya açılamadı");
     if (auto s = old.verify(); !s) return s;
@@ -208,7 +208,7 @@ Status IndexedFile::open() {
   if (auto s = side_files_plain(path, impl->shown); !s) return s;
   if (auto s = writable_here(path, impl->shown); !s) return s;
   if (auto s = impl->lock(); !s) return s;
-  if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = sqlite_header(path, impl->shown); !s) return s;
   if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     auto s = impl->db_err("Dosya açılamadı");
     return s;
@@ -257,11 +257,7 @@ Status IndexedFile::open_for_reading() {
     return impl->err(Code::FileNotFound, "Dosya bulunamadı");
   }
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
-  if (int e = 0; !has_sqlite_header(path, &e)) {
-    if (e == EACCES || e == EPERM) return no_permission(path, path);
-    if (e != 0) return impl->err(Code::Io, "Dosya açılamadı: " + system_reason(e));
-    return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
-  }
+  if (auto s = sqlite_header(path, path); !s) return s;
   if (auto s = side_files_plain(path, path); !s) return s;
   // In a folder this user cannot write, SQLite cannot make the side files
   // through which it reads a journaled file; with no journal beside it (no

@@ -67,6 +67,9 @@ inline bool ascii(std::string_view s) {
 // Whether the file begins as SQLite's files do; when it cannot be read,
 // false with the reason in `open_errno` (where given).
 bool has_sqlite_header(const std::string& path, int* open_errno = nullptr);
+// The same as a status: NotOurs for a file of another program, the reason
+// when it cannot be read.
+Status sqlite_header(const std::string& path, const std::string& shown);
 // The refusal of a file this user may not read (or a folder it may not
 // enter): it names the folder, as the permission is set there or on the file.
 Status no_permission(const std::string& path, const std::string& shown);

@@ -67,9 +67,9 @@ Contents contents_of(const std::string& name) {
   }
   SON from;
   EXPECT_TRUE(r.for_each(NOKEY, from, [&](const SON& x) {
-    c.totals.push_back(x.TOPLAM);
-    return true;
-  }).is(Code::NoRecord));
+                 c.totals.push_back(x.TOPLAM);
+                 return true;
+               }).is(Code::NoRecord));
   ChainState chain;
   EXPECT_TRUE(r.check_journal(chain));
   EXPECT_TRUE(chain.sound()) << name;
