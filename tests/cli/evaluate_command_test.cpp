@@ -50,6 +50,26 @@ TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
   EXPECT_EQ(results_in(dir.path()), stored);
 }
 
+// The working folder removed half-way through the run: what follows is not
+// stored anywhere, and the run does not end as a success.
+TEST(EvaluateCommand, AWorkingFolderRemovedDuringTheRunGivesANonZeroExit) {
+  test::TempDir top;
+  const std::string dir = top.file("work");
+  std::filesystem::create_directory(dir);
+  const std::string reg = dir + "/registry.reg";
+  ASSERT_EQ(run_batch({"--dir", dir, "--registry", reg, "demo", "--applicants", "200"}).rc, kExitOk);
+  int changes = 0;
+  store::set_before_change_hook([&](const std::string&) {
+    if (++changes == 40) std::filesystem::remove_all(dir);
+  });
+  const Outcome run = run_batch({"--dir", dir, "--registry", reg, "evaluate"});
+  store::set_before_change_hook({});
+  ASSERT_EQ(changes, 40) << "the run ended before the folder went";
+  EXPECT_NE(run.rc, kExitOk) << run.out << run.err;
+  EXPECT_NE(run.err.find("program açıkken silindi"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
 // Without a result file nothing can be stored: the command fails at once.
 TEST(EvaluateCommand, AResultFileThatDoesNotOpenGivesANonZeroExit) {
   test::TempDir dir;

@@ -107,8 +107,8 @@ TEST_F(TempDirTest, ALinkAtASideFileIsNamedAndTheFileRefused) {
     bool link;
     const char* said;
   };
-  for (const Case c : {Case{"Sonuc.tps-wal", true, "sembolik bağlantı"}, Case{"Sonuc.tps-shm", true, "sembolik bağlantı"},
-                       Case{"Sonuc.tps-wal", false, "dizin"}}) {
+  for (const Case c : {Case{"Sonuc.tps-wal", true, "sembolik bağlantı"},
+                       Case{"Sonuc.tps-shm", true, "sembolik bağlantı"}, Case{"Sonuc.tps-wal", false, "dizin"}}) {
     SCOPED_TRACE(c.side);
     if (c.link) {
       fs::create_symlink("elsewhere/target", c.side);
