@@ -195,7 +195,16 @@ Status IndexedFile::create() {
 
 Status IndexedFile::open() {
   const std::string path = file_name();
-  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name());
+  if (is_open()) {
+    // A file whose name no longer leads to it gives way to the file now at
+    // the name; found so only now, the loss is said first.
+    if (impl_->read_only || impl_->whole) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name());
+    const bool known = !impl_->lost.is_ok();
+    const Status s = impl_->still_named();
+    if (impl_->lost.is_ok()) return s ? Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name()) : s;
+    close();
+    if (!known) return s;
+  }
   auto impl = std::make_unique<Impl>(kind_);
   impl->path = path;
   impl->shown = shown_name();

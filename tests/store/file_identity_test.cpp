@@ -177,6 +177,36 @@ TEST_F(FileIdentityTest, AFileReplacedWhileOpenIsKeptAtTheCloseAndTheNewOneLeftA
   EXPECT_EQ(contents_of(kept).totals, (std::vector<int>{10, 20, 30, 40, 50}));
 }
 
+// A file given up makes way for the one now at its name: at the next open
+// once its loss is known, at the one after when the open itself finds it
+// (that open says so first).
+TEST_F(FileIdentityTest, AFileReplacedWhileOpenGivesWayToTheNewOneAtTheNextOpen) {
+  for (const bool known : {true, false}) {
+    SCOPED_TRACE(known);
+    if (!open.is_open()) {
+      for (const std::string& n : names_here()) fs::remove_all(n);
+      start();
+    }
+    replace_with_another();
+    if (known) {
+      ASSERT_FALSE(open.add(result(99, 99)));
+    } else {
+      const Status s = open.open();
+      EXPECT_NE(s.text().find("program açıkken değiştirildi"), std::string::npos) << s.text();
+      EXPECT_FALSE(open.is_open());
+    }
+    ASSERT_TRUE(open.open());
+    long long n = 0;
+    ASSERT_TRUE(open.count(n));
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(open.add(result(9, 90)));
+    EXPECT_EQ(open.open().code(), Code::AlreadyOpen) << "the file at its name stays open";
+    open.close();
+    EXPECT_EQ(contents_of("Sonuc.tps").totals, (std::vector<int>{70, 80, 90}));
+    EXPECT_EQ(contents_of(rescued_name()).totals, (std::vector<int>{10, 20, 30, 40, 50}));
+  }
+}
+
 TEST_F(FileIdentityTest, AFileDeletedWhileOpenTakesNoChangeAndItsResultsAreKept) {
   ASSERT_EQ(::unlink("Sonuc.tps"), 0);
   const Status s = open.correct(number(1), result(1, 500), "düzeltme");
