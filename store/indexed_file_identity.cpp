@@ -91,7 +91,9 @@ Status IndexedFile::Impl::still_named() {
            "Değişiklik yapılmadı, bundan sonrakiler de yapılmaz; yerine konan dosyaya ve yan dosyalarına "
            "dokunulmadı.";
   } else if (errno == ENOENT || errno == ENOTDIR) {
-    text = noun + " program açıkken silindi. Değişiklik yapılmadı, bundan sonrakiler de yapılmaz.";
+    text = noun +
+           " program açıkken silindi ya da taşındı: adında artık dosya yok. Değişiklik yapılmadı, bundan "
+           "sonrakiler de yapılmaz.";
   } else {
     // The name cannot be followed now (a folder's permission changed): the
     // change waits, the file is not given up.
@@ -114,7 +116,7 @@ Status IndexedFile::Impl::still_named() {
   const std::filesystem::path folder = std::filesystem::path(full_path).parent_path();
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    text += " Dosyanın dizini de kaldırıldığı için açık dosyadaki kayıtlar hiçbir yere kaydedilemedi.";
+    text += " Dosyanın dizini de yerinde olmadığı için açık dosyadaki kayıtlar başka bir ada kaydedilemedi.";
   } else if (!sqlite3_get_autocommit(db)) {
     // Inside a change that will be undone, or a staged file that is being
     // written anew: nothing here to keep.
