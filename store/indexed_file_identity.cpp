@@ -121,7 +121,12 @@ Status IndexedFile::Impl::still_named() {
     // Inside a change that will be undone, or a staged file that is being
     // written anew: nothing here to keep.
   } else {
-    const std::string suffix = rescue_suffix();
+    // A name of its own: a second copy in the same second takes "-2".
+    std::string suffix = rescue_suffix();
+    for (int i = 2; i < 100 && (std::filesystem::exists(full_path + suffix, ec) ||
+                                std::filesystem::is_symlink(full_path + suffix, ec));
+         ++i)
+      suffix = rescue_suffix() + "-" + std::to_string(i);
     if (const Status s = save_copy(full_path + suffix); s) {
       text += " Açık dosyadaki kayıtlar \"" + shown + suffix + "\" adıyla kaydedildi.";
     } else {

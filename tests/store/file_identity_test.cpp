@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,6 +221,36 @@ TEST_F(FileIdentityTest, AFileDeletedWhileOpenTakesNoChangeAndItsResultsAreKept)
   EXPECT_NE(s.text().find(kept), std::string::npos) << s.text();
   // Nothing at the name: the user deleted it; no journal of it lies there.
   EXPECT_EQ(names_here(), std::vector<std::string>{kept});
+  EXPECT_EQ(contents_of(kept).totals, (std::vector<int>{10, 20, 30, 40, 50}));
+}
+
+// An earlier copy of the same name (saved in the same second) is never
+// written over: the new one takes a name of its own.
+TEST_F(FileIdentityTest, AnEarlierCopyIsNotWrittenOver) {
+  // Earlier copies of this second and the next few, whichever the save
+  // falls in.
+  std::vector<std::string> earlier;
+  const std::time_t start = std::time(nullptr);
+  for (std::time_t t = start; t < start + 5; ++t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "Sonuc.tps.kurtarilan-%Y%m%d-%H%M%S", &tm);
+    earlier.push_back(name);
+    test::write_file(name, "earlier copy");
+  }
+  ASSERT_EQ(::unlink("Sonuc.tps"), 0);
+  const Status s = open.correct(number(1), result(1, 500), "düzeltme");
+  ASSERT_FALSE(s);
+  open.close();
+  for (const std::string& name : earlier) EXPECT_EQ(test::read_file(name), "earlier copy") << name;
+  const std::vector<std::string> now = names_here();
+  ASSERT_EQ(now.size(), earlier.size() + 1) << s.text();
+  std::string kept;
+  for (const std::string& n : now)
+    if (std::find(earlier.begin(), earlier.end(), n) == earlier.end()) kept = n;
+  EXPECT_EQ(kept.substr(kept.size() - 2), "-2") << kept;
+  EXPECT_NE(s.text().find(kept), std::string::npos) << s.text();
   EXPECT_EQ(contents_of(kept).totals, (std::vector<int>{10, 20, 30, 40, 50}));
 }
 
