@@ -78,7 +78,10 @@ void IndexedFile::Impl::note_identity() {
 }
 
 Status IndexedFile::Impl::still_named() {
-  if (!lost.is_ok()) return lost;
+  if (!lost.is_ok()) {
+    if (copy_pending && sqlite3_get_autocommit(db)) lost = err(Code::Io, lost.text() + keep_copy());
+    return lost;
+  }
   if (!file_id.known) return Status::ok();
   if (change_hook()) change_hook()(path);
   const std::string noun = noun_of(kind);
@@ -112,33 +115,34 @@ Status IndexedFile::Impl::still_named() {
     if (same(identity_of(side), id)) ::unlink(side.c_str());
   }
 
-  // What the open file holds, its journal with it, is kept beside the name.
-  const std::filesystem::path folder = std::filesystem::path(full_path).parent_path();
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    text += " Dosyanın dizini de yerinde olmadığı için açık dosyadaki kayıtlar başka bir ada kaydedilemedi.";
-  } else if (!sqlite3_get_autocommit(db)) {
-    // Inside a change that will be undone, or a staged file that is being
-    // written anew: nothing here to keep.
-  } else {
-    // A name of its own: a second copy in the same second takes "-2".
-    std::string suffix = rescue_suffix();
-    for (int i = 2; i < 100 && (std::filesystem::exists(full_path + suffix, ec) ||
-                                std::filesystem::is_symlink(full_path + suffix, ec));
-         ++i)
-      suffix = rescue_suffix() + "-" + std::to_string(i);
-    if (const Status s = save_copy(full_path + suffix); s) {
-      text += " Açık dosyadaki kayıtlar \"" + shown + suffix + "\" adıyla kaydedildi.";
-    } else {
-      text += " Açık dosyadaki kayıtlar kaydedilemedi: " + s.text() + ".";
-    }
-  }
+  // What the open file holds, its journal with it, is kept beside the name:
+  // now, or once a change under way has been undone.
+  copy_pending = !whole;
+  if (copy_pending && sqlite3_get_autocommit(db)) text += keep_copy();
   lost = err(Code::Io, text);
   return lost;
 }
 
+std::string IndexedFile::Impl::keep_copy() {
+  copy_pending = false;
+  const std::filesystem::path folder = std::filesystem::path(full_path).parent_path();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec))
+    return " Dosyanın dizini de yerinde olmadığı için açık dosyadaki kayıtlar başka bir ada kaydedilemedi.";
+  // A name of its own: a second copy in the same second takes "-2".
+  std::string suffix = rescue_suffix();
+  for (int i = 2; i < 100 && (std::filesystem::exists(full_path + suffix, ec) ||
+                              std::filesystem::is_symlink(full_path + suffix, ec));
+       ++i)
+    suffix = rescue_suffix() + "-" + std::to_string(i);
+  if (const Status s = save_copy(full_path + suffix); !s)
+    return " Açık dosyadaki kayıtlar kaydedilemedi: " + s.text() + ".";
+  return " Açık dosyadaki kayıtlar \"" + shown + suffix + "\" adıyla kaydedildi.";
+}
+
 void IndexedFile::Impl::before_lost_close() {
   if (lost.is_ok() || !db) return;
+  if (copy_pending && sqlite3_get_autocommit(db)) (void)keep_copy();
   int persist = 1;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 }

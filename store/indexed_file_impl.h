@@ -118,6 +118,7 @@ struct IndexedFile::Impl {
   // Set once the name no longer leads to the open file: every later change
   // is refused with it, and the close leaves the name's side files alone.
   Status lost;
+  bool copy_pending = false;  // its content is still to be saved (keep_copy)
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
   // The file's layout version (its user_version) and the form of its keys.
@@ -260,6 +261,9 @@ struct IndexedFile::Impl {
   // What SQLite needs to close a lost file without touching the side files
   // that stand at its name now; called before the close.
   void before_lost_close();
+  // Saves the lost file's content beside its name, returning what the
+  // message adds about it.
+  std::string keep_copy();
   // The open file's content written as a whole into a new file `to`
   // (SQLite's backup), synced; nothing is left at `to` on failure.
   Status save_copy(const std::string& to);

@@ -113,6 +113,11 @@ class FileIdentityTest : public TempDirTest {
   // Another result file (results 7 and 8), made elsewhere and renamed over
   // the open file's name, as a backup put back would be.
   void replace_with_another() {
+    make_another();
+    ASSERT_EQ(std::rename("Sonuc.tps.copy", "Sonuc.tps"), 0);
+  }
+  // That file, as "Sonuc.tps.copy" beside the open one.
+  void make_another() {
     fs::create_directory("elsewhere");
     {
       Results other;
@@ -125,7 +130,6 @@ class FileIdentityTest : public TempDirTest {
     ASSERT_FALSE(fs::exists("elsewhere/Sonuc.tps-wal"));
     fs::copy_file("elsewhere/Sonuc.tps", "Sonuc.tps.copy");
     fs::remove_all("elsewhere");
-    ASSERT_EQ(std::rename("Sonuc.tps.copy", "Sonuc.tps"), 0);
   }
 
   Results open;
@@ -207,6 +211,32 @@ TEST_F(FileIdentityTest, AFileReplacedWhileOpenGivesWayToTheNewOneAtTheNextOpen)
     EXPECT_EQ(contents_of("Sonuc.tps").totals, (std::vector<int>{70, 80, 90}));
     EXPECT_EQ(contents_of(rescued_name()).totals, (std::vector<int>{10, 20, 30, 40, 50}));
   }
+}
+
+// Replaced in the middle of a change (between its start and its write):
+// the change is undone, and what the file held is kept all the same, once
+// nothing of the change is left in it.
+TEST_F(FileIdentityTest, AFileReplacedInTheMiddleOfAChangeIsKeptOnceTheChangeIsUndone) {
+  make_another();
+  int looks = 0;
+  set_before_change_hook([&](const std::string&) {
+    if (++looks == 2) {
+      ASSERT_EQ(std::rename("Sonuc.tps.copy", "Sonuc.tps"), 0);
+    }
+  });
+  const Status s = open.add(result(99, 99));
+  set_before_change_hook({});
+  ASSERT_GE(looks, 2);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.text().find("program açıkken değiştirildi"), std::string::npos) << s.text();
+  const Status later = open.commit();
+  open.close();
+  const std::string kept = rescued_name();
+  ASSERT_NE(kept, "");
+  EXPECT_NE(later.text().find(kept), std::string::npos) << later.text();
+  EXPECT_EQ(names_here(), (std::vector<std::string>{"Sonuc.tps", kept}));
+  EXPECT_EQ(contents_of(kept).totals, (std::vector<int>{10, 20, 30, 40, 50}));
+  EXPECT_EQ(contents_of("Sonuc.tps").totals, (std::vector<int>{70, 80}));
 }
 
 TEST_F(FileIdentityTest, AFileDeletedWhileOpenTakesNoChangeAndItsResultsAreKept) {

@@ -189,7 +189,7 @@ TEST_F(TempDirTest, TheLimitOfOpenFilesIsSaidInTurkish) {
     ResultFile writer;
     ResultFile reader;
     std::vector<int> taken;
-    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
     for (int i = 0; i < free_fds && !taken.empty(); ++i) {
       ::close(taken.back());
       taken.pop_back();
