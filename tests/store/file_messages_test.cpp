@@ -55,45 +55,55 @@ void expect_no_english(const Status& s) {
     EXPECT_FALSE(has(s, english)) << s.text();
 }
 
-// A file this user may not read is a matter of its permission (or its
-// folder's), named as such with the folder; not a file of another program.
+// A file this user may not read, or in a folder it may not enter, is a
+// matter of permission, named as such with the folder; not a file of
+// another program, nor one that is not there.
 TEST_F(TempDirTest, AFileThatMayNotBeReadIsSaidToBeAPermissionWithItsFolder) {
   make_result_file();
-  ASSERT_EQ(::chmod("Sonuc.tps", 0), 0);
-  ASSERT_EQ(::chmod(".", 0755), 0);
-  // Root reads whatever the permissions say: the opens are tried by a user
-  // the permission concerns.
   const std::string folder = fs::current_path().string();
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    std::string out;
-    ResultFile writer;
-    const Status w = writer.open();
-    ResultFile reader;
-    const Status r = reader.open_for_reading();
-    for (const Status& s : {w, r}) out += (s ? std::string("opened") : s.text()) + "\n";
-    (void)!::write(pipe_fds[1], out.data(), out.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::chmod("Sonuc.tps", 0600);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "no user to try as";
-  const std::size_t line = got.find('\n');
-  ASSERT_NE(line, std::string::npos) << got;
-  for (const std::string& text : {got.substr(0, line), got.substr(line + 1)}) {
-    EXPECT_NE(text.find("okuma izni yok"), std::string::npos) << text;
-    EXPECT_NE(text.find(folder), std::string::npos) << text;
-    EXPECT_EQ(text.find("programın dosyası değil"), std::string::npos) << text;
+  struct Case {
+    const char* what;
+    mode_t file, dir;
+  };
+  for (const Case c : {Case{"the file", 0, 0755}, Case{"the folder", 0600, 0}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod("Sonuc.tps", c.file), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.dir), 0);
+    // Root reads whatever the permissions say: the opens are tried by a
+    // user the permission concerns.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      std::string out;
+      ResultFile writer;
+      const Status w = writer.open();
+      ResultFile reader;
+      const Status r = reader.open_for_reading();
+      for (const Status& s : {w, r}) out += (s ? std::string("opened") : s.text()) + "\n";
+      (void)!::write(pipe_fds[1], out.data(), out.size());
+      ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(folder.c_str(), 0700);
+    ::chmod("Sonuc.tps", 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "no user to try as";
+    const std::size_t line = got.find('\n');
+    ASSERT_NE(line, std::string::npos) << got;
+    for (const std::string& text : {got.substr(0, line), got.substr(line + 1)}) {
+      EXPECT_NE(text.find("okuma izni yok"), std::string::npos) << text;
+      EXPECT_NE(text.find(folder), std::string::npos) << text;
+      EXPECT_EQ(text.find("programın dosyası değil"), std::string::npos) << text;
+      EXPECT_EQ(text.find("bulunamadı"), std::string::npos) << text;
+    }
   }
 }
 
