@@ -11,15 +11,21 @@ namespace {
 
 constexpr const char* kResultFile = "Sonuc.tps";
 
-// Whether this user may write in the folder of `file` (and the file itself,
-// where it exists).
-bool may_write(const std::string& file) {
+// Whether this user may write in the folder of `file`.
+bool may_write_folder(const std::string& file) {
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(file, ec);
   if (ec) return true;
-  const std::string folder = path.parent_path().string();
-  if (::access(folder.c_str(), W_OK) != 0) return false;
-  return !std::filesystem::exists(path, ec) || ::access(path.c_str(), W_OK) == 0;
+  return ::access(path.parent_path().string().c_str(), W_OK) == 0;
+}
+
+// Whether this user may write in the folder of `file` and the file itself,
+// where it exists.
+bool may_write(const std::string& file) {
+  if (!may_write_folder(file)) return false;
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(file, ec);
+  return ec || !std::filesystem::exists(path, ec) || ::access(path.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -70,15 +76,16 @@ std::string result_file_problem(const Program& p) {
   }
   const std::string name = state.failure.file().empty() ? kResultFile : state.failure.file();
   if (state.read_only) {
-    return "Sonuç dosyası yalnız okumak için açık: bu dizine yazma izni yok. Sonuçlar okunabilir, değiştirilemez "
-           "(" +
-           name + ").";
+    return std::string("Sonuç dosyası yalnız okumak için açık: ") +
+           (may_write_folder(name) ? "bu dosyaya yazma izni yok" : "bu dizine yazma izni yok") +
+           ". Sonuçlar okunabilir, değiştirilemez (" + name + ").";
   }
   if (state.failure.is(Code::InUse)) {
     return "Sonuç dosyası açık değil: " + name +
            " başka bir program tarafından kullanılıyor (aynı dizinde açık başka bir BURS programı olabilir).";
   }
-  if (!may_write(name)) return "Sonuç dosyası açık değil: bu dizine yazma izni yok (" + name + ").";
+  // A file of the folder that may not be written or read says why itself.
+  if (!may_write_folder(name)) return "Sonuç dosyası açık değil: bu dizine yazma izni yok (" + name + ").";
   if (state.failure.is_ok()) return "Sonuç dosyası açık değil.";
   return "Sonuç dosyası açık değil: " + with_file(state.failure);
 }

@@ -19,12 +19,16 @@ int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
   // terminal shows a warning that may come many times once.
   for (const evaluation::PassedOver& o : run.passed_over()) c.ui.message(evaluation::passed_over_line(o));
   if (c.program.end_requested) return kExitStopped;
+  // The run's end: what it stored is on disk, in the file its name still
+  // leads to, or the run has failed.
+  const Status kept = c.program.SONUC.is_open() ? c.program.SONUC.commit() : Status::ok();
   std::fprintf(c.out, "Başvuru Sayısı : %lld, kaydedilen: %lld, önceden kayıtlı: %lld, kaydedilemeyen: %lld\n",
                static_cast<long long>(run.count()), static_cast<long long>(run.stored()),
                static_cast<long long>(run.already_stored()), static_cast<long long>(run.not_stored()));
   // A run cut short by a failed read has not seen every applicant; one that
   // could not store some of them has not done its work either.
-  return run.read_failed() || run.not_stored() > 0 ? kExitStopped : kExitOk;
+  if (!kept) std::fprintf(c.err, "%s : %s\n", kept.text().c_str(), c.program.SONUC.name().c_str());
+  return run.read_failed() || run.not_stored() > 0 || !kept ? kExitStopped : kExitOk;
 }
 
 }  // namespace burs::cli

@@ -139,6 +139,13 @@ std::string system_reason(int err) {
     case EXDEV:
       tr = "dosya başka bir dosya sisteminde";
       break;
+    case EMFILE:
+    case ENFILE:
+      tr = "açık dosya sınırına ulaşıldı";
+      break;
+    case EFBIG:
+      tr = "dosya boyutu sınırı aşıldı";
+      break;
     default:
       tr = "sistem hatası";
       break;

@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,13 +16,51 @@ namespace burs::store {
 
 namespace file_internals {
 
-bool has_sqlite_header(const std::string& path) {
+bool has_sqlite_header(const std::string& path, int* open_errno) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (open_errno) *open_errno = fd < 0 ? errno : 0;
   if (fd < 0) return false;
   char head[16] = {};
   const ssize_t n = ::read(fd, head, sizeof head);
   ::close(fd);
   return n == 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0;
+}
+
+Status sqlite_header(const std::string& path, const std::string& shown) {
+  int e = 0;
+  if (has_sqlite_header(path, &e)) return Status::ok();
+  if (e == EACCES || e == EPERM) return no_permission(path, shown);
+  if (e != 0) return Status::error(Code::Io, "Dosya açılamadı: " + system_reason(e), shown);
+  return Status::error(Code::NotOurs, "Dosya bu programın dosyası değil", shown);
+}
+
+Status no_permission(const std::string& path, const std::string& shown) {
+  std::error_code ec;
+  std::string folder = std::filesystem::absolute(path, ec).parent_path().string();
+  if (ec || folder.empty()) folder = ".";
+  return Status::error(Code::Io,
+                       "Dosyayı okuma izni yok: bu kullanıcı \"" + folder +
+                           "\" dizinindeki dosyayı (ya da dizinin kendisini) okuyamıyor. Dosya bozuk değil; dosyanın "
+                           "ve dizinin izinlerini düzeltin ya da dosyayı okuyabilen kullanıcıyla açın",
+                       shown);
+}
+
+Status side_files_plain(const std::string& path, const std::string& shown) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = path + suffix;
+    struct stat st {};
+    if (::lstat(side.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+    const char* what = S_ISLNK(st.st_mode)   ? "bir sembolik bağlantı"
+                       : S_ISDIR(st.st_mode) ? "bir dizin"
+                                             : "olağan bir dosya değil";
+    return Status::error(Code::Io,
+                         "Dosya açılmadı: yanındaki \"" + std::filesystem::path(side).filename().string() + "\" " +
+                             what +
+                             "; program dosyanın yan dosyalarını başka bir yere yazmaz ve oradan okumaz. Bu adı "
+                             "kaldırın ya da taşıyın, dosya ondan sonra açılır",
+                         shown);
+  }
+  return Status::ok();
 }
 
 void remove_old_seal(const std::string& path) { std::remove((path + "-checked").c_str()); }

@@ -143,7 +143,7 @@ Status IndexedFile::create() {
     // lock is held until the new file has taken its place.
     if (!std::filesystem::is_regular_file(path, ec)) return old.err(Code::NotOurs, "Dosya bu programın dosyası değil");
     if (auto s = old.lock(); !s) return s;
-    if (!has_sqlite_header(path)) return old.err(Code::NotOurs, "Dosya bu programın dosyası değil");
+    if (auto s = sqlite_header(path, path); !s) return s;
     if (sqlite3_open_v2(path.c_str(), &old.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return old.db_err("Dosya açılamadı");
     if (auto s = old.verify(); !s) return s;
@@ -195,16 +195,29 @@ Status IndexedFile::create() {
 
 Status IndexedFile::open() {
   const std::string path = file_name();
-  if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name());
+  if (is_open()) {
+    // A file whose name no longer leads to it gives way to the file now at
+    // the name; found so only now, the loss is said first.
+    if (impl_->read_only || impl_->whole) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name());
+    const bool known = !impl_->lost.is_ok();
+    const Status s = impl_->still_named();
+    if (impl_->lost.is_ok()) return s ? Status::error(Code::AlreadyOpen, "Dosya zaten açık", shown_name()) : s;
+    close();
+    if (!known) return s;
+  }
   auto impl = std::make_unique<Impl>(kind_);
   impl->path = path;
   impl->shown = shown_name();
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
+    if (ec == std::errc::permission_denied) return no_permission(path, impl->shown);
+    return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  }
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = side_files_plain(path, impl->shown); !s) return s;
   if (auto s = writable_here(path, impl->shown); !s) return s;
   if (auto s = impl->lock(); !s) return s;
-  if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = sqlite_header(path, impl->shown); !s) return s;
   if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     auto s = impl->db_err("Dosya açılamadı");
     return s;
@@ -222,6 +235,7 @@ Status IndexedFile::open() {
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
+  impl->note_identity();
   if (auto s = impl->upgrade(); !s) return s;
   // A broken chain is reported by whoever opened the file; the results
   // open all the same.
@@ -247,9 +261,13 @@ Status IndexedFile::open_for_reading() {
   auto impl = std::make_unique<Impl>(kind_);
   impl->path = path;
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
+    if (ec == std::errc::permission_denied) return no_permission(path, path);
+    return impl->err(Code::FileNotFound, "Dosya bulunamadı");
+  }
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
-  if (!has_sqlite_header(path)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
+  if (auto s = sqlite_header(path, path); !s) return s;
+  if (auto s = side_files_plain(path, path); !s) return s;
   // In a folder this user cannot write, SQLite cannot make the side files
   // through which it reads a journaled file; with no journal beside it (no
   // writer at work) the file is read as it stands.
@@ -279,6 +297,10 @@ Status IndexedFile::open_for_reading() {
 
 void IndexedFile::close() {
   if (!impl_) return;
+  // The end of a writer's work: a file whose name no longer leads to it is
+  // kept and let go of as at a change, touching nothing at its name.
+  if (!impl_->read_only && !impl_->whole) (void)impl_->still_named();
+  impl_->before_lost_close();
   // A staged file keeps what was written to it: its transaction ends here.
   if (impl_->whole && (impl_->whole_lost || !impl_->exec("COMMIT", "Dosyaya yazılamadı"))) staged_lost_ = true;
   impl_->shut();
@@ -394,6 +416,7 @@ Status IndexedFile::remove() {
 Status IndexedFile::commit() {
   if (!is_open()) return not_open(shown_name());
   if (impl_->read_only || impl_->whole) return Status::ok();
+  if (Status s = impl_->still_named(); !s) return s;
   // Every completed add is in the journal; syncing the journal makes them
   // survive a power loss. Copying it into the file is left to SQLite's own
   // checkpoints, which never wait for readers.

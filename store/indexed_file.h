@@ -71,6 +71,9 @@ Status writable_here(const std::string& path, const std::string& shown);
 // For tests: called with a file's path after the whole-file check of an
 // open.
 void set_after_check_hook(std::function<void(const std::string&)> hook);
+// For tests: called with a file's path before the look, ahead of each change,
+// whether its name still leads to the file that is open.
+void set_before_change_hook(std::function<void(const std::string&)> hook);
 
 // The layout version of the result and ranking files, kept in the file's
 // header (SQLite's user_version) beside the signature of its fields and keys
@@ -117,6 +120,15 @@ class IndexedFile {
   // Opens for reading and writing; others may read, not write (InUse).
   // FileNotFound when there is no such file, AlreadyOpen when open; a file
   // that cannot be written is refused (Io).
+  //
+  // Before each change (add, put, remove, begin_change, journal_append) and
+  // at commit and close, a file open for writing looks whether its name
+  // still leads to it. When the file was replaced, deleted or its folder
+  // removed, the change is refused, and every later one (Io, saying so):
+  // what the file held is saved beside the name ("<name>.kurtarilan-<date>-
+  // <time>") and its side files are taken from beside the name. Such a file
+  // is read on as it was until closed, and gives way to a new open (which,
+  // when it finds the loss itself, closes it and says so instead).
   Status open();
   // For a file that a run writes anew as a whole: creates the new file under
   // a temporary name beside the file's name, which open() then opens.

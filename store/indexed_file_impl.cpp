@@ -59,25 +59,39 @@ Status IndexedFile::Impl::err(Code code, const std::string& text) const {
 
 Status IndexedFile::Impl::db_err(const char* what) const {
   const int ext = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
-  std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
-  if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
+  const int primary = ext & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
-  if ((ext & 0xFF) == SQLITE_NOTADB || (ext & 0xFF) == SQLITE_CORRUPT)
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
     return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
-  return err(Code::Io, text);
+  // A failure of the system beneath SQLite is said by its own reason, in
+  // Turkish, rather than SQLite's words for it ("disk I/O error").
+  const int sys = db ? sqlite3_system_errno(db) : 0;
+  if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL) && sys != 0) {
+    if (read_only && (sys == ENOSPC || sys == EDQUOT || sys == EFBIG)) {
+      // A reader writes only the side files through which SQLite reads a
+      // journaled file: the file itself is sound.
+      return err(Code::Io, std::string(what) + ": okumak için gereken yan dosyalar (-shm, -wal) yazılamıyor: " +
+                               system_reason(sys) + ". Dosya bozuk değil; diskte yer açıp yeniden deneyin");
+    }
+    return err(Code::Io, std::string(what) + ": " + system_reason(sys));
+  }
+  if (primary == SQLITE_FULL) return err(Code::Io, std::string(what) + ": diskte yer kalmadı");
+  return err(Code::Io, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı"));
 }
 
 Status IndexedFile::Impl::lock() {
   lock_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (lock_fd < 0) {
     if (errno == ENOENT) return err(Code::FileNotFound, "Dosya bulunamadı");
-    return err(Code::Io, std::string("Dosya açılamadı: ") + std::strerror(errno));
+    if (errno == EACCES || errno == EPERM) return no_permission(path, shown.empty() ? path : shown);
+    return err(Code::Io, "Dosya açılamadı: " + system_reason(errno));
   }
   if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(lock_fd);
     lock_fd = -1;
     if (errno == EWOULDBLOCK) return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
-    return err(Code::Io, std::string("Dosya kilitlenemedi: ") + std::strerror(errno));
+    return err(Code::Io, "Dosya kilitlenemedi: " + system_reason(errno));
   }
   return Status::ok();
 }
@@ -88,16 +102,17 @@ Status IndexedFile::Impl::writable() {
 }
 
 Status IndexedFile::Impl::sync_journal() {
-  const std::string wal = path + "-wal";
+  // The name as it was at the open, whatever the current directory is now.
+  const std::string wal = (full_path.empty() ? path : full_path) + "-wal";
   const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return Status::ok();  // nothing written since the last copy
-    return err(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(errno));
+    return err(Code::Io, "Dosya diske yazılamadı: " + system_reason(errno));
   }
   const int rc = ::fdatasync(fd);
   const int e = errno;
   ::close(fd);
-  if (rc != 0) return err(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(e));
+  if (rc != 0) return err(Code::Io, "Dosya diske yazılamadı: " + system_reason(e));
   return Status::ok();
 }
 
@@ -291,6 +306,7 @@ Status IndexedFile::Impl::write_step(sqlite3_stmt* st, const char* what) {
 Status IndexedFile::Impl::can_write() {
   if (read_only) return read_only_err();
   if (whole_lost) return err(Code::Io, "Dosyaya yazılamadı: yeni dosyaya yazılanlar geri alındı");
+  if (Status s = still_named(); !s) return s;
   stop_walk();
   return Status::ok();
 }

@@ -5,9 +5,12 @@
 // indexed_file_impl.cpp (statements, binding and reading rows, the lock),
 // file_check.cpp (the check of a file at every open), layout_version.cpp
 // (layout versions and bringing a file up to date), staging.cpp (a file
-// written anew under a temporary name), next_all.cpp (the gathered read)
+// written anew under a temporary name), next_all.cpp (the gathered read),
+// indexed_file_identity.cpp (whether the name still leads to the open file)
 // and network_share.cpp (where files are not written). Only these include
 // it; SQLite's own header stays in the .cpp files.
+
+#include <sys/types.h>
 
 #include <functional>
 #include <map>
@@ -62,7 +65,27 @@ inline bool ascii(std::string_view s) {
   return true;
 }
 
-bool has_sqlite_header(const std::string& path);
+// Whether the file begins as SQLite's files do; when it cannot be read,
+// false with the reason in `open_errno` (where given).
+bool has_sqlite_header(const std::string& path, int* open_errno = nullptr);
+// The same as a status: NotOurs for a file of another program, the reason
+// when it cannot be read.
+Status sqlite_header(const std::string& path, const std::string& shown);
+// The refusal of a file this user may not read (or a folder it may not
+// enter): it names the folder, as the permission is set there or on the file.
+Status no_permission(const std::string& path, const std::string& shown);
+// A side file of SQLite's beside `path` ("-wal", "-shm") that is not a plain
+// file (a symbolic link, a directory...) is never opened through: refused
+// with its name.
+Status side_files_plain(const std::string& path, const std::string& shown);
+const std::function<void(const std::string&)>& before_change_hook();
+
+// A file as the file system knows it, whatever its name.
+struct FileIdentity {
+  bool known = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
 // The seal that earlier versions left beside a result file ("-checked"),
 // by which they skipped the whole-file check: no longer trusted, and taken
 // away when the file is next written.
@@ -88,6 +111,15 @@ struct IndexedFile::Impl {
   // publication ends (the file is synced before it takes its name).
   bool whole = false;
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
+  // The file that is open and its journal's side files, as the file system
+  // knows them (device and inode), recorded at an open for writing: before
+  // each change the name must still lead to that file (still_named).
+  FileIdentity file_id, wal_id, shm_id;
+  std::string full_path;  // the name as an absolute path, from the open
+  // Set once the name no longer leads to the open file: every later change
+  // is refused with it, and the close leaves the name's side files alone.
+  Status lost;
+  bool copy_pending = false;  // its content is still to be saved (keep_copy)
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
   // The file's layout version (its user_version) and the form of its keys.
@@ -219,9 +251,28 @@ struct IndexedFile::Impl {
 
   Status write_step(sqlite3_stmt* st, const char* what);
 
-  // A write can be made: the file is open for writing and, for a staged
-  // file, nothing written to it has been lost.
+  // A write can be made: the file is open for writing, its name still leads
+  // to it and, for a staged file, nothing written to it has been lost.
   Status can_write();
+
+  // After an open for writing: notes which file is open and which side
+  // files are its own (indexed_file_identity.cpp).
+  void note_identity();
+  // Whether the name still leads to the open file. When it no longer does
+  // (the file replaced, deleted, its folder removed), the file is taken as
+  // lost: what it holds is saved under a new name beside it where that can
+  // be done, its own side files are taken from beside the name, and the
+  // status saying all of it is returned now and at every later change.
+  Status still_named();
+  // What SQLite needs to close a lost file without touching the side files
+  // that stand at its name now; called before the close.
+  void before_lost_close();
+  // Saves the lost file's content beside its name, returning what the
+  // message adds about it.
+  std::string keep_copy();
+  // The open file's content written as a whole into a new file `to`
+  // (SQLite's backup), synced; nothing is left at `to` on failure.
+  Status save_copy(const std::string& to);
 };
 
 }  // namespace burs::store

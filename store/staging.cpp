@@ -16,11 +16,11 @@ namespace file_internals {
 // Forces a file to disk; a failure is said under `shown`.
 Status sync_file(const std::string& path, const std::string& shown) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::error(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(errno), shown);
+  if (fd < 0) return Status::error(Code::Io, "Dosya diske yazılamadı: " + system_reason(errno), shown);
   const int rc = ::fsync(fd);
   const int e = errno;
   ::close(fd);
-  if (rc != 0) return Status::error(Code::Io, std::string("Dosya diske yazılamadı: ") + std::strerror(e), shown);
+  if (rc != 0) return Status::error(Code::Io, "Dosya diske yazılamadı: " + system_reason(e), shown);
   return Status::ok();
 }
 
@@ -89,7 +89,7 @@ Status IndexedFile::publish() {
   }
   remove_side_files(final_name);
   if (std::rename(temp.c_str(), final_name.c_str()) != 0) {
-    const Status s = Status::error(Code::Io, std::string("Dosya yerine konamadı: ") + std::strerror(errno), final_name);
+    const Status s = Status::error(Code::Io, "Dosya yerine konamadı: " + system_reason(errno), final_name);
     discard_staged();
     return s;
   }

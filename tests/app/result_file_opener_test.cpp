@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/recorder.h"
@@ -158,6 +160,48 @@ TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsReadOnly) {
   EXPECT_FALSE(p.SONUC.add(p.son));
   p.SONUC.close();
   fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+// A result file this user may not read, in a folder it may write: the
+// message and the screens say that it is the permission, with the folder;
+// not a file of another program, not the folder's write permission.
+TEST(ResultFileOpener, AFileThatMayNotBeReadIsSaidToBeThePermission) {
+  test::TempDir dir;
+  test::CurrentDirGuard cwd;
+  fs::current_path(dir.path());
+  {
+    ui::Recorder rec;
+    ui::RecordingWindow frame(rec, "frame");
+    Program earlier;
+    open_or_create_result_file(earlier, frame, rec);
+    ASSERT_TRUE(earlier.SONUC.is_open());
+  }
+  ASSERT_EQ(::chmod("Sonuc.tps", 0), 0);
+  // The superuser reads every file: the open is tried by a user whom the
+  // permission concerns, in a folder that user may write.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ui::Recorder rec;
+    ui::RecordingWindow frame(rec, "frame");
+    Program p;
+    open_or_create_result_file(p, frame, rec);
+    if (p.SONUC.is_open() || rec.messages().size() != 1) ::_exit(4);
+    const auto says = [&](const std::string& text) {
+      return text.find("okuma izni yok") != std::string::npos && text.find(dir.path()) != std::string::npos &&
+             text.find("programın dosyası değil") == std::string::npos &&
+             text.find("bu dizine yazma izni yok") == std::string::npos;
+    };
+    if (!says(rec.messages()[0])) ::_exit(1);
+    if (!says(result_file_problem(p))) ::_exit(2);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::chmod("Sonuc.tps", 0600);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the message, 2: the screens' text, 3: no user to try as, 4: opened";
 }
 
 }  // namespace

@@ -104,6 +104,44 @@ TEST(EvaluateCommand, EveryApplicantPassedOverIsNamedAndTheCheckListsThem) {
       << check.out;
 }
 
+// The working folder removed during the run, at any of the result file's
+// changes up to the run's end: what follows is not stored anywhere, and
+// the run does not end as a success. (Its close, after the run has said how
+// it ended, is the last look; the folder removed there is no failure of the
+// run.)
+TEST(EvaluateCommand, AWorkingFolderRemovedDuringTheRunGivesANonZeroExit) {
+  int changes = 0;
+  int remove_at = 0;
+  std::string dir;
+  store::set_before_change_hook([&](const std::string&) {
+    if (++changes == remove_at) std::filesystem::remove_all(dir);
+  });
+  int looks = -1;
+  for (remove_at = 0; looks < 0 || remove_at < looks; ++remove_at) {
+    SCOPED_TRACE(remove_at);
+    test::TempDir top;
+    dir = top.file("work");
+    std::filesystem::create_directory(dir);
+    const std::string reg = dir + "/registry.reg";
+    ASSERT_EQ(run_batch({"--dir", dir, "--registry", reg, "demo", "--applicants", "12"}).rc, kExitOk);
+    changes = 0;
+    const Outcome run = run_batch({"--dir", dir, "--registry", reg, "evaluate"});
+    if (remove_at == 0) {
+      // Left alone, the run stores its results: the number of looks it
+      // takes, the close at the tool's exit the last of them.
+      looks = changes;
+      ASSERT_EQ(run.rc, kExitOk) << run.err;
+      ASSERT_GT(results_in(dir), 0);
+      continue;
+    }
+    EXPECT_NE(run.rc, kExitOk) << run.out << run.err;
+    EXPECT_NE(run.err.find("program açıkken silindi"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir));
+  }
+  store::set_before_change_hook({});
+  EXPECT_GT(looks, 3);
+}
+
 // Without a result file nothing can be stored: the command fails at once.
 TEST(EvaluateCommand, AResultFileThatDoesNotOpenGivesANonZeroExit) {
   test::TempDir dir;

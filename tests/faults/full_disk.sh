@@ -64,6 +64,9 @@ disk_trial() {
       # A hidden temporary name means nothing to the user: the program's
       # message names the file as the user knows it.
       fail "$what: the message names a temporary file: $(grep -v '^\[ERROR\]' "$log.err" | head -n1)" "$d"
+    elif grep -v '^\[ERROR\]' "$log.err" | grep -qE 'disk I/O error|unable to open database file'; then
+      # SQLite's words read as a damaged file: a full disk is said as such.
+      fail "$what: the message reads as damage: $(grep -v '^\[ERROR\]' "$log.err" | head -n1)" "$d"
     elif [ "$n" -gt 3 ]; then
       fail "$what: $n lines of messages instead of one: $(sort "$log.err" | uniq -c | sort -rn | head -n3 |
         tr -s ' ' | tr '\n' ';')" "$d"
