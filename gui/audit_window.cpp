@@ -26,6 +26,7 @@
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
 #include "listings/audit_listing.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::qt {
 
@@ -201,8 +202,16 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     return;
   }
   audit::Report report;
-  const Status s = run_with_progress(
-      parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
+  // The columns are named here, before the rows are read on another thread.
+  Status s = audit::open_table_for_check(p, connection, [&](std::string_view text) {
+    stop_prompt(p, frontend, text);
+    return !p.end_requested;
+  });
+  if (s.is(Code::NotOpen)) return;
+  if (s) {
+    s = run_with_progress(
+        parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
+  }
   if (!s) {
     frontend.message(s.text());
     return;
