@@ -149,6 +149,35 @@ TEST_P(AsciiExportServers, NumericStudentNumberIsRefusedByName) {
   EXPECT_EQ(OutputsTest::lines_of(OutputsTest::read_file("BILGI.TXT")).size(), 2u);
 }
 
+// The export reads the table that the evaluation read, OGR.BURS, whatever
+// table BURS the account's default schema leads to: on PostgreSQL without a
+// search_path, BURS is public.burs.
+TEST_P(AsciiExportServers, LooksUpTheTableTheEvaluationRead) {
+  if (!postgres()) GTEST_SKIP() << "MariaDB names the table by its database alone";
+  auto row = PgDatabase::full_row("00000000123");
+  PgDatabase::set(row, "BABAEGT", "05");
+  db->insert(row);
+  std::string other = database::create_table_sql(database::Dialect::PostgreSql);
+  other.replace(other.find("ogr.burs"), 8, "public.burs");
+  db->exec(other);
+  db->exec("INSERT INTO public.burs (ogrno, babaegt, hdur) VALUES ('00000000123', '09', 1)");
+  // The role's own search_path (ogr) set aside for this database alone.
+  const auto current = test::OdbcConnection(db->connection()).rows("SELECT current_user, current_database()");
+  ASSERT_EQ(current.size(), 1u);
+  db->exec("ALTER ROLE " + current[0][0] + " IN DATABASE " + current[0][1] + " SET search_path = \"$user\", public");
+  ASSERT_EQ(test::OdbcConnection(db->connection()).rows("SELECT babaegt FROM burs").at(0).at(0), "09");
+
+  add("00000000123", 90);
+  ASSERT_TRUE(p->BURS().open(db->connection()));
+  std::int64_t found = 0;
+  const auto messages = run_export(&found);
+  EXPECT_TRUE(messages.empty()) << messages.at(0);
+  EXPECT_EQ(found, 1);
+  const auto lines = OutputsTest::lines_of(OutputsTest::read_file("BILGI.TXT"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(ASC::layout().field("BABAEGT").offset, 2), "05");
+}
+
 // On a table of 5,000 applicants each range of the look-up goes through the
 // key's index; a scan of the whole table per look-up makes the export grow
 // with the square of the results.

@@ -355,6 +355,41 @@ TEST_F(AsciiExportTest, TableLostPartWayLeavesTheEarlierFile) {
   }
 }
 
+// Code columns held as numbers arrive without their leading zeros: the
+// export names them in the evaluation's stop prompt before it reads a row.
+// Ending there keeps the earlier file; going on exports as before.
+TEST_F(AsciiExportTest, NonTextColumnsAreNamedBeforeAnyRowIsRead) {
+  add(123, 87);
+  applicant("00000000123");
+  applicants->non_text = {"BABAEGT (numeric)", "KIRA (int4)"};
+  std::ofstream("BILGI.TXT", std::ios::binary) << "earlier\r\n";
+  const std::string want = database::non_text_columns_warning(applicants->non_text);
+  EXPECT_NE(want.find("BABAEGT (numeric), KIRA (int4)"), std::string::npos) << want;
+  for (const ui::StopAnswer answer : {ui::StopAnswer::End, ui::StopAnswer::GoOn}) {
+    const bool go_on = answer == ui::StopAnswer::GoOn;
+    SCOPED_TRACE(go_on);
+    ui.events.clear();
+    p->end_requested = false;
+    applicants->reads = 0;
+    applicants->before_read = [&](int) { EXPECT_EQ(ui.stops().size(), 1u) << "a row read before the prompt"; };
+    ui.stop_answers = {answer};
+    auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+    AsciiExport report(*p, *window, ui);
+    report.opened();
+    ASSERT_EQ(ui.stops().size(), 1u);
+    EXPECT_EQ(ui.stops()[0], want);
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().at(0);
+    EXPECT_EQ(p->end_requested, !go_on);
+    EXPECT_EQ(report.failures(), 0);
+    EXPECT_EQ(applicants->reads, go_on ? 2 : 0);
+    const auto lines = lines_of(read_file("BILGI.TXT"));
+    ASSERT_EQ(lines.size(), go_on ? 2u : 1u);
+    if (go_on) {
+      EXPECT_EQ(field(lines[1], "BABAEGT"), "05");
+    }
+  }
+}
+
 TEST_F(AsciiExportTest, SecondExportLeavesOnlyItsOwnFile) {
   add(1, 10);
   add(2, 20);
