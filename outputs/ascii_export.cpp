@@ -72,6 +72,7 @@ void AsciiExport::export_all() {
   written_ = 0;
   found_ = 0;
   failures_ = 0;
+  replaced_ = false;
   database_reported_ = false;
   looked_up_ = false;
   (void)file_.close();  // nothing of an earlier export is still open
@@ -101,7 +102,9 @@ void AsciiExport::export_all() {
   if (!s) {
     written_ = 0;
     stop(with_file(under_final_name(s)));
+    return;
   }
+  replaced_ = true;
 }
 
 bool AsciiExport::write_lines() {

@@ -38,6 +38,8 @@ class AsciiExport : public reports::ReportWindow {
   std::int64_t written() const { return written_; }
   std::int64_t found() const { return found_; }
   int failures() const { return failures_; }
+  // The new file took the place of the earlier one.
+  bool replaced() const { return replaced_; }
   // The values of the rows read that were changed to fit the record.
   const std::vector<database::ValueChangeCount>& value_changes() const { return value_changes_; }
 
@@ -92,6 +94,7 @@ class AsciiExport : public reports::ReportWindow {
   std::int64_t written_ = 0;
   std::int64_t found_ = 0;
   int failures_ = 0;
+  bool replaced_ = false;
 };
 
 }  // namespace burs::outputs

@@ -41,8 +41,8 @@ TEST(NonTextColumns, EvaluationExportAndCheckNameThemAlike) {
     // The table made anew with BABAEGT an INTEGER column, its rows kept.
     test::OdbcConnection db(database::demo_connection_text(driver, dir + "/" + database::kDemoDatabaseName));
     std::string create = database::create_table_sql(database::Dialect::Sqlite);
-    const std::string column = "BABAEGT " + database::column_type(database::Dialect::Sqlite,
-                                                                  BRS::layout().index_of("BABAEGT"));
+    const std::string column =
+        "BABAEGT " + database::column_type(database::Dialect::Sqlite, BRS::layout().index_of("BABAEGT"));
     ASSERT_NE(create.find(column), std::string::npos);
     create.replace(create.find(column), column.size(), "BABAEGT INTEGER");
     db.exec("ALTER TABLE BURS RENAME TO ESKI");

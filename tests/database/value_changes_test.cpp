@@ -21,7 +21,6 @@
 namespace burs::database {
 namespace {
 
-
 // In the record's field order, as value_changes gives them.
 std::vector<ValueChangeCount> in_field_order(std::vector<ValueChangeCount> v) {
   std::stable_sort(v.begin(), v.end(), [](const ValueChangeCount& a, const ValueChangeCount& b) {

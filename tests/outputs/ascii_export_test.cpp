@@ -343,6 +343,7 @@ TEST_F(AsciiExportTest, TableLostPartWayLeavesTheEarlierFile) {
     report.opened();
     EXPECT_EQ(read_file("BILGI.TXT"), "earlier\r\n");
     EXPECT_EQ(report.written(), 0);
+    EXPECT_FALSE(report.replaced());
     EXPECT_GT(report.failures(), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_NE(ui.messages()[0].find("Sunucuyla bağlantı koptu"), std::string::npos) << ui.messages()[0];
