@@ -463,7 +463,7 @@ class OdbcApplicantTable : public Applicants {
   // The text fields' columns that the database holds in another type.
   std::vector<std::string> non_text_;
   // Per field of the record and ValueChange, the rows whose value was
-  // changed since the last select or prepare.
+  // changed since the last open, select or prepare.
   std::vector<std::array<std::int64_t, kValueChangeKinds>> changes_;
   bool prepared_ = false;  // stmt_ is a prepared statement that execute runs
   // The values bound to the prepared statement's parameters, and their lengths.

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/result_file_opener.h"
+#include "database/applicants.h"
 #include "database/connection_setting.h"
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
@@ -216,6 +217,7 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     frontend.message(s.text());
     return;
   }
+  if (const std::string t = database::value_changes_text(p.BURS().value_changes()); !t.empty()) frontend.message(t);
   AuditWindow window(p, frontend, std::move(report), parent);
   window.exec();
 }
