@@ -500,4 +500,16 @@ Status check_program(Program& p, std::string& connection, Report& out, const std
   return s;
 }
 
+Status open_table_for_check(Program& p, std::string& connection, const std::function<bool(std::string_view)>& go_on) {
+  database::Applicants& table = p.BURS();
+  Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
+  database::wipe(connection);
+  if (!s) return Status::error(s.code(), "BURS DOSYASI ACILAMADI...: " + s.text());
+  if (!table.describe_table()) return Status::ok();
+  const std::vector<std::string> columns = table.non_text_columns();
+  if (columns.empty() || go_on(database::non_text_columns_warning(columns))) return Status::ok();
+  table.close();
+  return Status::error(Code::NotOpen, "");
+}
+
 }  // namespace burs::audit

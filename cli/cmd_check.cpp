@@ -2,9 +2,11 @@
 
 #include "audit/audit.h"
 #include "cli/commands.h"
+#include "database/applicants.h"
 #include "database/connection_setting.h"
 #include "evaluation/scoring_rules.h"
 #include "listings/audit_listing.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::cli {
 
@@ -38,8 +40,11 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   const LocalTime checked_at = local_now();
   // The result file is opened beside the table's pass; the opener says why
   // when it does not open.
-  const Status s =
-      audit::check_program(c.program, connection, report, [&] { return c.open_result_file_for_reading(); });
+  Status s = audit::open_table_for_check(c.program, connection, [&](std::string_view text) {
+    stop_prompt(c.program, c.ui, text);
+    return !c.program.end_requested;
+  });
+  if (s) s = audit::check_program(c.program, connection, report, [&] { return c.open_result_file_for_reading(); });
   if (!s) {
     if (!s.text().empty()) c.ui.message(s.text());
     return kExitCheckFailed;
@@ -58,6 +63,8 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
                    static_cast<long long>(u.count));
     }
   }
+  const std::string changes = database::value_changes_text(c.program.BURS().value_changes());
+  if (!changes.empty()) std::fprintf(c.err, "%s\n", changes.c_str());
   if (std::ferror(c.out)) return kExitCheckFailed;
   if (!workbook->empty()) {
     if (const Status w = listings::write_audit_workbook(report, checked_at, *workbook); !w) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/column_values.h"
 #include "records/result_records.h"
 #include "records/status.h"
 
@@ -30,7 +31,8 @@ inline constexpr std::size_t kLookUpBatch = 100;
 // blanks (and by other characters below "0", which the reading of the rows
 // leaves out); plain comparisons with bound texts mean the same on every
 // server, and give the server one statement to plan for all the numbers.
-// The table is named without its owner, as the export has always named it.
+// The table is named with its owner, as the evaluation names it: a table
+// BURS that the account's default schema leads to may be another one.
 std::string look_up_sql();
 
 // The look-up's parameters for up to kLookUpBatch numbers: each number and
@@ -40,6 +42,23 @@ std::vector<std::string> look_up_params(const std::vector<std::string>& numbers)
 // True when `as_read` (a row's student-number column as the database gave
 // it) carries exactly `number`: the number alone or followed by blanks.
 bool carries_number(std::string_view as_read, std::string_view number);
+
+// The stop prompt's text that names the text columns a table holds in
+// another type (non_text_columns), shown before any job reads a row.
+std::string non_text_columns_warning(const std::vector<std::string>& columns);
+
+// How many rows of a column had their value changed in one way.
+struct ValueChangeCount {
+  std::string column;  // the field's name
+  ValueChange how = ValueChange::None;
+  std::int64_t rows = 0;
+
+  bool operator==(const ValueChangeCount&) const = default;
+};
+
+// The message that says, per column and way, how many rows' values were
+// changed; empty when none was.
+std::string value_changes_text(const std::vector<ValueChangeCount>& changes);
 
 class Applicants {
  public:
@@ -73,13 +92,22 @@ class Applicants {
   // a code: "02" arrives as "2"), each with the database's name of its type,
   // as "BABAEGT (numeric)"; in the order of the record's fields.
   virtual std::vector<std::string> non_text_columns() const { return {}; }
+  // The values changed to fit the record in the rows read since the last
+  // open, select or prepare (every run of a prepared statement adds to
+  // them), by the record's field order and then by ValueChange; they stay
+  // after a close, for the job's end to report.
+  virtual std::vector<ValueChangeCount> value_changes() const { return {}; }
 
   // Sends kSelectActive.
   Status select_active() { return select(kSelectActive); }
+  // Sends a select of OGR.BURS that yields no row: its columns (and
+  // non_text_columns) are then known before any row is read.
+  Status describe_table();
   // Prepares the export's look-up, once the table's columns have been found
   // fit for it: a student-number column that is not a text cannot be looked
-  // up by the result's text, and is refused by name.
-  Status prepare_look_up();
+  // up by the result's text, and is refused by name. `other_non_text`
+  // receives the other text columns held in another type.
+  Status prepare_look_up(std::vector<std::string>& other_non_text);
   // Runs the prepared look-up for up to kLookUpBatch numbers (results'
   // numbers without their trailing blanks); the rows are read with
   // next_found.

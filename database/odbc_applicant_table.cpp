@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +44,7 @@ class OdbcApplicantTable : public Applicants {
   ~OdbcApplicantTable() override { close(); }
 
   Status open(std::string_view connection) override {
+    changes_.clear();
     if (dbc_) return Status::error(Code::AlreadyOpen, "Başvuru tablosu zaten açık");
     remember_secrets(connection);
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)) ||
@@ -65,7 +67,8 @@ class OdbcApplicantTable : public Applicants {
       return Status::error(Code::Io, "Veritabanına bağlanılamadı: " + why);
     }
     connected_ = true;
-    if (dbms_name().find("SQLite") != std::string::npos) {
+    sqlite_ = dbms_name().find("SQLite") != std::string::npos;
+    if (sqlite_) {
       Status st = attach_as_ogr(text);
       if (!st) {
         close();
@@ -138,6 +141,17 @@ class OdbcApplicantTable : public Applicants {
 
   std::vector<std::string> non_text_columns() const override { return non_text_; }
 
+  std::vector<ValueChangeCount> value_changes() const override {
+    std::vector<ValueChangeCount> out;
+    const Layout& layout = BRS::layout();
+    for (std::size_t f = 0; f < changes_.size(); ++f) {
+      for (std::size_t k = 1; k < kValueChangeKinds; ++k) {
+        if (changes_[f][k] > 0) out.push_back({layout.fields[f].name, static_cast<ValueChange>(k), changes_[f][k]});
+      }
+    }
+    return out;
+  }
+
   Status next(BRS& rec) override {
     if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
     if (!stmt_ || at_end_) return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
@@ -163,7 +177,8 @@ class OdbcApplicantTable : public Applicants {
   struct Column {
     SQLUSMALLINT number;
     const Field* field;
-    bool as_date;  // fetched as a date; otherwise as text
+    std::size_t index;  // the field's place in the record
+    bool as_date;       // fetched as a date; otherwise as text
     std::size_t at = 0;
     std::size_t units = 0;
   };
@@ -214,6 +229,7 @@ class OdbcApplicantTable : public Applicants {
   Status new_statement() {
     if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
     free_statement();
+    changes_.assign(BRS::layout().fields.size(), {});
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_))) {
       const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
       stmt_ = nullptr;
@@ -270,7 +286,11 @@ class OdbcApplicantTable : public Applicants {
       if (index < 0 || bound[static_cast<std::size_t>(index)]) continue;
       bound[static_cast<std::size_t>(index)] = true;
       const Field& f = layout.fields[static_cast<std::size_t>(index)];
-      columns_.push_back({i, &f, f.kind == Kind::Date && is_date_type(type)});
+      // The SQLite driver gives a date it cannot read ("2024-02-30", any
+      // text) as NULL: its dates are read as texts, so that such a value
+      // is seen.
+      columns_.push_back(
+          {i, &f, static_cast<std::size_t>(index), f.kind == Kind::Date && is_date_type(type) && !sqlite_});
       if (is_text(f.kind) && !is_character_type(type)) {
         non_text[static_cast<std::size_t>(index)] = std::string(f.name) + " (" + type_name(i, type) + ")";
       }
@@ -331,7 +351,7 @@ class OdbcApplicantTable : public Applicants {
     const SQLLEN ind = indicators_[static_cast<std::size_t>(&c - columns_.data())];
     if (c.as_date) {
       const SQL_TIMESTAMP_STRUCT& ts = dates_[c.at];
-      set_date_field(f, ind == SQL_NULL_DATA, ts.year, ts.month, ts.day, rec);
+      count(c, set_date_field(f, ind == SQL_NULL_DATA, ts.year, ts.month, ts.day, rec));
       return;
     }
     if (ind == SQL_NULL_DATA) {
@@ -347,8 +367,14 @@ class OdbcApplicantTable : public Applicants {
       got = static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
     }
     got = std::min(got, c.units - 1);
-    utf16_to_cp1254(std::u16string_view(units, got), text_);
-    set_field_from_text(f, text_, rec, number_as_read_);
+    const std::u16string_view wide_text(units, got);
+    utf16_to_cp1254(wide_text, text_);
+    count(c, text_change(wide_text, text_));
+    count(c, set_field_from_text(f, text_, rec, number_as_read_));
+  }
+
+  void count(const Column& c, ValueChange how) {
+    if (how != ValueChange::None) ++changes_[c.index][static_cast<std::size_t>(how)];
   }
 
   // The database's name of a result column's type ("numeric", "int"), or
@@ -424,6 +450,7 @@ class OdbcApplicantTable : public Applicants {
   SQLHDBC dbc_ = nullptr;
   SQLHSTMT stmt_ = nullptr;
   bool connected_ = false;
+  bool sqlite_ = false;  // the database is SQLite
   bool at_end_ = false;
   std::vector<Column> columns_;
   // Where the driver puts each row: wide texts, dates, and each column's
@@ -435,6 +462,9 @@ class OdbcApplicantTable : public Applicants {
   std::string number_as_read_;  // the record's one picture field: BRS:OGRNO
   // The text fields' columns that the database holds in another type.
   std::vector<std::string> non_text_;
+  // Per field of the record and ValueChange, the rows whose value was
+  // changed since the last open, select or prepare.
+  std::vector<std::array<std::int64_t, kValueChangeKinds>> changes_;
   bool prepared_ = false;  // stmt_ is a prepared statement that execute runs
   // The values bound to the prepared statement's parameters, and their lengths.
   std::vector<std::u16string> params_;

@@ -77,6 +77,7 @@ void EvaluationRun::opened() {
 void EvaluationRun::evaluate() {
   p_.SONUC.run_started();
   evaluate_all();
+  if (const std::string t = database::value_changes_text(p_.BURS().value_changes()); !t.empty()) prompts_.message(t);
   // The run's one entry in the journal, whatever ended it.
   if (!p_.SONUC.is_open()) return;
   const Status st = p_.SONUC.record_run(stored_, already_stored_, not_stored_);
@@ -164,15 +165,7 @@ void EvaluationRun::evaluate_all() {
 
 void EvaluationRun::warn_non_text_columns() {
   const std::vector<std::string> columns = p_.BURS().non_text_columns();
-  if (columns.empty()) return;
-  std::string names;
-  for (const std::string& c : columns) names += (names.empty() ? "" : ", ") + c;
-  stop_prompt(p_, prompts_,
-              std::string(columns.size() == 1 ? "Başvuru tablosunun şu sütunu metin değil: "
-                                              : "Başvuru tablosunun şu sütunları metin değil: ") +
-                  names +
-                  ". Sayı olarak tutulan kodlar baştaki sıfırlarını yitirir (\"02\" yerine \"2\" gelir) ve puanlar "
-                  "değişir; bu sütunlar CHAR ya da VARCHAR olmalı.");
+  if (!columns.empty()) stop_prompt(p_, prompts_, database::non_text_columns_warning(columns));
 }
 
 void EvaluationRun::report_invalid_number(std::string_view number) {

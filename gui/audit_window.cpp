@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/result_file_opener.h"
+#include "database/applicants.h"
 #include "database/connection_setting.h"
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
@@ -26,6 +27,7 @@
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
 #include "listings/audit_listing.h"
+#include "ui/stop_prompt.h"
 
 namespace burs::qt {
 
@@ -201,12 +203,21 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     return;
   }
   audit::Report report;
-  const Status s = run_with_progress(
-      parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
+  // The columns are named here, before the rows are read on another thread.
+  Status s = audit::open_table_for_check(p, connection, [&](std::string_view text) {
+    stop_prompt(p, frontend, text);
+    return !p.end_requested;
+  });
+  if (s.is(Code::NotOpen)) return;
+  if (s) {
+    s = run_with_progress(
+        parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
+  }
   if (!s) {
     frontend.message(s.text());
     return;
   }
+  if (const std::string t = database::value_changes_text(p.BURS().value_changes()); !t.empty()) frontend.message(t);
   AuditWindow window(p, frontend, std::move(report), parent);
   window.exec();
 }

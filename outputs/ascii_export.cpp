@@ -42,6 +42,9 @@ AsciiExport::AsciiExport(Program& p, ui::Window& window, ui::Frontend& frontend)
 void AsciiExport::load() {
   if (!lookup::load_result_queue(p_, frontend_)) return;
   export_all();
+  // Once per export, for the rows it read.
+  value_changes_ = looked_up_ ? p_.BURS().value_changes() : std::vector<database::ValueChangeCount>{};
+  if (!value_changes_.empty()) frontend_.message(database::value_changes_text(value_changes_));
   // However the export ended.
   close_applicants();
   post_close();
@@ -69,7 +72,9 @@ void AsciiExport::export_all() {
   written_ = 0;
   found_ = 0;
   failures_ = 0;
+  replaced_ = false;
   database_reported_ = false;
+  looked_up_ = false;
   (void)file_.close();  // nothing of an earlier export is still open
   // The new file is written under a temporary name and takes the place of
   // the earlier one only when complete: an export that fails, is stopped or
@@ -97,7 +102,9 @@ void AsciiExport::export_all() {
   if (!s) {
     written_ = 0;
     stop(with_file(under_final_name(s)));
+    return;
   }
+  replaced_ = true;
 }
 
 bool AsciiExport::write_lines() {
@@ -140,7 +147,9 @@ bool AsciiExport::write_lines() {
 }
 
 bool AsciiExport::write_pending() {
-  fill_from_applicants();
+  // A table lost part-way would leave the later lines with the answers of
+  // the evaluation: the export fails and the earlier file stays.
+  if (!fill_from_applicants()) return false;
   for (const Pending& r : pending_) {
     const Status appended = file_.append(fixed_width_line(&r.line, ASC::layout()));
     // A file that refuses a line refuses the next ones too: one report.
@@ -173,10 +182,17 @@ void AsciiExport::open_applicants() {
     opened_applicants_ = true;
     applicants_ready_ = true;
   }
-  const Status s = p_.BURS().prepare_look_up();
-  if (s) return;
-  applicants_ready_ = false;
-  report_database(s);
+  std::vector<std::string> other_non_text;
+  const Status s = p_.BURS().prepare_look_up(other_non_text);
+  if (!s) {
+    applicants_ready_ = false;
+    report_database(s);
+    return;
+  }
+  looked_up_ = true;
+  // Named as the evaluation names them, before any row is read; going on
+  // exports the rows as the database gives them.
+  if (!other_non_text.empty()) stop_prompt(p_, frontend_, database::non_text_columns_warning(other_non_text));
 }
 
 void AsciiExport::close_applicants() {
@@ -186,20 +202,20 @@ void AsciiExport::close_applicants() {
   p_.BURS().close();
 }
 
-void AsciiExport::fill_from_applicants() {
-  if (!applicants_ready_) return;
+bool AsciiExport::fill_from_applicants() {
+  if (!applicants_ready_) return true;
   numbers_.clear();
   for (const Pending& r : pending_) {
     if (!r.number.empty()) numbers_.push_back(r.number);
   }
-  if (numbers_.empty()) return;
+  if (numbers_.empty()) return true;
   Status s = p_.BURS().look_up(numbers_);
-  if (!s) return report_database(s);
+  if (!s) return lost_database(s);
   std::size_t which = 0;
   for (;;) {
     s = p_.BURS().next_found(p_.brs, which);
-    if (s.is(Code::NoRecord)) return;
-    if (!s) return report_database(s);
+    if (s.is(Code::NoRecord)) return true;
+    if (!s) return lost_database(s);
     // Of several rows of one number (followed by more or fewer blanks) the
     // line holds the one the key's order gives last, as a look-up of that
     // number alone reads them.
@@ -213,6 +229,13 @@ void AsciiExport::fill_from_applicants() {
       r.copied_length = length;
     }
   }
+}
+
+bool AsciiExport::lost_database(const Status& s) {
+  ++failures_;
+  frontend_.message(std::string(kTableReadFailedText) + s.text() + "\n" + std::string(kAsciiFileName) +
+                    " yazılmadı; önceki dosya olduğu gibi duruyor.");
+  return false;
 }
 
 void AsciiExport::report_database(const Status& s) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/applicants.h"
 #include "records/export_records.h"
 #include "reports/report_window.h"
 #include "state/program.h"
@@ -37,6 +38,10 @@ class AsciiExport : public reports::ReportWindow {
   std::int64_t written() const { return written_; }
   std::int64_t found() const { return found_; }
   int failures() const { return failures_; }
+  // The new file took the place of the earlier one.
+  bool replaced() const { return replaced_; }
+  // The values of the rows read that were changed to fit the record.
+  const std::vector<database::ValueChangeCount>& value_changes() const { return value_changes_; }
 
  protected:
   // Loads the result queue, then exports; posts the close event at the end.
@@ -69,9 +74,11 @@ class AsciiExport : public reports::ReportWindow {
   // evaluation later in this run opens it afresh.
   void close_applicants();
   // Fills each pending line from the applicant's rows that carry exactly the
-  // result's number; a failed look-up ends there and is reported once per
-  // export.
-  void fill_from_applicants();
+  // result's number; false when the look-up failed (reported).
+  bool fill_from_applicants();
+  // Reports a table lost part-way; false.
+  bool lost_database(const Status& s);
+  // Reports a table that cannot serve the export, once per export.
   void report_database(const Status& s);
   void stop(std::string_view text);
 
@@ -82,9 +89,12 @@ class AsciiExport : public reports::ReportWindow {
   bool applicants_ready_ = false;
   bool opened_applicants_ = false;  // the table was opened by this export
   bool database_reported_ = false;
+  bool looked_up_ = false;  // the look-up was prepared: value_changes are this export's
+  std::vector<database::ValueChangeCount> value_changes_;
   std::int64_t written_ = 0;
   std::int64_t found_ = 0;
   int failures_ = 0;
+  bool replaced_ = false;
 };
 
 }  // namespace burs::outputs

@@ -20,7 +20,7 @@ TEST(ApplicantLookUp, StatementIsPlainSqlWithTwoBoundTextsPerNumber) {
   // compile the statement anew for every run.
   EXPECT_EQ(sql.find_first_of("0123456789'\"|%"), std::string::npos) << sql;
   EXPECT_EQ(sql.find("LIKE"), std::string::npos);
-  EXPECT_EQ(sql.rfind("SELECT * FROM BURS WHERE (OGRNO >= ? AND OGRNO < ?) OR (OGRNO >= ? AND OGRNO < ?)", 0), 0u);
+  EXPECT_EQ(sql.rfind("SELECT * FROM OGR.BURS WHERE (OGRNO >= ? AND OGRNO < ?) OR (OGRNO >= ? AND OGRNO < ?)", 0), 0u);
 }
 
 TEST(ApplicantLookUp, ParametersAreEachNumberAndItsUpperBound) {

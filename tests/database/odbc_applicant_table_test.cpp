@@ -287,7 +287,9 @@ TEST_P(OdbcApplicantTable, NamesTheTextColumnsThatHoldNumbers) {
 
   // The export's look-up cannot compare such a number with a result's text:
   // it is refused by the column's name.
-  const Status refused = table_->prepare_look_up();
+  std::vector<std::string> others{"left over"};
+  const Status refused = table_->prepare_look_up(others);
+  EXPECT_TRUE(others.empty()) << "the export reads no row of this table";
   EXPECT_TRUE(refused.is(Code::Io));
   EXPECT_EQ(refused.text().rfind("Öğrenci numarası sütunu metin değil: OGRNO (", 0), 0u) << refused.text();
 }
@@ -311,7 +313,9 @@ TEST_P(OdbcApplicantTable, LookUpFindsExactlyEachNumberOfTheBatch) {
     db_->insert(row);
   }
   open();
-  ASSERT_TRUE(table_->prepare_look_up());
+  std::vector<std::string> others;
+  ASSERT_TRUE(table_->prepare_look_up(others));
+  EXPECT_TRUE(others.empty());
   const std::vector<std::string> numbers = {"12345678901", "00000000123", "0000000_123", "123",
                                             "00000000555", "0000000%999", "00000000888"};
   for (int round = 0; round < 2; ++round) {  // the statement runs again

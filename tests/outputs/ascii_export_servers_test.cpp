@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,6 +149,73 @@ TEST_P(AsciiExportServers, NumericStudentNumberIsRefusedByName) {
       << messages[0];
   EXPECT_EQ(found, 0);
   EXPECT_EQ(OutputsTest::lines_of(OutputsTest::read_file("BILGI.TXT")).size(), 2u);
+}
+
+// The export reads the table that the evaluation read, OGR.BURS, whatever
+// table BURS the account's default schema leads to: on PostgreSQL without a
+// search_path, BURS is public.burs.
+TEST_P(AsciiExportServers, LooksUpTheTableTheEvaluationRead) {
+  if (!postgres()) GTEST_SKIP() << "MariaDB names the table by its database alone";
+  auto row = PgDatabase::full_row("00000000123");
+  PgDatabase::set(row, "BABAEGT", "05");
+  db->insert(row);
+  std::string other = database::create_table_sql(database::Dialect::PostgreSql);
+  other.replace(other.find("ogr.burs"), 8, "public.burs");
+  db->exec(other);
+  db->exec("INSERT INTO public.burs (ogrno, babaegt, hdur) VALUES ('00000000123', '09', 1)");
+  // The role's own search_path (ogr) set aside for this database alone.
+  const auto current = test::OdbcConnection(db->connection()).rows("SELECT current_user, current_database()");
+  ASSERT_EQ(current.size(), 1u);
+  db->exec("ALTER ROLE " + current[0][0] + " IN DATABASE " + current[0][1] + " SET search_path = \"$user\", public");
+  ASSERT_EQ(test::OdbcConnection(db->connection()).rows("SELECT babaegt FROM burs").at(0).at(0), "09");
+
+  add("00000000123", 90);
+  ASSERT_TRUE(p->BURS().open(db->connection()));
+  std::int64_t found = 0;
+  const auto messages = run_export(&found);
+  EXPECT_TRUE(messages.empty()) << messages.at(0);
+  EXPECT_EQ(found, 1);
+  const auto lines = OutputsTest::lines_of(OutputsTest::read_file("BILGI.TXT"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(ASC::layout().field("BABAEGT").offset, 2), "05");
+}
+
+// A table that fails part-way: the second look-up of the export meets an
+// error of the server (a view whose later rows cannot be computed). The
+// earlier BILGI.TXT stays as it was and the export reports the failure.
+TEST_P(AsciiExportServers, TableFailingPartWayLeavesTheEarlierFile) {
+  if (!postgres()) GTEST_SKIP() << "MariaDB gives NULL for a division by zero";
+  for (int i = 1; i <= 150; ++i) {
+    const std::string number = std::string(8, '0') + std::to_string(100 + i);
+    db->insert(PgDatabase::full_row(number));
+    add(number, 1000 - i);  // looked up in the numbers' order, 100 at a time
+  }
+  db->exec("ALTER TABLE ogr.burs RENAME TO burs_rows");
+  std::string columns;
+  for (const Field& f : BRS::layout().fields) {
+    std::string name = f.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!columns.empty()) columns += ", ";
+    // Computed only for a row that is read: the numbers after the first 100.
+    columns += name == "babaegt" ? "CASE WHEN ogrno > '00000000200' THEN (1 / (length(ogrno) - 11))::text "
+                                   "ELSE babaegt END AS babaegt"
+                                 : name;
+  }
+  db->exec("CREATE VIEW ogr.burs AS SELECT " + columns + " FROM ogr.burs_rows");
+  std::ofstream("BILGI.TXT", std::ios::binary) << "earlier\r\n";
+
+  ASSERT_TRUE(p->BURS().open(db->connection()));
+  ui::Recorder ui;
+  auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+  AsciiExport report(*p, *window, ui);
+  report.opened();
+  EXPECT_TRUE(ui.stops().empty());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("BURS DOSYASI OKUNAMADI...: ", 0), 0u) << ui.messages()[0];
+  EXPECT_NE(ui.messages()[0].find("BILGI.TXT yazılmadı"), std::string::npos) << ui.messages()[0];
+  EXPECT_GT(report.failures(), 0);
+  EXPECT_EQ(report.written(), 0);
+  EXPECT_EQ(OutputsTest::read_file("BILGI.TXT"), "earlier\r\n");
 }
 
 // On a table of 5,000 applicants each range of the look-up goes through the

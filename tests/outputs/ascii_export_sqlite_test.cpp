@@ -53,6 +53,8 @@ class AsciiExportSqlite : public test::TempDirTest {
 
 TEST_F(AsciiExportSqlite, LookUpIsServedByTheKeysIndex) {
   OdbcConnection db(connection);
+  // As the applicant table attaches the file to itself.
+  db.exec("ATTACH DATABASE '" + dir_ + "/" + std::string(database::kDemoDatabaseName) + "' AS OGR");
   std::vector<std::string> numbers;
   for (int i = 1; i <= 100; ++i) numbers.push_back(std::to_string(20200000000LL + i * 31));
   const auto plan = db.rows("EXPLAIN QUERY PLAN " + database::look_up_sql(), database::look_up_params(numbers));

@@ -300,37 +300,94 @@ TEST_F(AsciiExportTest, ClosesTheApplicantTableOnlyWhenItOpenedItHoweverItEnds) 
   }
 }
 
-TEST_F(AsciiExportTest, DatabaseFailuresAreReportedOnceAndLinesKeepTheResults) {
-  struct Case {
-    bool open_fails;
-    std::string text;
-  } cases[] = {{true, "TNS: bağlantı kurulamadı"}, {false, "Sunucuyla bağlantı koptu"}};
+// A table that does not open: the lines are the results', said once.
+TEST_F(AsciiExportTest, TableThatDoesNotOpenIsReportedOnceAndLinesKeepTheResults) {
   add(123, 87);
   add(124, 86);
   applicant("00000000123");
-  applicant("00000000124");
-  for (const auto& c : cases) {
+  applicants->open_failure = Status::error(Code::Io, "TNS: bağlantı kurulamadı");
+  const auto lines = run_export();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(field(lines[1], "BABAEGT"), "03");
+  EXPECT_EQ(field(lines[2], "BABAEGT"), "03");
+  EXPECT_EQ(field(lines[2], "TOPLAM"), "86  ");
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_NE(ui.messages()[0].find("TNS: bağlantı kurulamadı"), std::string::npos) << ui.messages()[0];
+  EXPECT_TRUE(ui.stops().empty());
+  EXPECT_EQ(applicants->reads, 0);
+  EXPECT_TRUE(closed);
+}
+
+// A table lost part-way (the first look-up, or one after 100 lines): the
+// later lines would carry the answers of the evaluation, so the export
+// fails and the earlier file stays as it was.
+TEST_F(AsciiExportTest, TableLostPartWayLeavesTheEarlierFile) {
+  for (int i = 1; i <= 150; ++i) {
+    add(1000 + i, 1000 - i);
+    applicant(number11(1000 + i));
+  }
+  std::ofstream("BILGI.TXT", std::ios::binary) << "earlier\r\n";
+  // The reads before the table fails: none, or the first look-up's 100 rows
+  // and its end.
+  for (const int fail_at : {0, 101}) {
+    SCOPED_TRACE(fail_at);
     ui.events.clear();
     p->BURS().close();
-    applicants->open_failure.reset();
     applicants->read_failure.reset();
     applicants->reads = 0;
-    if (c.open_fails) {
-      applicants->open_failure = Status::error(Code::Io, c.text);
-    } else {
-      applicants->read_failure = Status::error(Code::Io, c.text);
-    }
-    const auto lines = run_export();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(field(lines[1], "BABAEGT"), "03");
-    EXPECT_EQ(field(lines[2], "BABAEGT"), "03");
-    EXPECT_EQ(field(lines[2], "TOPLAM"), "86  ");
+    applicants->before_read = [&](int reads) {
+      if (reads == fail_at) applicants->read_failure = Status::error(Code::Io, "Sunucuyla bağlantı koptu");
+    };
+    auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+    AsciiExport report(*p, *window, ui);
+    report.opened();
+    EXPECT_EQ(read_file("BILGI.TXT"), "earlier\r\n");
+    EXPECT_EQ(report.written(), 0);
+    EXPECT_FALSE(report.replaced());
+    EXPECT_GT(report.failures(), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_NE(ui.messages()[0].find(c.text), std::string::npos) << ui.messages()[0];
-    EXPECT_TRUE(ui.stops().empty());
-    // A failed read ends its look-up: one read for both results.
-    EXPECT_EQ(applicants->reads, c.open_fails ? 0 : 1);
-    EXPECT_TRUE(closed);
+    EXPECT_NE(ui.messages()[0].find("Sunucuyla bağlantı koptu"), std::string::npos) << ui.messages()[0];
+    EXPECT_NE(ui.messages()[0].find("BILGI.TXT yazılmadı"), std::string::npos) << ui.messages()[0];
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "BILGI.TXT" || name.rfind("Sonuc.tps", 0) == 0) << name << " left behind";
+    }
+    EXPECT_GE(applicants->reads, fail_at);
+  }
+}
+
+// Code columns held as numbers arrive without their leading zeros: the
+// export names them in the evaluation's stop prompt before it reads a row.
+// Ending there keeps the earlier file; going on exports as before.
+TEST_F(AsciiExportTest, NonTextColumnsAreNamedBeforeAnyRowIsRead) {
+  add(123, 87);
+  applicant("00000000123");
+  applicants->non_text = {"BABAEGT (numeric)", "KIRA (int4)"};
+  std::ofstream("BILGI.TXT", std::ios::binary) << "earlier\r\n";
+  const std::string want = database::non_text_columns_warning(applicants->non_text);
+  EXPECT_NE(want.find("BABAEGT (numeric), KIRA (int4)"), std::string::npos) << want;
+  for (const ui::StopAnswer answer : {ui::StopAnswer::End, ui::StopAnswer::GoOn}) {
+    const bool go_on = answer == ui::StopAnswer::GoOn;
+    SCOPED_TRACE(go_on);
+    ui.events.clear();
+    p->end_requested = false;
+    applicants->reads = 0;
+    applicants->before_read = [&](int) { EXPECT_EQ(ui.stops().size(), 1u) << "a row read before the prompt"; };
+    ui.stop_answers = {answer};
+    auto window = ui.open_progress_window("ASCII DOSYASI", 0, 100, 3);
+    AsciiExport report(*p, *window, ui);
+    report.opened();
+    ASSERT_EQ(ui.stops().size(), 1u);
+    EXPECT_EQ(ui.stops()[0], want);
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().at(0);
+    EXPECT_EQ(p->end_requested, !go_on);
+    EXPECT_EQ(report.failures(), 0);
+    EXPECT_EQ(applicants->reads, go_on ? 2 : 0);
+    const auto lines = lines_of(read_file("BILGI.TXT"));
+    ASSERT_EQ(lines.size(), go_on ? 2u : 1u);
+    if (go_on) {
+      EXPECT_EQ(field(lines[1], "BABAEGT"), "05");
+    }
   }
 }
 
