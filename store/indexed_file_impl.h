@@ -88,6 +88,9 @@ struct IndexedFile::Impl {
   // publication ends (the file is synced before it takes its name).
   bool whole = false;
   bool whole_lost = false;  // that transaction was rolled back: the file is incomplete
+  // The change under way is committed with a sync (synchronous=FULL until
+  // it ends).
+  bool synced_change = false;
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
   // The file's layout version (its user_version) and the form of its keys.
@@ -169,6 +172,10 @@ struct IndexedFile::Impl {
   Status journal_table();
   Status append_entry(JournalEntry e);
   Status check_chain(ChainState& state);
+  Status journal_exists(bool& exists);
+  // The check of an open for writing: a file whose journal table is gone
+  // gets a new chain (reported as found: missing).
+  Status chain_at_open(ChainState& state);
 
   // The check of every page and every key at every open (file_check.cpp).
   Status check_pages();
