@@ -165,9 +165,17 @@ void EvaluationRun::store_result(const RunningTotal& total) {
   copy_applicant_to_result(p_.brs, result);
   result.TOPLAM = total.value();
   if (!p_.SONUC.in_batch() && p_.SONUC.is_open()) {
-    // A batch that cannot begin leaves the add to say why.
-    if (p_.SONUC.begin_batch()) batch_started_ = std::chrono::steady_clock::now();
+    // No result is added outside a batch and its entry.
+    if (const Status b = p_.SONUC.begin_batch(); !b) {
+      ++not_stored_;
+      ++failed_adds_;
+      warn_failure(b.text() + " : " + p_.SONUC.name());
+      count_for_commit();
+      return;
+    }
+    batch_started_ = std::chrono::steady_clock::now();
   }
+  // A result file that is not open refuses the add, and says so.
   const Status st = p_.SONUC.add_evaluated(result);
   if (st) {
     ++stored_;

@@ -132,8 +132,8 @@ std::string ChainState::text() const {
              "değişikliklerin kaydı bulunamadı.";
     case Lost::Emptied:
       return "Değişiklik günlüğü bozuk: dosyada " + std::to_string(results) +
-             " sonuç var, ama günlükte hiç kayıt yok (günlük boşaltılmış); bu sonuçların nereden geldiği "
-             "belgelenemez.";
+             " sonuç var, ama günlükte hiç kayıt yok (günlük boşaltılmış ya da sonuçlar günlüğe "
+             "yazılmadan eklenmiş); bu sonuçların nereden geldiği belgelenemez.";
     case Lost::Restarted:
       return "Değişiklik günlüğü kesik: önceki günlük bulunamadı, günlük yeniden başladı (" + n +
              " kayıt); yeniden başlamadan önceki değişikliklerin kaydı yok.";

@@ -1,7 +1,9 @@
 #include "evaluation/evaluation_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -221,14 +223,15 @@ TEST_F(EvaluationRunTest, ABatchThatDidNotReachTheDiskIsNotCountedAsStored) {
 // goes through the file SQLite holds open, not through a file opened anew.
 TEST_F(EvaluationRunTest, WithNoFileDescriptorLeftEveryCommitStillReachesTheDisk) {
   table->rows = numbered(45);
-  int highest = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-    highest = std::max(highest, std::stoi(e.path().filename().string()));
+  // The lowest descriptor free: with the limit there, none is left.
+  const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
   table->before_read = [&](int reads) {
     rlimit now = before;
-    now.rlim_cur = static_cast<rlim_t>(highest);  // the iterator's own descriptor is closed again
+    now.rlim_cur = static_cast<rlim_t>(lowest_free);
     if (reads == 0) {
       ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &now), 0);
     }
