@@ -182,6 +182,24 @@ TEST_F(JournalTest, EveryByteOfAFieldIsReadAndHashed) {
   EXPECT_EQ(chain.first_bad, 2) << chain.text();
 }
 
+// The escapes of a text shown as a line: each character that would end,
+// split or reorder the line, and each byte that is no UTF-8, one way back.
+TEST(VisibleText, EscapesWhatBreaksOrReordersALineAndNothingElse) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"Çağrı Öztürk: 40 → 47", "Çağrı Öztürk: 40 → 47"},
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"a\tb\r\nc\x1b", "a\\u0009b\\u000d\\u000ac\\u001b"},
+      {"\u2028\u2029\u0085\u200f\u061c", "\\u2028\\u2029\\u0085\\u200f\\u061c"},
+      {"\u202a\u202e\u2066\u2069x", "\\u202a\\u202e\\u2066\\u2069x"},
+      {"\xff\xc3(\xc0\xaf\xed\xa0\x80", "\\xff\\xc3(\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"C:\\u2028", "C:\\\\u2028"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(visible_text(c.in), c.out) << c.in;
+}
+
 // What `journal --verify` and the windows say of a chain, and whether it is
 // a break: the results of a file are never refused.
 TEST(JournalStates, EachStateIsToldApart) {
