@@ -5,19 +5,11 @@
 #include "lookup/search_screen.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "store/journal.h"
 
 namespace burs::cli {
 
 namespace {
-
-// One field of a line: control characters (which would break the line's
-// columns) as spaces.
-std::string column(std::string s) {
-  for (char& ch : s) {
-    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
-  }
-  return s;
-}
 
 // Letters in a UTF-8 text.
 std::size_t letters(const std::string& s) {
@@ -162,8 +154,10 @@ int cmd_delete(Context& c, const std::vector<std::string>& args) {
 }
 
 // The journal, one entry a line (tab-separated UTF-8): its number, time,
-// user, computer, program, student number, kind, content, reason and hash.
-// --verify checks the chain and ends in 1 at a break, naming its entry.
+// user, computer, program, student number, kind, content, reason and hash,
+// each text with what would break or reorder its line escaped. --verify
+// checks the chain and ends in 1 at a break, naming its entry or saying
+// what is missing.
 int cmd_journal(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {{"--verify"}}, 1);
   if (!words) return kExitUsage;
@@ -179,7 +173,7 @@ int cmd_journal(Context& c, const std::vector<std::string>& args) {
     out += std::to_string(e.seq);
     for (const std::string* f :
          {&e.time, &e.user, &e.host, &e.program, &e.number, &e.kind, &e.content, &e.reason, &e.hash})
-      out += '\t' + column(*f);
+      out += '\t' + store::visible_text(*f);
     out += '\n';
   });
   std::fwrite(out.data(), 1, out.size(), c.out);

@@ -1,5 +1,6 @@
 #include "evaluation/evaluation_run.h"
 
+#include <chrono>
 #include <new>
 #include <string>
 #include <utility>
@@ -77,11 +78,28 @@ void EvaluationRun::opened() {
 void EvaluationRun::evaluate() {
   p_.SONUC.run_started();
   evaluate_all();
+  // The last batch ends with its entry, whatever ended the run; then the
+  // run's own entry, with the counts of what is really stored.
+  close_batch();
   if (const std::string t = database::value_changes_text(p_.BURS().value_changes()); !t.empty()) prompts_.message(t);
-  // The run's one entry in the journal, whatever ended it.
   if (!p_.SONUC.is_open()) return;
   const Status st = p_.SONUC.record_run(stored_, already_stored_, not_stored_);
   if (!st) prompts_.message(st.text() + " : " + p_.SONUC.name());
+}
+
+void EvaluationRun::close_batch() {
+  if (!p_.SONUC.in_batch()) return;
+  long long undone = 0;
+  const Status st = p_.SONUC.end_batch(undone);
+  ++commits_;
+  // Results of a batch that did not reach the disk are not stored: they
+  // move from one count to the other.
+  stored_ -= undone;
+  not_stored_ += undone;
+  failed_adds_ += undone;
+  if (!st) warn_failure(st.text() + " : " + p_.SONUC.name());
+  batch_started_ = {};
+  if (after_commit) after_commit();
 }
 
 void EvaluationRun::evaluate_all() {
@@ -123,6 +141,9 @@ void EvaluationRun::evaluate_all() {
     ++count_;
     window_.set_field("count", std::to_string(count_));
     window_.redraw();
+    // A signal asks the program to end: the applicant just read is left
+    // for the next run, and what was stored ends with its entry.
+    if (p_.end_requested) break;
 
     BRS& brs = p_.brs;
     // The table's copy of the number as read, where it keeps one, shows a
@@ -146,6 +167,8 @@ void EvaluationRun::evaluate_all() {
     store_result(total);
     append_list_row(total);
   }
+  // The counts below include what the last batch could keep.
+  close_batch();
   if (already_stored_ > 0)
     prompts_.message("Önceden kaydedilmiş " + std::to_string(already_stored_) +
                      " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.");
@@ -183,6 +206,18 @@ void EvaluationRun::store_result(const RunningTotal& total) {
   SON result;
   copy_applicant_to_result(p_.brs, result);
   result.TOPLAM = total.value();
+  if (!p_.SONUC.in_batch() && p_.SONUC.is_open()) {
+    // No result is added outside a batch and its entry.
+    if (const Status b = p_.SONUC.begin_batch(); !b) {
+      ++not_stored_;
+      ++failed_adds_;
+      warn_failure(b.text() + " : " + p_.SONUC.name());
+      count_for_commit();
+      return;
+    }
+    batch_started_ = std::chrono::steady_clock::now();
+  }
+  // A result file that is not open refuses the add, and says so.
   const Status st = p_.SONUC.add_evaluated(result);
   if (st) {
     ++stored_;
@@ -198,6 +233,13 @@ void EvaluationRun::store_result(const RunningTotal& total) {
     ++failed_adds_;
     warn_failure(st.text() + " : " + p_.SONUC.name());
     warn_failure(st.text());
+    // The failure undid the batch: its earlier adds are counted out at
+    // once, and the next applicant starts a new one.
+    if (p_.SONUC.batch_undone()) {
+      close_batch();
+      commit_counter_ = 0;
+      return;
+    }
   }
   count_for_commit();
 }
@@ -228,13 +270,19 @@ void EvaluationRun::report_duplicate() {
 }
 
 void EvaluationRun::count_for_commit() {
-  if (++commit_counter_ < kCommitEvery) return;
+  // A batch ends after kCommitEvery applicants, or sooner when a slow
+  // table has kept it open for kCommitAfter.
+  const bool due = p_.SONUC.in_batch() && std::chrono::steady_clock::now() - batch_started_ >= kCommitAfter;
+  if (++commit_counter_ < kCommitEvery && !due) return;
   commit_counter_ = 0;
-  const Status st = p_.SONUC.commit();
-  ++commits_;
-  // A result file that is not open has already been reported at every add.
-  if (!st && !st.is(Code::NotOpen)) prompts_.message(st.text() + " : " + p_.SONUC.name());
-  if (after_commit) after_commit();
+  if (!p_.SONUC.in_batch()) {
+    // No result was added since the last batch (a result file that is not
+    // open has been reported at every add): nothing to commit.
+    ++commits_;
+    if (after_commit) after_commit();
+    return;
+  }
+  close_batch();
 }
 
 void EvaluationRun::append_list_row(const RunningTotal& total) {

@@ -6,6 +6,7 @@
 // KONQUE. The run cannot be interrupted; the window then shows the list until
 // the user closes it.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,8 +21,10 @@
 
 namespace burs::evaluation {
 
-// Applicants stored between two commits of the result file.
+// Applicants stored between two commits of the result file, and the
+// longest a batch of them stays open.
 inline constexpr int kCommitEvery = 20;
+inline constexpr std::chrono::seconds kCommitAfter{2};
 
 // An active applicant whose answers the run did not score into the result
 // file: a student number it will not store, or a number that an earlier
@@ -53,7 +56,8 @@ class EvaluationRun {
 
   // Applicants read in this run, stored, already stored (they kept their
   // earlier total), not stored for any other reason (a number that is not
-  // valid, a failed add), and commits of the result file.
+  // valid, a failed add, an add whose batch did not reach the disk), and
+  // commits of the result file.
   std::int64_t count() const { return count_; }
   std::int64_t stored() const { return stored_; }
   std::int64_t already_stored() const { return already_stored_; }
@@ -86,6 +90,9 @@ class EvaluationRun {
   // silenced them for this run; a run that silenced them ends with their count.
   void warn_failure(const std::string& text);
   void count_for_commit();
+  // Ends the open batch of adds with its entry; the adds it could not keep
+  // move from the stored count to the not stored one.
+  void close_batch();
   void append_list_row(const RunningTotal& total);
 
   Program& p_;
@@ -105,6 +112,7 @@ class EvaluationRun {
   bool failures_silenced_ = false;
   std::int64_t commits_ = 0;
   int commit_counter_ = 0;
+  std::chrono::steady_clock::time_point batch_started_;
   ui::ProgressStep progress_{window_, ui::ProgressStep::kEvaluationCycle};
   bool read_failed_ = false;
 };

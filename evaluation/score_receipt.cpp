@@ -8,6 +8,7 @@
 #include "records/cp1254.h"
 #include "records/layout.h"
 #include "records/report_records.h"
+#include "store/journal.h"
 
 namespace burs::evaluation {
 
@@ -136,7 +137,10 @@ Status look_up_receipt(Program& p, std::string_view number, Receipt& out) {
   if (!s) return s;
   out = score_receipt(son);
   return p.SONUC.journal(std::to_string(son.OGRNO.number()), [&](const auto& e) {
-    out.history.push_back({e.time, e.kind, e.user + "@" + e.host + " (" + e.program + ")", e.content, e.reason});
+    using store::visible_text;
+    out.history.push_back({visible_text(e.time), visible_text(e.kind),
+                           visible_text(e.user + "@" + e.host + " (" + e.program + ")"), visible_text(e.content),
+                           visible_text(e.reason)});
   });
 }
 

@@ -31,7 +31,8 @@ struct ReceiptLine {
   std::int32_t total = 0;  // running total with this line's points
 };
 
-// One entry of the result's journal, as the receipt ends with it.
+// One entry of the result's journal, as the receipt ends with it: its texts
+// as store::visible_text shows them.
 struct HistoryLine {
   std::string time;     // local, with its offset
   std::string kind;     // EKLE, DÜZELT, SİL
@@ -46,7 +47,8 @@ struct Receipt {
   std::int32_t stored_total = 0;  // SON:TOPLAM as stored
   std::int32_t total = 0;         // the answers scored again
   std::vector<ReceiptLine> lines;
-  // The journal's entries for this number, oldest first.
+  // The journal's entries for this number, oldest first (with those of its
+  // earlier numbers, before it was renumbered).
   std::vector<HistoryLine> history;
 
   // The stored total was entered or changed by hand.

@@ -15,8 +15,11 @@ Status load_change_history(Program& p, std::string_view number, ChangeHistory& o
   if (!number.empty()) key = first == std::string_view::npos ? "0" : std::string(number.substr(first));
   if (Status s = p.SONUC.journal(key,
                                  [&](const store::JournalEntry& e) {
-                                   out.rows.push_back({e.time, e.kind, e.user + "@" + e.host + " (" + e.program + ")",
-                                                       e.number, e.content, e.reason});
+                                   using store::visible_text;
+                                   out.rows.push_back({visible_text(e.time), visible_text(e.kind),
+                                                       visible_text(e.user + "@" + e.host + " (" + e.program + ")"),
+                                                       visible_text(e.number), visible_text(e.content),
+                                                       visible_text(e.reason)});
                                  });
       !s)
     return s;

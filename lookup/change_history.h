@@ -13,7 +13,8 @@
 namespace burs::lookup {
 
 struct HistoryRow {
-  std::string time, kind, who, number, content, reason;  // UTF-8
+  // UTF-8, as store::visible_text shows them.
+  std::string time, kind, who, number, content, reason;
 };
 
 struct ChangeHistory {

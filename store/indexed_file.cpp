@@ -241,7 +241,7 @@ Status IndexedFile::open() {
   // open all the same.
   chain_at_open_ = {};
   if (kind_.journaled && impl->version >= 2) {
-    if (auto s = impl->check_chain(chain_at_open_); !s) return s;
+    if (auto s = impl->chain_at_open(chain_at_open_); !s) return s;
   }
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {

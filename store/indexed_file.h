@@ -188,8 +188,14 @@ class IndexedFile {
   // A change made of several writes, taken whole or not at all: between
   // begin_change and end_change (which keeps the writes when `s` is ok and
   // undoes them otherwise, returning `s` or what failed).
-  Status begin_change();
+  // A change begun `synced` reaches the disk in its own commit: a failed
+  // sync undoes its writes, and end_change returns it.
+  Status begin_change(bool synced = false);
   Status end_change(Status s);
+  // A change is under way: false after begin_change when SQLite has ended
+  // the transaction itself (a full disk, an I/O error), taking the change's
+  // writes with it.
+  bool in_change() const;
   // Appends an entry to the journal of a journaled file (inside a change):
   // who and when are filled in here, and the hash.
   Status journal_append(std::string_view kind, std::string_view number, std::string_view content,
@@ -205,6 +211,8 @@ class IndexedFile {
  private:
   struct Impl;
   Status next_impl(void* rec, const FieldSet* only);
+  // end_change's commit or undoing of the writes.
+  Status close_change(Status s);
 
   const FileKind& kind_;
   std::string name_;

@@ -120,6 +120,9 @@ struct IndexedFile::Impl {
   // is refused with it, and the close leaves the name's side files alone.
   Status lost;
   bool copy_pending = false;  // its content is still to be saved (keep_copy)
+  // The change under way is committed with a sync (synchronous=FULL until
+  // it ends).
+  bool synced_change = false;
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
   // The file's layout version (its user_version) and the form of its keys.
@@ -206,6 +209,10 @@ struct IndexedFile::Impl {
   Status journal_table();
   Status append_entry(JournalEntry e);
   Status check_chain(ChainState& state);
+  Status journal_exists(bool& exists);
+  // The check of an open for writing: a file whose journal table is gone
+  // gets a new chain (reported as found: missing).
+  Status chain_at_open(ChainState& state);
 
   // The check of every page and every key at every open (file_check.cpp).
   Status check_pages();

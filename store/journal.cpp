@@ -31,9 +31,41 @@ std::string hex(const unsigned char* b, unsigned n) {
   return out;
 }
 
+// Every byte of a column, a NUL inside it included.
 std::string column(sqlite3_stmt* st, int i) {
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-  return t ? std::string(t) : std::string();
+  return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+// Appends code point `cp` as "\uXXXX".
+void escape_code_point(std::string& out, unsigned cp) {
+  char buf[12];
+  std::snprintf(buf, sizeof buf, "\\u%04x", cp);
+  out += buf;
+}
+
+// The length of the UTF-8 sequence at `s[i]` and its code point; 0 when the
+// bytes there are not one.
+std::size_t utf8_at(std::string_view s, std::size_t i, unsigned& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c >> 6) != 2) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+  static constexpr unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+  return n;
+}
+
+// Characters that end or reorder a line of text where they stand.
+bool breaks_a_line(unsigned cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || cp == 0x061C || cp == 0x200E ||
+         cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 constexpr const char* kEntryColumns = "seq,time,user,host,program,number,kind,content,reason,hash";
@@ -67,10 +99,55 @@ std::string local_time_now() {
 
 void set_journal_program(std::string name) { program_name() = std::move(name); }
 
+std::string visible_text(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned cp = 0;
+    const std::size_t n = utf8_at(utf8, i, cp);
+    if (n == 0) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(utf8[i]));
+      out += buf;
+      ++i;
+      continue;
+    }
+    if (cp == '\\') {
+      out += "\\\\";
+    } else if (breaks_a_line(cp)) {
+      escape_code_point(out, cp);
+    } else {
+      out.append(utf8.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::string ChainState::text() const {
-  if (sound()) return "Değişiklik günlüğü sağlam (" + std::to_string(entries) + " kayıt).";
-  return "Değişiklik günlüğü bozuk: " + std::to_string(first_bad) +
-         " numaralı kayıt bu programın yazdığı gibi değil; bu kayıttan sonrasına güvenilemez.";
+  const std::string n = std::to_string(entries);
+  switch (lost) {
+    case Lost::Missing:
+      return "Değişiklik günlüğü bozuk: dosyada değişiklik günlüğü yok (silinmiş); sonuçlara yapılan "
+             "değişikliklerin kaydı bulunamadı.";
+    case Lost::Emptied:
+      return "Değişiklik günlüğü bozuk: dosyada " + std::to_string(results) +
+             " sonuç var, ama günlükte hiç kayıt yok (günlük boşaltılmış ya da sonuçlar günlüğe "
+             "yazılmadan eklenmiş); bu sonuçların nereden geldiği belgelenemez.";
+    case Lost::Restarted:
+      return "Değişiklik günlüğü kesik: önceki günlük bulunamadı, günlük yeniden başladı (" + n +
+             " kayıt); yeniden başlamadan önceki değişikliklerin kaydı yok.";
+    case Lost::None:
+      break;
+  }
+  if (!sound())
+    return "Değişiklik günlüğü bozuk: " + std::to_string(first_bad) +
+           " numaralı kayıt bu programın yazdığı gibi değil; bu kayıttan sonrasına güvenilemez.";
+  if (not_yet)
+    return "Bu dosya eski bir düzende ve henüz değişiklik günlüğü tutmuyor; günlük, dosya ilk kez yazmak için "
+           "açıldığında başlar.";
+  if (entries == 0) return "Değişiklik günlüğü sağlam (0 kayıt): dosya yeni, henüz sonuç da değişiklik de yok.";
+  return "Değişiklik günlüğü sağlam (" + n + " kayıt).";
 }
 
 namespace file_internals {
@@ -140,8 +217,45 @@ Status IndexedFile::Impl::append_entry(JournalEntry e) {
   return write_step(ins.s, kFailed);
 }
 
+Status IndexedFile::Impl::journal_exists(bool& exists) {
+  Stmt st;
+  if (auto s = prepare(st, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='journal'"); !s) return s;
+  const int rc = sqlite3_step(st.s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_err("Değişiklik günlüğü okunamadı");
+  exists = rc == SQLITE_ROW;
+  return Status::ok();
+}
+
+Status IndexedFile::Impl::chain_at_open(ChainState& state) {
+  if (auto s = check_chain(state); !s || state.lost != ChainState::Lost::Missing) return s;
+  // The results stay readable and writable without their journal: a new
+  // chain begins, whose first entry says that the earlier one was gone.
+  if (auto s = exec("BEGIN IMMEDIATE", "Değişiklik günlüğü yaratılamadı"); !s) return s;
+  JournalEntry e = entry_now();
+  e.kind = kEntryRestart;
+  e.content = "Önceki değişiklik günlüğü bulunamadı (dosyada " + std::to_string(state.results) +
+              " sonuç vardı); günlük bu kayıtla yeniden başladı.";
+  Status s = journal_table();
+  if (s) s = append_entry(std::move(e));
+  if (s) return exec("COMMIT", "Değişiklik günlüğü yaratılamadı");
+  (void)exec("ROLLBACK", "Değişiklik geri alınamadı");
+  return s;
+}
+
 Status IndexedFile::Impl::check_chain(ChainState& state) {
   state = {};
+  {
+    Stmt count;
+    if (auto s = prepare(count, std::string("SELECT count(*) FROM ") + kRecordsTable); !s) return s;
+    if (sqlite3_step(count.s) != SQLITE_ROW) return db_err("Dosya okunamadı");
+    state.results = sqlite3_column_int64(count.s, 0);
+  }
+  bool exists = false;
+  if (auto s = journal_exists(exists); !s) return s;
+  if (!exists) {
+    state.lost = ChainState::Lost::Missing;
+    return Status::ok();
+  }
   Stmt all;
   if (auto s = prepare(all, std::string("SELECT ") + kEntryColumns + " FROM journal ORDER BY seq"); !s) return s;
   std::string previous;
@@ -154,21 +268,48 @@ Status IndexedFile::Impl::check_chain(ChainState& state) {
     // An entry removed or put in shows as a gap in the numbers or as a hash
     // that does not follow from the one before.
     if (state.first_bad == 0 && (e.seq != expected || e.hash != entry_hash(e, previous))) state.first_bad = e.seq;
+    // A chain begun anew stays a break: what came before it is unknown.
+    if (e.seq == 1 && e.kind == kEntryRestart) state.lost = ChainState::Lost::Restarted;
     previous = e.hash;
     expected = e.seq + 1;
   }
   if (rc != SQLITE_DONE) return db_err("Değişiklik günlüğü okunamadı");
+  // Results stored with no entry at all: the journal was emptied, or they
+  // were put in without one.
+  if (state.entries == 0 && state.results > 0) state.lost = ChainState::Lost::Emptied;
   return Status::ok();
 }
 
-Status IndexedFile::begin_change() {
+Status IndexedFile::begin_change(bool synced) {
   if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
   if (Status s = impl_->can_write(); !s) return s;
-  return impl_->exec("SAVEPOINT burs_change", "Değişiklik başlatılamadı");
+  // In WAL mode a commit under synchronous=FULL syncs the journal through
+  // SQLite's own handle: no file is opened for it (none may be left), and a
+  // failed sync leaves the commit unseen and reported. A staged file is
+  // synced when published.
+  if (synced && !impl_->whole && sqlite3_get_autocommit(impl_->db)) {
+    if (Status s = impl_->exec("PRAGMA synchronous=FULL", "Değişiklik başlatılamadı"); !s) return s;
+    impl_->synced_change = true;
+  }
+  if (Status s = impl_->exec("SAVEPOINT burs_change", "Değişiklik başlatılamadı"); !s) {
+    (void)impl_->exec("PRAGMA synchronous=NORMAL", "Değişiklik başlatılamadı");
+    impl_->synced_change = false;
+    return s;
+  }
+  return Status::ok();
 }
 
 Status IndexedFile::end_change(Status s) {
   if (!is_open()) return s;
+  s = close_change(s);
+  if (impl_->synced_change) {
+    impl_->synced_change = false;
+    (void)impl_->exec("PRAGMA synchronous=NORMAL", "Değişiklik kaydedilemedi");
+  }
+  return s;
+}
+
+Status IndexedFile::close_change(Status s) {
   if (s) {
     if (Status k = impl_->exec("RELEASE burs_change", "Değişiklik kaydedilemedi"); !k) {
       (void)impl_->exec("ROLLBACK TO burs_change;RELEASE burs_change", "Değişiklik geri alınamadı");
@@ -179,6 +320,8 @@ Status IndexedFile::end_change(Status s) {
   (void)impl_->exec("ROLLBACK TO burs_change;RELEASE burs_change", "Değişiklik geri alınamadı");
   return s;
 }
+
+bool IndexedFile::in_change() const { return is_open() && sqlite3_get_autocommit(impl_->db) == 0; }
 
 Status IndexedFile::journal_append(std::string_view kind, std::string_view number, std::string_view content,
                                    std::string_view reason) {
@@ -197,6 +340,10 @@ Status IndexedFile::journal_read(std::string_view number, const std::function<vo
   if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
   // A file of an earlier version, read as it is, has no journal yet.
   if (!kind_.journaled || impl_->version < 2) return Status::ok();
+  // A file whose journal is gone reads as one with no entries (its check
+  // says so).
+  bool exists = false;
+  if (Status s = impl_->journal_exists(exists); !s || !exists) return s;
   Stmt st;
   std::string sql = std::string("SELECT ") + kEntryColumns + " FROM journal";
   if (!number.empty()) sql += " WHERE number=?1";
@@ -215,7 +362,11 @@ Status IndexedFile::journal_read(std::string_view number, const std::function<vo
 Status IndexedFile::journal_check(ChainState& state) {
   state = {};
   if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
-  if (!kind_.journaled || impl_->version < 2) return Status::ok();
+  if (!kind_.journaled) return Status::ok();
+  if (impl_->version < 2) {
+    state.not_yet = true;
+    return Status::ok();
+  }
   return impl_->check_chain(state);
 }
 

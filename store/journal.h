@@ -18,18 +18,24 @@ struct JournalEntry {
   std::string host;     // the computer's name
   std::string program;  // "burs-batch 1.0"
   std::string number;   // the student number, where there is one
-  std::string kind;     // EKLE, DÜZELT, SİL, DEĞERLENDİRME, YÜKSELTME
+  std::string kind;     // EKLE, DÜZELT, SİL, DEĞERLENDİRME, YÜKSELTME and the others below
   std::string content;  // what changed, in UTF-8
   std::string reason;   // the user's reason, or none
   std::string hash;     // hex SHA-256 of the entry and the hash before it
 };
 
 // The chain as a check found it: sound, or broken at entry `first_bad`
-// (its seq), from which on nothing in the journal can be trusted.
+// (its seq), from which on nothing in the journal can be trusted, or broken
+// as a whole (`lost`): no journal table at all, no entry beside stored
+// results, or a chain begun anew because the earlier one was not found.
 struct ChainState {
+  enum class Lost { None, Missing, Emptied, Restarted };
   long long entries = 0;
   long long first_bad = 0;
-  bool sound() const { return first_bad == 0; }
+  Lost lost = Lost::None;
+  long long results = 0;  // results stored in the file
+  bool not_yet = false;   // a file of an earlier layout, which keeps no journal yet
+  bool sound() const { return first_bad == 0 && lost == Lost::None; }
   // The state in words, for the windows and the batch tool.
   std::string text() const;
 };
@@ -40,6 +46,23 @@ inline constexpr std::string_view kEntryCorrect = "DÜZELT";
 inline constexpr std::string_view kEntryRemove = "SİL";
 inline constexpr std::string_view kEntryRun = "DEĞERLENDİRME";
 inline constexpr std::string_view kEntryUpgrade = "YÜKSELTME";
+// The results one commit of an evaluation stored: their count and the range
+// of their numbers (content "kaydedilen N; numaralar A ile B arası").
+inline constexpr std::string_view kEntryRunPart = "DEĞERLENDİRME KAYDI";
+// Filed under the new number of a renumbered result, beside the DÜZELT under
+// its old one: its content is "önceki numara OLD", so that the history of
+// the new number goes on into that of the old one.
+inline constexpr std::string_view kEntryRenumber = "NUMARA DEĞİŞİMİ";
+// The first entry of a chain begun anew in a file whose journal was gone.
+inline constexpr std::string_view kEntryRestart = "YENİ GÜNLÜK";
+
+// A text of an entry as a line of text shows it: NUL and the other control
+// characters, the line and paragraph separators (U+0085, U+2028, U+2029),
+// the direction marks, embeddings, overrides and isolates, and bytes that
+// are not UTF-8 written as visible escapes ("\u2028", "\x9f"), and a
+// backslash as "\\", so that nothing breaks or reorders the line and every
+// escape reads one way back.
+std::string visible_text(std::string_view utf8);
 
 // The local time now, with its offset from UTC.
 std::string local_time_now();

@@ -1,5 +1,8 @@
 #include "store/results.h"
 
+#include <algorithm>
+#include <climits>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +46,9 @@ std::string changed_fields(const SON& before, const SON& now) {
 // record's leading zeros.
 std::string number_of(const SON& r) { return std::to_string(r.OGRNO.number()); }
 
+// The content of a renumbering's entry, before the earlier number.
+constexpr std::string_view kRenumberedFrom = "önceki numara ";
+
 }  // namespace
 
 Status Results::add(const SON& result) {
@@ -52,10 +58,55 @@ Status Results::add(const SON& result) {
   return file_.end_change(s);
 }
 
-Status Results::add_evaluated(const SON& result) { return file_.add(result); }
+Status Results::begin_batch() {
+  if (batch_.open) return Status::error(Code::Io, "Toplu kayıt zaten başladı", file_.shown_name());
+  if (Status s = file_.begin_change(true); !s) return s;
+  batch_ = {};
+  batch_.open = true;
+  return Status::ok();
+}
+
+Status Results::add_evaluated(const SON& result) {
+  // Outside a batch the add is bare: only an earlier program's results (and
+  // tests standing for them) come so.
+  if (!batch_.open) return file_.add(result);
+  if (batch_.undone)
+    return Status::error(Code::Io, "Dosyaya yazılamadı: bu toplu kayıt geri alındı", file_.shown_name());
+  const Status s = file_.add(result);
+  if (s) {
+    const long long n = result.OGRNO.number();
+    batch_.lowest = batch_.added == 0 ? n : std::min(batch_.lowest, n);
+    batch_.highest = batch_.added == 0 ? n : std::max(batch_.highest, n);
+    ++batch_.added;
+  } else if (!s.is(Code::DuplicateKey) && !file_.in_change()) {
+    // SQLite ended the whole transaction: the batch's earlier adds are gone.
+    batch_.undone = true;
+  }
+  return s;
+}
+
+Status Results::end_batch(long long& undone) {
+  undone = 0;
+  if (!batch_.open) return Status::ok();
+  const Batch b = batch_;
+  batch_ = {};
+  Status s = b.undone ? Status::error(Code::Io, "Dosyaya yazılamadı") : Status::ok();
+  if (s && b.added > 0)
+    s = file_.journal_append(kEntryRunPart, {},
+                             "kaydedilen " + std::to_string(b.added) + "; numaralar " + std::to_string(b.lowest) +
+                                 " ile " + std::to_string(b.highest) + " arası",
+                             {});
+  s = file_.end_change(s);
+  if (s) return s;
+  // Nothing of the batch is kept: its adds are said to be lost.
+  undone = b.added;
+  return Status::error(
+      s.code(), s.text() + "; bu toplu kayıttaki " + std::to_string(b.added) + " sonuç geri alındı, kaydedilmedi",
+      s.file().empty() ? file_.shown_name() : s.file());
+}
 
 Status Results::record_run(long long stored, long long already_stored, long long not_stored) {
-  if (Status s = file_.begin_change(); !s) return s;
+  if (Status s = file_.begin_change(true); !s) return s;
   const std::string content = "başladı " + run_started_ + "; bitti " + local_time_now() + "; kaydedilen " +
                               std::to_string(stored) + "; önceden kayıtlı " + std::to_string(already_stored) +
                               "; kaydedilemeyen " + std::to_string(not_stored);
@@ -80,7 +131,43 @@ Status Results::correct(std::string_view number, const SON& now, std::string_vie
   Status s = fetch(number, before);
   if (s) s = file_.put(now);
   if (s) s = file_.journal_append(kEntryCorrect, number_of(before), changed_fields(before, now), reason);
+  // A new number finds the result's history through an entry of its own
+  // that names the number before.
+  if (s && number_of(before) != number_of(now))
+    s = file_.journal_append(kEntryRenumber, number_of(now), std::string(kRenumberedFrom) + number_of(before), reason);
   return file_.end_change(s);
+}
+
+Status Results::journal(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
+  if (number.empty()) return file_.journal_read(number, each);
+  // The entries of `number` before `bound` (a seq), and through each
+  // renumbering to it those of the number before, up to that renumbering.
+  // A number read up to a bound has been read up to every lower one.
+  std::map<std::string, long long> read_to;
+  std::map<long long, JournalEntry> found;
+  std::vector<std::pair<std::string, long long>> pending{{std::string(number), LLONG_MAX}};
+  while (!pending.empty()) {
+    auto [n, bound] = pending.back();
+    pending.pop_back();
+    if (auto it = read_to.find(n); it != read_to.end() && it->second >= bound) continue;
+    read_to[n] = bound;
+    if (Status s = file_.journal_read(n,
+                                      [&](const JournalEntry& e) {
+                                        if (e.seq >= bound) return;
+                                        found.emplace(e.seq, e);
+                                        const std::string_view c = e.content;
+                                        if (e.kind == kEntryRenumber && c.starts_with(kRenumberedFrom)) {
+                                          const std::string_view before = c.substr(kRenumberedFrom.size());
+                                          if (!before.empty() && before.size() <= 11 &&
+                                              before.find_first_not_of("0123456789") == std::string_view::npos)
+                                            pending.emplace_back(std::string(before), e.seq);
+                                        }
+                                      });
+        !s)
+      return s;
+  }
+  for (const auto& [seq, e] : found) each(e);
+  return Status::ok();
 }
 
 Status Results::remove(std::string_view number, std::string_view reason) {

@@ -37,9 +37,22 @@ class Results {
   // Adds a result by hand (EKLE), with its journal entry (DuplicateKey when
   // its number is stored already).
   Status add(const SON& result);
-  // Adds a result of the evaluation run: the run's one entry
-  // (record_run) stands for all of them.
+  // The evaluation stores its results in batches: each batch is one
+  // transaction holding its adds and one entry for them (how many, and the
+  // range of their numbers), synced to disk when it ends, so that a kill
+  // at any moment leaves results and their entry together, or neither.
+  Status begin_batch();
+  // Adds a result of the evaluation run, inside a batch. A result already
+  // stored (DuplicateKey) leaves the batch as it was; a failure that undid
+  // the batch (a full disk, a file gone) makes batch_undone() true, and
+  // every later add fails until end_batch.
   Status add_evaluated(const SON& result);
+  bool in_batch() const { return batch_.open; }
+  bool batch_undone() const { return batch_.undone; }
+  // Ends the batch: its entry, the commit and the sync. `undone` receives
+  // how many of the batch's adds are not stored after all (all of them when
+  // the batch was undone or its end failed, which the status then says).
+  Status end_batch(long long& undone);
   // Fills `result` with the stored result of `number` (RecordNotFound when
   // there is none); `result` is left as it was when none is found.
   Status look_up(std::string_view number, SON& result);
@@ -54,10 +67,10 @@ class Results {
   Status record_run(long long stored, long long already_stored, long long not_stored);
 
   // The journal's entries, oldest first (those of `number` only, unless it
-  // is empty), and the check of its chain.
-  Status journal(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
-    return file_.journal_read(number, each);
-  }
+  // is empty), and the check of its chain. The entries of a number include
+  // those its result had under earlier numbers, before each renumbering
+  // (followed back along a chain of them).
+  Status journal(std::string_view number, const std::function<void(const JournalEntry&)>& each);
   Status check_journal(ChainState& state) { return file_.journal_check(state); }
   // The chain as the last open for writing found it.
   const ChainState& chain_at_open() const { return file_.chain_at_open(); }
@@ -87,8 +100,17 @@ class Results {
   // A pass of for_each: the fields of `only`, or every field.
   Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading);
 
+  // The open batch: its adds that succeeded and their numbers' range.
+  struct Batch {
+    bool open = false;
+    bool undone = false;
+    long long added = 0;
+    long long lowest = 0, highest = 0;
+  };
+
   File<SON> file_;
   std::string run_started_;
+  Batch batch_;
 };
 
 }  // namespace burs::store

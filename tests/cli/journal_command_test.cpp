@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,54 @@ TEST_F(JournalCommandTest, AnEntryChangedOnTheFileIsReportedAndTheResultsStillOp
   EXPECT_EQ(next.rc, kExitOk);
   EXPECT_NE(next.err.find("Değişiklik günlüğü bozuk: 1 numaralı kayıt"), std::string::npos) << next.err;
   EXPECT_NE(run({"results"}).out.find("0003"), std::string::npos);
+}
+
+// Characters that would end, split or reorder a line of the output are
+// written as escapes: each entry stays one line of ten columns that reads
+// as it was stored.
+TEST_F(JournalCommandTest, WhatWouldBreakOrReorderALineIsWrittenAsAnEscape) {
+  const std::string reason = "a\tb\nc\u2028d\u2029e\u0085f\u202eg\u2066h\x7fi\\j";
+  ASSERT_EQ(run({"correct", "10", "TOPLAM=1", "--reason", reason}).rc, kExitOk);
+  const Outcome j = run({"journal", "10"});
+  ASSERT_EQ(j.rc, kExitOk) << j.err;
+  const auto lines = lines_of(j.out);
+  ASSERT_EQ(lines.size(), 1u) << j.out;
+  ASSERT_EQ(lines[0].size(), 10u);
+  EXPECT_EQ(lines[0][8], "a\\u0009b\\u000ac\\u2028d\\u2029e\\u0085f\\u202eg\\u2066h\\u007fi\\\\j");
+}
+
+// `journal --verify` tells a file whose results lost their journal (a
+// break: exit 1) from a new, empty file and from a file of an earlier
+// layout that keeps no journal yet (both exit 0).
+TEST(JournalVerify, TellsAnEmptiedOrMissingJournalFromOneNotYetKept) {
+  struct Case {
+    const char* what;
+    const char* statement;  // on a file with one result and its entry
+    int rc;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"emptied", "DELETE FROM journal", kExitStopped, "dosyada 1 sonuç var, ama günlükte hiç kayıt yok"},
+           Case{"missing", "DROP TABLE journal", kExitStopped, "dosyada değişiklik günlüğü yok"},
+           Case{"new", "DELETE FROM records;DELETE FROM journal", kExitOk, "dosya yeni"},
+           Case{"earlier layout", nullptr, kExitOk, "henüz değişiklik günlüğü tutmuyor"},
+       }) {
+    SCOPED_TRACE(c.what);
+    burs::test::TempDir dir;
+    const std::string file = dir.file("Sonuc.tps");
+    if (c.statement) {
+      ASSERT_EQ(test::run_batch({"--dir", dir.path(), "add", "OGRNO=10"}).rc, kExitOk);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, c.statement, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    } else {
+      std::filesystem::copy_file(std::string(BURS_TEST_DATA) + "/layout_v1/Sonuc.tps", file);
+    }
+    const Outcome o = test::run_batch({"--dir", dir.path(), "journal", "--verify"});
+    EXPECT_EQ(o.rc, c.rc) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 #include "evaluation/evaluation_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "records/best_answers.h"
 #include "records/cp1254.h"
+#include "store/journal.h"
 #include "support/fake_applicants.h"
 #include "support/program_fixture.h"
 #include "support/recorder.h"
@@ -64,6 +71,16 @@ class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
     return program->SONUC.look_up(s.OGRNO.view(), s) ? s.TOPLAM : -1;
   }
   std::vector<int> progress() { return rec.progress_values("DEGERLENDIRME"); }
+  // The contents of the evaluation's entries in the journal, oldest first.
+  std::vector<std::string> run_entries() {
+    std::vector<std::string> out;
+    EXPECT_TRUE(program->SONUC.journal({}, [&](const store::JournalEntry& e) {
+      if (e.kind == store::kEntryRunPart) out.push_back(e.content);
+      // The run's entry without its times.
+      if (e.kind == store::kEntryRun) out.push_back(e.content.substr(e.content.find("kaydedilen")));
+    }));
+    return out;
+  }
   std::string file_name() const { return program->SONUC.name(); }
 
   ui::Recorder rec;
@@ -131,12 +148,100 @@ TEST_F(EvaluationRunTest, SmallAndLargestTotalsInTheList) {
   EXPECT_EQ(stored_total(1), 861);
 }
 
-TEST_F(EvaluationRunTest, CommitsAfterEveryTwentyApplicants) {
+// Every commit is one transaction with the entry of its results (their
+// count and numbers' range); an applicant already stored leaves its batch
+// as it was; the last, short batch is committed with its entry too.
+TEST_F(EvaluationRunTest, EveryCommitCarriesTheEntryOfItsResults) {
+  SON earlier;
+  earlier.OGRNO.set_number(1030);
+  ASSERT_TRUE(program->SONUC.add(earlier));
   table->rows = numbered(45);
   auto run = run_once();
-  EXPECT_EQ(commit_points, (std::vector<std::int64_t>{20, 40}));
-  EXPECT_EQ(run->commits(), 2);
+  EXPECT_EQ(commit_points, (std::vector<std::int64_t>{20, 40, 45}));
+  EXPECT_EQ(run->commits(), 3);
   EXPECT_EQ(stored_count(), 45);
+  EXPECT_EQ(run_entries(), (std::vector<std::string>{
+                               "kaydedilen 20; numaralar 1001 ile 1020 arası",
+                               "kaydedilen 19; numaralar 1021 ile 1040 arası",
+                               "kaydedilen 5; numaralar 1041 ile 1045 arası",
+                               "kaydedilen 44; önceden kayıtlı 1; kaydedilemeyen 0",
+                           }));
+}
+
+// A signal asks the program to end: the run stops at the next applicant,
+// its last batch ends with its entry, and the run's entry says what is kept.
+TEST_F(EvaluationRunTest, AnEndRequestStopsAtTheNextApplicantWithEveryResultInAnEntry) {
+  table->rows = numbered(45);
+  table->before_read = [this](int reads) {
+    if (reads == 26) program->end_requested = true;
+  };
+  auto run = run_once();
+  EXPECT_EQ(table->reads, 27);
+  EXPECT_EQ(run->stored(), 26);
+  EXPECT_EQ(stored_count(), 26);
+  EXPECT_EQ(run_entries(), (std::vector<std::string>{
+                               "kaydedilen 20; numaralar 1001 ile 1020 arası",
+                               "kaydedilen 6; numaralar 1021 ile 1026 arası",
+                               "kaydedilen 26; önceden kayıtlı 0; kaydedilemeyen 0",
+                           }));
+}
+
+// A batch whose commit cannot be written (the file may not grow: a full
+// disk) keeps none of its results: they are counted as not stored, and
+// the run's entry and counts say what the file really holds.
+TEST_F(EvaluationRunTest, ABatchThatDidNotReachTheDiskIsNotCountedAsStored) {
+  table->rows = numbered(45);
+  const std::string wal = program->SONUC.file_name() + "-wal";
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  table->before_read = [&](int reads) {
+    rlimit now = before;
+    if (reads == 25) now.rlim_cur = std::filesystem::file_size(wal);
+    if (reads == 25 || reads == 41) {
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &now), 0);
+    }
+  };
+  auto run = run_once();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, ignored);
+  EXPECT_EQ(run->stored(), 25);
+  EXPECT_EQ(run->not_stored(), 20);
+  EXPECT_EQ(stored_count(), 25);
+  EXPECT_EQ(stored_total(1030), -1);
+  EXPECT_EQ(run_entries(), (std::vector<std::string>{
+                               "kaydedilen 20; numaralar 1001 ile 1020 arası",
+                               "kaydedilen 5; numaralar 1041 ile 1045 arası",
+                               "kaydedilen 25; önceden kayıtlı 0; kaydedilemeyen 20",
+                           }));
+  const auto m = rec.messages();
+  ASSERT_FALSE(m.empty());
+  EXPECT_NE(m[0].find("bu toplu kayıttaki 20 sonuç geri alındı"), std::string::npos) << m[0];
+}
+
+// With no file descriptor left the commits still reach the disk: their sync
+// goes through the file SQLite holds open, not through a file opened anew.
+TEST_F(EvaluationRunTest, WithNoFileDescriptorLeftEveryCommitStillReachesTheDisk) {
+  table->rows = numbered(45);
+  // The lowest descriptor free: with the limit there, none is left.
+  const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  table->before_read = [&](int reads) {
+    rlimit now = before;
+    now.rlim_cur = static_cast<rlim_t>(lowest_free);
+    if (reads == 0) {
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &now), 0);
+    }
+  };
+  auto run = run_once();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(rec.messages(), std::vector<std::string>{});
+  EXPECT_EQ(run->stored(), 45);
+  EXPECT_EQ(stored_count(), 45);
+  EXPECT_EQ(run_entries().back(), "kaydedilen 45; önceden kayıtlı 0; kaydedilemeyen 0");
 }
 
 TEST_F(EvaluationRunTest, ProgressWrapsAtOneHundred) {

@@ -218,5 +218,29 @@ TEST_F(LookUpReceiptTest, FindsAStoredResultAndNamesAMissingNumber) {
   EXPECT_EQ(p.son.OGRNO.view(), "00000000099");
 }
 
+// The receipt of a renumbered result ends with its history from before the
+// new number, its texts escaped where they would break or reorder a line.
+TEST_F(LookUpReceiptTest, ARenumberedResultShowsItsHistoryFromBefore) {
+  SON r = add(12, "Ayşe", "Çelik", 77, "FEN FAKÜLTESİ", "FİZİK");
+  r.TOPLAM = 80;
+  ASSERT_TRUE(p.SONUC.correct(r.OGRNO.view(), r, "itiraz\u202edüzeltildi"));
+  SON renumbered = r;
+  renumbered.OGRNO.set_number(21);
+  ASSERT_TRUE(p.SONUC.correct(r.OGRNO.view(), renumbered, "numara yanlış girilmiş"));
+
+  Receipt got;
+  ASSERT_TRUE(look_up_receipt(p, "00000000021", got));
+  std::vector<std::string> history;
+  for (const HistoryLine& h : got.history) history.push_back(h.kind + " | " + h.content + " | " + h.reason);
+  ASSERT_EQ(history.size(), 4u);
+  EXPECT_EQ(history[0].substr(0, 7), "EKLE | ");
+  EXPECT_EQ(std::vector<std::string>(history.begin() + 1, history.end()),
+            (std::vector<std::string>{
+                "DÜZELT | TOPLAM: 77 → 80 | itiraz\\u202edüzeltildi",
+                "DÜZELT | OGRNO: 00000000012 → 00000000021 | numara yanlış girilmiş",
+                "NUMARA DEĞİŞİMİ | önceki numara 12 | numara yanlış girilmiş",
+            }));
+}
+
 }  // namespace
 }  // namespace burs::evaluation

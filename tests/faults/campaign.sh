@@ -20,6 +20,8 @@
 # fuzz targets in build-fuzz/), starts a PostgreSQL server of its own, and
 # works in a new folder under /tmp, which is removed unless something broke
 # (BURS_FAULTS_KEEP=1 keeps it). Prints the campaign's figures at the end.
+# BURS_FAULTS_KILLS_PER_JOB sets the kills of each job, BURS_FAULTS_KILL_JOBS
+# the jobs killed ("evaluate evaluate-tool": the evaluation alone).
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
@@ -45,7 +47,7 @@ wanted() { [ "$ONLY" = all ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
 if [ "$MODE" = long ]; then
   APPLICANTS=${BURS_FAULTS_APPLICANTS:-20000}
-  KILLS_PER_JOB=12 # of each job: half at random moments, half at system calls
+  KILLS_PER_JOB=${BURS_FAULTS_KILLS_PER_JOB:-12} # of each job: half at random moments, half at system calls
   TRUNCATIONS=12
   SCRAMBLES=12
   FUZZ_SECONDS=${BURS_FUZZ_SECONDS:-600}
@@ -53,7 +55,7 @@ if [ "$MODE" = long ]; then
   LOST_SERVER_TRIALS=8
 else
   APPLICANTS=${BURS_FAULTS_APPLICANTS:-3000}
-  KILLS_PER_JOB=2
+  KILLS_PER_JOB=${BURS_FAULTS_KILLS_PER_JOB:-2}
   TRUNCATIONS=2
   SCRAMBLES=2
   FUZZ_SECONDS=${BURS_FUZZ_SECONDS:-20}

@@ -12,6 +12,12 @@
 //                                    Sonuc.tps, every change has its journal
 //                                    entry and every entry its change, and the
 //                                    chain is sound; prints "ok N"
+//   fault_driver covered             every result of Sonuc.tps (made by
+//                                    evaluations alone) is covered by the
+//                                    entries of the batches that stored it:
+//                                    their counts add up to the results, each
+//                                    number lies in a batch's range, and the
+//                                    chain is sound; prints "covered N"
 //   fault_driver pg-schema           the applicant table's CREATE TABLE for
 //                                    PostgreSQL
 //
@@ -185,6 +191,60 @@ int verify(const std::string& lines) {
   return wrong == 0 ? 0 : 1;
 }
 
+int covered() {
+  store::Results r;
+  r.set_name("Sonuc.tps");
+  if (Status s = r.open_for_reading(); !s) {
+    std::fprintf(stderr, "%s : %s\n", s.text().c_str(), r.file_name().c_str());
+    return 1;
+  }
+  // "kaydedilen N; numaralar A ile B arası"
+  std::vector<std::pair<long long, long long>> ranges;
+  long long in_entries = 0, wrong = 0;
+  const Status read = r.journal({}, [&](const store::JournalEntry& e) {
+    if (e.kind != store::kEntryRunPart) return;
+    long long n = 0, a = 0, b = 0;
+    if (std::sscanf(e.content.c_str(), "kaydedilen %lld; numaralar %lld ile %lld", &n, &a, &b) != 3) {
+      std::fprintf(stderr, "entry %lld does not read: %s\n", e.seq, e.content.c_str());
+      ++wrong;
+      return;
+    }
+    in_entries += n;
+    ranges.emplace_back(a, b);
+  });
+  if (!read) {
+    std::fprintf(stderr, "the journal cannot be read: %s\n", read.text().c_str());
+    return 1;
+  }
+  long long results = 0, outside = 0;
+  if (!r.for_each(store::NOKEY, SON(), [&](const SON& son) {
+          ++results;
+          const long long n = son.OGRNO.number();
+          bool inside = false;
+          for (const auto& [a, b] : ranges) inside = inside || (a <= n && n <= b);
+          if (!inside && ++outside <= 5) std::fprintf(stderr, "result %lld is in no batch's range\n", n);
+          return true;
+        }).is(Code::NoRecord)) {
+    std::fprintf(stderr, "the results cannot be read\n");
+    return 1;
+  }
+  if (outside > 0) {
+    std::fprintf(stderr, "%lld results in no batch's range\n", outside);
+    ++wrong;
+  }
+  if (results != in_entries) {
+    std::fprintf(stderr, "%lld results, but the batches' entries name %lld\n", results, in_entries);
+    ++wrong;
+  }
+  store::ChainState chain;
+  if (!r.check_journal(chain) || !chain.sound()) {
+    std::fprintf(stderr, "%s\n", chain.text().c_str());
+    ++wrong;
+  }
+  line("covered " + std::to_string(results));
+  return wrong == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,10 +252,11 @@ int main(int argc, char** argv) {
   if (cmd == "evaluate" && argc == 3) return evaluate(argv[2]);
   if (cmd == "correct" && argc == 2) return correct();
   if (cmd == "verify" && argc == 3) return verify(argv[2]);
+  if (cmd == "covered" && argc == 2) return covered();
   if (cmd == "pg-schema" && argc == 2) {
     line(database::create_table_sql(database::Dialect::PostgreSql));
     return 0;
   }
-  std::fputs("usage: fault_driver evaluate REGISTRY | correct | verify LINES | pg-schema\n", stderr);
+  std::fputs("usage: fault_driver evaluate REGISTRY | correct | verify LINES | covered | pg-schema\n", stderr);
   return 2;
 }

@@ -1,8 +1,10 @@
 # Kills: each job killed with SIGKILL at a random moment of its run, and (with
 # strace) at the Nth call of a system call that writes, syncs or renames.
 # After each kill every store file opens and is sound, every add and every
-# correction that had returned success is there, every output is the earlier
-# complete one or the new complete one, and a rerun completes the work.
+# correction that had returned success is there, every result the evaluation
+# stored is covered by the journal entries of its batches, every output is
+# the earlier complete one or the new complete one, and a rerun completes
+# the work.
 
 KILL_SYSCALLS=pwrite64,write,fsync,fdatasync,rename,renameat,renameat2,unlink,ftruncate
 
@@ -11,7 +13,7 @@ KILL_SYSCALLS=pwrite64,write,fsync,fdatasync,rename,renameat,renameat2,unlink,ft
 # earlier output.
 kill_start() {
   case $1 in
-    evaluate) mkdir -p "$2" ;;
+    evaluate | evaluate-tool) mkdir -p "$2" ;;
     correct) mkdir -p "$2" && cp -a "$W/ref/A"/Sonuc.tps* "$2/" ;;
     *) mkdir -p "$2" && job_cmd "$1" && cp -a "$W/ref/S"/Sonuc.tps* "$W/ref/S/$OUTPUT" "$2/" ;;
   esac
@@ -39,7 +41,7 @@ kill_trial() {
   RUNS=$((RUNS + 1))
   if [ "$how" = time ]; then
     local delay
-    rnd_delay "${T[$job]}"
+    rnd_delay "${T[${job%-tool}]}"
     delay=$DELAY
     what="$job killed after $delay s"
     (cd "$d" && exec "${CMD[@]}") >"$log.out" 2>"$log.err" </dev/null &
@@ -76,11 +78,13 @@ kill_trial() {
   check_stores "$d" "$what"
   local stored
   case $job in
-    evaluate)
+    evaluate | evaluate-tool)
       stored=$(sed -n 's/^stored //p' "$log.out" | tail -n1)
       local have
       have=$(count_results "$d")
       [ "$have" -ge "${stored:-0}" ] || fail "$what: $have results stored, but $stored adds had succeeded" "$d"
+      [ ! -e "$d/Sonuc.tps" ] || (cd "$d" && "$DRIVER" covered >/dev/null 2>"$log.covered" </dev/null) ||
+        fail "$what: results outside the journal: $(head -n3 "$log.covered" | tr '\n' ' ')" "$d"
       ;;
     correct)
       (cd "$d" && "$DRIVER" verify "$log.out" >/dev/null 2>"$log.verify" </dev/null) ||
@@ -97,15 +101,17 @@ kill_trial() {
 
   # A rerun completes the work.
   local rerun=$job
-  [ "$job" = evaluate ] && rerun=evaluate-tool
+  [[ $job == evaluate* ]] && rerun=evaluate-tool
   if ! run_job "$rerun" "$d" "$log.rerun"; then
     fail "$what: the rerun failed: $(head -c 300 "$log.rerun.err")" "$d"
     return
   fi
   case $job in
-    evaluate)
+    evaluate | evaluate-tool)
       [ "$(count_results "$d")" -eq "$TOTAL" ] ||
         fail "$what: after the rerun $(count_results "$d") results, not $TOTAL" "$d"
+      (cd "$d" && "$DRIVER" covered >/dev/null 2>"$log.covered" </dev/null) ||
+        fail "$what: after the rerun, results outside the journal: $(head -n3 "$log.covered" | tr '\n' ' ')" "$d"
       ;;
     correct)
       [ "$(results_of "$d")" = "$RESULTS_B" ] || fail "$what: after the rerun the results are not the corrected ones" "$d"
@@ -120,7 +126,9 @@ kill_trial() {
 
 part_kills() {
   mkdir -p "$W/k"
-  local jobs=(evaluate correct "${OUTPUT_JOBS[@]}") job
+  # BURS_FAULTS_KILL_JOBS names the jobs to kill (all of them unless set).
+  local jobs=(evaluate evaluate-tool correct "${OUTPUT_JOBS[@]}") job
+  [ -z "${BURS_FAULTS_KILL_JOBS:-}" ] || read -r -a jobs <<<"$BURS_FAULTS_KILL_JOBS"
   [ "$HAVE_STRACE" = 1 ] || note "strace is not installed: every kill is at a random moment"
   for job in "${jobs[@]}"; do
     [ "$HAVE_STRACE" = 1 ] && count_syscalls "$job"

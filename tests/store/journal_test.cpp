@@ -155,6 +155,159 @@ TEST_F(JournalTest, AnEntryChangedByAnotherProgramBreaksTheChainThere) {
   }
 }
 
+// A NUL inside a field is part of the entry: it is read back whole, and
+// hashed whole, so that nothing after it can be changed or hidden unseen.
+TEST_F(JournalTest, EveryByteOfAFieldIsReadAndHashed) {
+  const std::string reason("itiraz\0gizli ek", 15);
+  const SON now = result(100, 47, "AHMET");
+  ASSERT_TRUE(results.correct(now.OGRNO.view(), now, reason));
+  EXPECT_EQ(entries(results, "100").back().reason, reason);
+  ChainState chain;
+  ASSERT_TRUE(results.check_journal(chain));
+  EXPECT_TRUE(chain.sound()) << chain.text();
+
+  // Another program writes an entry whose hash covers only the text before
+  // the NUL: the chain breaks there.
+  JournalEntry e = entries(results).back();
+  e.seq = 2;
+  e.reason = "itiraz";
+  const std::string hash = file_internals::entry_hash(e, entries(results).back().hash);
+  results.close();
+  sql(results.file_name(),
+      "INSERT INTO journal SELECT 2,time,user,host,program,number,kind,content,"
+      "'itiraz' || char(0) || 'sonradan eklendi','" +
+          hash + "' FROM journal WHERE seq=1");
+  ASSERT_TRUE(results.open_for_reading());
+  ASSERT_TRUE(results.check_journal(chain));
+  EXPECT_EQ(chain.first_bad, 2) << chain.text();
+}
+
+// The escapes of a text shown as a line: each character that would end,
+// split or reorder the line, and each byte that is no UTF-8, one way back.
+TEST(VisibleText, EscapesWhatBreaksOrReordersALineAndNothingElse) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"Çağrı Öztürk: 40 → 47", "Çağrı Öztürk: 40 → 47"},
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"a\tb\r\nc\x1b", "a\\u0009b\\u000d\\u000ac\\u001b"},
+      {"\u2028\u2029\u0085\u200f\u061c", "\\u2028\\u2029\\u0085\\u200f\\u061c"},
+      {"\u202a\u202e\u2066\u2069x", "\\u202a\\u202e\\u2066\\u2069x"},
+      {"\xff\xc3(\xc0\xaf\xed\xa0\x80", "\\xff\\xc3(\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"C:\\u2028", "C:\\\\u2028"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(visible_text(c.in), c.out) << c.in;
+}
+
+// What `journal --verify` and the windows say of a chain, and whether it is
+// a break: the results of a file are never refused.
+TEST(JournalStates, EachStateIsToldApart) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    bool sound;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"a new file", [](const std::string&) {}, true, "dosya yeni, henüz sonuç da değişiklik de yok"},
+      {"results with an emptied journal", [](const std::string& path) { sql(path, "DELETE FROM journal"); }, false,
+       "dosyada 2 sonuç var, ama günlükte hiç kayıt yok"},
+      {"no journal table", [](const std::string& path) { sql(path, "DROP TABLE journal"); }, false,
+       "dosyada değişiklik günlüğü yok"},
+      {"an earlier layout",
+       [](const std::string& path) {
+         std::filesystem::copy_file(std::string(BURS_TEST_DATA) + "/layout_v1/Sonuc.tps", path,
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       true, "eski bir düzende ve henüz değişiklik günlüğü tutmuyor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    Results r;
+    r.set_name(dir.file("Sonuc.tps"));
+    ASSERT_TRUE(r.create());
+    if (std::string(c.what) != "a new file") {
+      ASSERT_TRUE(r.open());
+      ASSERT_TRUE(r.add(result(100, 40, "AHMET")));
+      ASSERT_TRUE(r.add(result(200, 55, "AYŞE")));
+      r.close();
+    }
+    c.make(r.file_name());
+    ASSERT_TRUE(r.open_for_reading());
+    ChainState chain;
+    ASSERT_TRUE(r.check_journal(chain));
+    EXPECT_EQ(chain.sound(), c.sound) << chain.text();
+    EXPECT_NE(chain.text().find(c.says), std::string::npos) << chain.text();
+    long long n = 0;
+    EXPECT_TRUE(r.count(n));
+    EXPECT_EQ(n > 0, std::string(c.what) != "a new file");
+  }
+}
+
+// A file whose journal table is gone keeps its results readable and
+// writable: a writer starts a new chain whose first entry says so, and the
+// chain stays a break from then on.
+TEST_F(JournalTest, AMissingJournalIsABreakAndANewChainBegins) {
+  results.close();
+  sql(results.file_name(), "DROP TABLE journal");
+  ASSERT_TRUE(results.open_for_reading());
+  EXPECT_TRUE(entries(results, "100").empty());
+  results.close();
+
+  ASSERT_TRUE(results.open());
+  EXPECT_EQ(results.chain_at_open().lost, ChainState::Lost::Missing) << results.chain_at_open().text();
+  const SON now = result(100, 47, "AHMET");
+  ASSERT_TRUE(results.correct(now.OGRNO.view(), now, "itiraz"));
+  ASSERT_TRUE(results.remove(result(200, 0, "").OGRNO.view(), "mükerrer"));
+  const auto all = entries(results);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].kind, kEntryRestart);
+  EXPECT_NE(all[0].content.find("Önceki değişiklik günlüğü bulunamadı (dosyada 2 sonuç vardı)"), std::string::npos);
+  EXPECT_EQ(all[1].kind, kEntryCorrect);
+  EXPECT_EQ(all[2].kind, kEntryRemove);
+  ChainState chain;
+  ASSERT_TRUE(results.check_journal(chain));
+  EXPECT_EQ(chain.first_bad, 0);
+  EXPECT_EQ(chain.lost, ChainState::Lost::Restarted);
+  EXPECT_FALSE(chain.sound());
+  EXPECT_NE(chain.text().find("önceki günlük bulunamadı"), std::string::npos) << chain.text();
+}
+
+// A renumbered result keeps its history: the new number finds the entries
+// of the numbers it had before, each up to its renumbering, along a chain
+// of them; the old number keeps every entry filed under it, and the
+// renumbering's history stops at the renumbering.
+TEST_F(JournalTest, ARenumberedResultKeepsItsHistoryUnderEveryNumber) {
+  auto renumber = [&](long long from, long long to) {
+    SON r;
+    ASSERT_TRUE(results.look_up(result(from, 0, "").OGRNO.view(), r));
+    r.OGRNO.set_number(to);
+    ASSERT_TRUE(results.correct(result(from, 0, "").OGRNO.view(), r, "numara yanlış girilmiş"));
+  };
+  const SON raised = result(100, 47, "AHMET");
+  ASSERT_TRUE(results.correct(raised.OGRNO.view(), raised, "itiraz"));
+  renumber(100, 300);
+  renumber(300, 500);
+  renumber(200, 100);  // AYŞE takes the number 100 after AHMET left it
+
+  auto kinds_and_numbers = [&](std::string_view number) {
+    std::vector<std::string> out;
+    for (const JournalEntry& e : entries(results, number)) out.push_back(e.kind + " " + e.number);
+    return out;
+  };
+  const std::string correct(kEntryCorrect), renumbered(kEntryRenumber);
+  EXPECT_EQ(kinds_and_numbers("500"), (std::vector<std::string>{correct + " 100", correct + " 100", renumbered + " 300",
+                                                                correct + " 300", renumbered + " 500"}));
+  EXPECT_EQ(kinds_and_numbers("300"),
+            (std::vector<std::string>{correct + " 100", correct + " 100", renumbered + " 300", correct + " 300"}));
+  EXPECT_EQ(kinds_and_numbers("100"),
+            (std::vector<std::string>{correct + " 100", correct + " 100", correct + " 200", renumbered + " 100"}));
+  EXPECT_EQ(entries(results, "500").back().content, "önceki numara 300");
+  EXPECT_NE(entries(results, "500")[1].content.find("OGRNO: 00000000100 → 00000000300"), std::string::npos);
+}
+
 using JournalOfLayoutV1 = TempDirTest;
 
 TEST_F(JournalOfLayoutV1, AWriterStartsTheJournalWithTheUpgrade) {
