@@ -91,6 +91,8 @@ void EvaluationRun::evaluate_all() {
     ++count_;
     window_.set_field("count", std::to_string(count_));
     window_.redraw();
+    // Asked to stop (a signal seen at the redraw): this row is not handled.
+    if (p_.end_requested) break;
 
     BRS& brs = p_.brs;
     // The table's copy of the number as read, where it keeps one, shows a
