@@ -116,17 +116,9 @@ constexpr const char* kUsage = "Kullanım: burs-batch [--dir DIZIN] [--registry 
 // it), one line that says what was kept, and the status of a program ended
 // by that signal.
 int end_after_signal(Program& program, TerminalFrontend& ui, std::FILE* err, int signal) {
-  std::string kept;
-  if (program.SONUC.is_open()) {
-    long long n = 0;
-    kept = program.SONUC.name() + " kapatıldı";
-    if (program.SONUC.count(n)) kept += ", içinde " + std::to_string(n) + " sonuç kayıtlı";
-    kept += "; ";
-  }
-  program.close_files();
+  const std::string line = program.close_files_after_stop(files::stop_signal_name(signal));
   ui.clear_line();
-  std::fprintf(err, "İş durduruldu (%s): %syarım kalan dosya bırakılmadı.\n", files::stop_signal_name(signal),
-               kept.c_str());
+  std::fprintf(err, "%s\n", line.c_str());
   std::fflush(err);
   return 128 + signal;
 }

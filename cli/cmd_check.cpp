@@ -44,6 +44,8 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
     if (!s.text().empty()) c.ui.message(s.text());
     return kExitCheckFailed;
   }
+  // Asked to stop by a signal while it read: it ends without its findings.
+  if (c.ui.stopping()) return kExitStopped;
   std::string out;
   for (const audit::Finding& f : report.findings) {
     out += std::string(audit::kind_name(f.kind)) + '\t' + f.number + '\t' + column(f.what) + '\t' + column(f.stored) +

@@ -203,6 +203,8 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
   audit::Report report;
   const Status s = run_with_progress(
       parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
+  // Asked to end (a stop signal) while the check ran: nothing is shown.
+  if (p.end_requested) return;
   if (!s) {
     frontend.message(s.text());
     return;

@@ -12,8 +12,13 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include "files/stop_signal.h"
 
 namespace burs::qt {
 
@@ -199,7 +204,8 @@ PromptParent::~PromptParent() { frontend_.set_parent(previous_); }
 void QtFrontend::message(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
-  if (scripted) return;
+  // After a stop signal the program ends without waiting on anyone.
+  if (scripted || files::stop_signal() != 0) return;
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
   box.setObjectName("message_box");
   box.exec();
@@ -208,6 +214,7 @@ void QtFrontend::message(std::string_view text) {
 bool QtFrontend::message_offering_silence(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
+  if (files::stop_signal() != 0) return true;
   if (scripted) return false;
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
   box.setObjectName("message_box");
@@ -221,6 +228,7 @@ bool QtFrontend::message_offering_silence(std::string_view text) {
 ui::StopAnswer QtFrontend::stop(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
+  if (files::stop_signal() != 0) return ui::StopAnswer::End;
   if (scripted) {
     if (scripted_stops.empty()) return ui::StopAnswer::GoOn;
     const ui::StopAnswer answer = scripted_stops.front();
@@ -276,5 +284,21 @@ std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view ca
   window->redraw();
   return window;
 }
+
+StopSignalWatch::StopSignalWatch(Program& p) {
+  const int fd = files::stop_signal_fd();
+  if (fd < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &p, fd] {
+    char bytes[16];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+    notifier_->setEnabled(false);
+    p.end_requested = true;
+    QApplication::closeAllWindows();
+  });
+}
+
+StopSignalWatch::~StopSignalWatch() = default;
 
 }  // namespace burs::qt

@@ -16,4 +16,17 @@ void Program::close_files() {
   SONUC.close();
 }
 
+std::string Program::close_files_after_stop(std::string_view signal) {
+  std::string kept;
+  if (SONUC.is_open()) {
+    long long n = 0;
+    kept = SONUC.name() + " kapatıldı";
+    if (SONUC.count(n)) kept += ", içinde " + std::to_string(n) + " sonuç kayıtlı";
+    kept += "; ";
+  }
+  // The close merges the result file's log into it.
+  close_files();
+  return "İş durduruldu (" + std::string(signal) + "): " + kept + "yarım kalan dosya bırakılmadı.";
+}
+
 }  // namespace burs

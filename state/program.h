@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "database/applicants.h"
 #include "records/list_records.h"
@@ -94,6 +95,9 @@ class Program {
   // Closes the applicant table, then the result file (as the frame does when
   // it closes, and before the program ends at a stop prompt).
   void close_files();
+  // The same after a stop signal named `signal` ("SIGTERM"), once the job
+  // has stopped: the line that tells the user what was kept.
+  std::string close_files_after_stop(std::string_view signal);
 
  private:
   std::unique_ptr<database::Applicants> applicants_;
