@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,17 @@ int end_after_signal(Program& program, TerminalFrontend& ui, std::FILE* err, int
   return 128 + signal;
 }
 
+// Memory ran out in the job: the unwinding has discarded whatever was
+// half-written (each new file goes with its writer); the result file is
+// closed and one line says so.
+int end_out_of_memory(Program& program, TerminalFrontend& ui, std::FILE* err) {
+  const std::string line = "Bellek yetersiz: iş yarıda kaldı; " + program.close_files_saying_what_was_kept();
+  ui.clear_line();
+  std::fprintf(err, "%s\n", line.c_str());
+  std::fflush(err);
+  return kExitStopped;
+}
+
 void usage(std::FILE* err) {
   std::fprintf(err, "%s KOMUT\n", kUsage);
   std::fputs("Komutlar:\n", err);
@@ -223,7 +235,13 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
   ui.watch(program);
   Context ctx{program, ui, out, err, in, cwd, cmd, restore.old.string()};
-  int rc = cmd->run(ctx, args);
+  int rc = kExitOk;
+  try {
+    rc = cmd->run(ctx, args);
+  } catch (const std::bad_alloc&) {
+    if (const int signal = files::stop_signal(); signal != 0) return end_after_signal(program, ui, err, signal);
+    return end_out_of_memory(program, ui, err);
+  }
   if (const int signal = files::stop_signal(); signal != 0) return end_after_signal(program, ui, err, signal);
   program.close_files();
   if (program.end_requested && rc == kExitOk) rc = kExitStopped;

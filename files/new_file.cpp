@@ -159,7 +159,13 @@ int remove_leftover_temporaries(const std::string& dir) {
     if (!is_temp_name(e->d_name)) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != me || (st.st_mode & 07777) != 0600 || st.st_nlink != 1) continue;
+    if (st.st_uid != me) continue;
+    // A library's scratch folder (mkdtemp's, mode 0700) goes when empty.
+    if (S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700) {
+      if (::unlinkat(dfd, e->d_name, AT_REMOVEDIR) == 0) ++removed;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) != 0600 || st.st_nlink != 1) continue;
     if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);

@@ -16,7 +16,7 @@ void Program::close_files() {
   SONUC.close();
 }
 
-std::string Program::close_files_after_stop(std::string_view signal) {
+std::string Program::close_files_saying_what_was_kept() {
   std::string kept;
   if (SONUC.is_open()) {
     long long n = 0;
@@ -26,7 +26,11 @@ std::string Program::close_files_after_stop(std::string_view signal) {
   }
   // The close merges the result file's log into it.
   close_files();
-  return "İş durduruldu (" + std::string(signal) + "): " + kept + "yarım kalan dosya bırakılmadı.";
+  return kept + "yarım kalan dosya bırakılmadı.";
+}
+
+std::string Program::close_files_after_stop(std::string_view signal) {
+  return "İş durduruldu (" + std::string(signal) + "): " + close_files_saying_what_was_kept();
 }
 
 }  // namespace burs

@@ -95,8 +95,12 @@ class Program {
   // Closes the applicant table, then the result file (as the frame does when
   // it closes, and before the program ends at a stop prompt).
   void close_files();
-  // The same after a stop signal named `signal` ("SIGTERM"), once the job
-  // has stopped: the line that tells the user what was kept.
+  // The same when a job was cut short (a stop signal, memory run out), once
+  // it has stopped: what was kept, for the line that tells the user ("...
+  // Sonuc.tps kapatıldı, içinde 120 sonuç kayıtlı; yarım kalan dosya
+  // bırakılmadı.").
+  std::string close_files_saying_what_was_kept();
+  // The line after a stop signal named `signal` ("SIGTERM").
   std::string close_files_after_stop(std::string_view signal);
 
  private:

@@ -62,6 +62,7 @@ Status IndexedFile::Impl::db_err(const char* what) const {
   std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "veritabanı açılamadı");
   if ((ext & 0xFF) == SQLITE_BUSY || (ext & 0xFF) == SQLITE_LOCKED)
     return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
+  if ((ext & 0xFF) == SQLITE_NOMEM) return err(Code::Io, "Bellek yetersiz: " + std::string(what));
   if ((ext & 0xFF) == SQLITE_NOTADB || (ext & 0xFF) == SQLITE_CORRUPT)
     return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
   return err(Code::Io, text);

@@ -94,7 +94,7 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
   TempDir dir;
   struct Entry {
     const char* name;
-    enum { File, Dir, Link, HardLink } kind;
+    enum { File, Dir, FullDir, Link, HardLink } kind;
     mode_t mode;
     bool removed;
   } entries[] = {
@@ -103,9 +103,11 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
       {".BILGI.TXT.a1B2c", Entry::File, 0600, false},   // five letters
       {".BILGI.TXT.a1B2c_", Entry::File, 0600, false},  // not a letter
       {".BILGI.TXT.a1B2c3-wal", Entry::File, 0600, false},
-      {"BILGI.TXT.a1B2c3", Entry::File, 0600, false},  // not hidden
-      {".profile.abc123", Entry::File, 0644, false},   // not made by mkstemp
-      {".f.xlsx.abcdef", Entry::Dir, 0700, false},
+      {"BILGI.TXT.a1B2c3", Entry::File, 0600, false},      // not hidden
+      {".profile.abc123", Entry::File, 0644, false},       // not made by mkstemp
+      {"..f.xlsx.abcdef.Q1w2E3", Entry::Dir, 0700, true},  // a scratch folder, empty
+      {".f.xlsx.abcdef", Entry::Dir, 0755, false},
+      {".g.xlsx.abcdef", Entry::FullDir, 0700, false},  // something in it
       {".l.xlsx.abcdef", Entry::Link, 0600, false},
       {".h.xlsx.abcdef", Entry::HardLink, 0600, false},  // a second name elsewhere
       {"Sonuc.tps", Entry::File, 0600, false},
@@ -122,7 +124,10 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
         }
         break;
       case Entry::Dir:
+      case Entry::FullDir:
         fs::create_directory(path);
+        ASSERT_EQ(::chmod(path.c_str(), e.mode), 0);
+        if (e.kind == Entry::FullDir) write_file(path + "/x", "x");
         break;
       case Entry::Link:
         fs::create_symlink("Sonuc.tps", path);
@@ -137,7 +142,7 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
     EXPECT_TRUE(fs::exists(writing.temp_name()));
     EXPECT_TRUE(fs::exists(dir.file(".BILGI.TXT.a1B2c3")));
   }
-  EXPECT_EQ(remove_leftover_temporaries(dir.path()), 2);
+  EXPECT_EQ(remove_leftover_temporaries(dir.path()), 3);
   for (const Entry& e : entries) {
     EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(e.name))), !e.removed) << e.name;
   }
