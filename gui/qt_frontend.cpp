@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <new>
 
 #include <unistd.h>
 
@@ -300,5 +301,19 @@ StopSignalWatch::StopSignalWatch(Program& p) {
 }
 
 StopSignalWatch::~StopSignalWatch() = default;
+
+bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, QtFrontend& frontend, bool& ran_out) {
+  try {
+    return deliver();
+  } catch (const std::bad_alloc&) {
+  }
+  // Said once: a later event that runs out too only ends the program.
+  const bool first = !ran_out;
+  ran_out = true;
+  p.end_requested = true;
+  if (first) frontend.message(kOutOfMemoryText);
+  QApplication::closeAllWindows();
+  return false;
+}
 
 }  // namespace burs::qt

@@ -150,6 +150,18 @@ class StopSignalWatch {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// The handling of one event (QApplication::notify: `deliver`) when memory
+// runs out in it (std::bad_alloc out of a window's work): the unwinding has
+// discarded what was half-written; the user is told in Turkish, the work
+// is told to end (end_requested), every window closes, and `ran_out` is
+// set for the program's exit status. Returns what `deliver` returned, or
+// false.
+bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, QtFrontend& frontend, bool& ran_out);
+
+// The message then.
+inline constexpr std::string_view kOutOfMemoryText =
+    "Bellek yetersiz: iş yarıda kaldı; yarım kalan dosya bırakılmadı. Program kapanıyor.";
+
 // Prompts open over `window` while this object lives; afterwards over the
 // window they opened over before.
 class PromptParent {
