@@ -13,20 +13,22 @@ Program::~Program() { close_files(); }
 
 void Program::close_files() {
   applicants_->close();
+  // When the program is ending early, what the file keeps is noted for the
+  // last line (the frame may close the file before that line is said).
+  if (end_requested && SONUC.is_open()) {
+    long long n = 0;
+    closed_ = SONUC.name() + " kapatıldı";
+    if (SONUC.count(n)) closed_ += ", içinde " + std::to_string(n) + " sonuç kayıtlı";
+    closed_ += "; ";
+  }
+  // The close merges the result file's log into it.
   SONUC.close();
 }
 
 std::string Program::close_files_saying_what_was_kept() {
-  std::string kept;
-  if (SONUC.is_open()) {
-    long long n = 0;
-    kept = SONUC.name() + " kapatıldı";
-    if (SONUC.count(n)) kept += ", içinde " + std::to_string(n) + " sonuç kayıtlı";
-    kept += "; ";
-  }
-  // The close merges the result file's log into it.
+  end_requested = true;
   close_files();
-  return kept + "yarım kalan dosya bırakılmadı.";
+  return closed_ + "yarım kalan dosya bırakılmadı.";
 }
 
 std::string Program::close_files_after_stop(std::string_view signal) {

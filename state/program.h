@@ -105,6 +105,7 @@ class Program {
 
  private:
   std::unique_ptr<database::Applicants> applicants_;
+  std::string closed_;  // what an early close kept, for the last line
 };
 
 }  // namespace burs
