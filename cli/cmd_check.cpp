@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "database/connection_setting.h"
 #include "evaluation/scoring_rules.h"
+#include "files/stop_signal.h"
 #include "listings/audit_listing.h"
 
 namespace burs::cli {
@@ -38,8 +39,11 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   const LocalTime checked_at = local_now();
   // The result file is opened beside the table's pass; the opener says why
   // when it does not open.
-  const Status s =
-      audit::check_program(c.program, connection, report, [&] { return c.open_result_file_for_reading(); });
+  // A stop signal ends the check at its next row.
+  audit::Progress progress;
+  progress.stopped = [] { return files::stop_signal() != 0; };
+  const Status s = audit::check_program(
+      c.program, connection, report, [&] { return c.open_result_file_for_reading(); }, &progress);
   if (!s) {
     if (!s.text().empty()) c.ui.message(s.text());
     return kExitCheckFailed;

@@ -21,6 +21,7 @@
 #include "database/connection_setting.h"
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
+#include "files/stop_signal.h"
 #include "gui/file_opener.h"
 #include "gui/list_view.h"
 #include "gui/qt_text.h"
@@ -165,6 +166,8 @@ std::string AuditWindow::save_workbook() {
 
 Status run_with_progress(QWidget* parent, const std::function<Status(audit::Progress&)>& check) {
   audit::Progress progress;
+  // A stop signal ends the check at its next row.
+  progress.stopped = [] { return files::stop_signal() != 0; };
   std::future<Status> done = std::async(std::launch::async, [&] { return check(progress); });
   // A short check shows nothing; a longer one says how far it has read.
   if (done.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) return done.get();
