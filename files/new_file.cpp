@@ -122,8 +122,15 @@ int NewFile::replace_nothing() {
 
 namespace {
 
-// ".NAME.XXXXXX" as mkstemp makes it from temp_pattern().
+// ".NAME.XXXXXX" as mkstemp makes it from temp_pattern(), or a side file
+// that SQLite keeps beside such a name while a new store is written there.
 bool is_temp_name(std::string_view name) {
+  for (const std::string_view side : {"-journal", "-wal", "-shm"}) {
+    if (name.size() > side.size() && name.substr(name.size() - side.size()) == side) {
+      name.remove_suffix(side.size());
+      break;
+    }
+  }
   constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
   if (name.size() < 1 + 1 + kSuffix || name[0] != '.') return false;
   if (name[name.size() - kSuffix] != '.') return false;

@@ -52,8 +52,9 @@ class NewFile {
 // Removes from `dir` the temporary files that a run killed or crashed left
 // behind: regular files of this user, mode 0600, named exactly as
 // temp_pattern() names them (".NAME.XXXXXX", six letters or digits), one
-// link only; and empty scratch folders of that name (mode 0700). Nothing is removed while any writer of this program
-// has a NewFile open in that folder (its lock is taken without waiting). Returns how many were removed.
+// link only (and their side files "-journal", "-wal", "-shm" of a store
+// written there); and empty scratch folders of that name (mode 0700). Nothing is removed while any writer of this
+// program has a NewFile open in that folder (its lock is taken without waiting). Returns how many were removed.
 int remove_leftover_temporaries(const std::string& dir);
 
 // The hidden name beside `final_name` for a temporary file or directory

@@ -100,9 +100,10 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
   } entries[] = {
       {".BILGI.TXT.a1B2c3", Entry::File, 0600, true},
       {".GENEL DOKUM 2027.xlsx.ZZZZZZ", Entry::File, 0600, true},
-      {".BILGI.TXT.a1B2c", Entry::File, 0600, false},   // five letters
-      {".BILGI.TXT.a1B2c_", Entry::File, 0600, false},  // not a letter
-      {".BILGI.TXT.a1B2c3-wal", Entry::File, 0600, false},
+      {".BILGI.TXT.a1B2c", Entry::File, 0600, false},          // five letters
+      {".BILGI.TXT.a1B2c_", Entry::File, 0600, false},         // not a letter
+      {".Sonuc.tps.a1B2c3-journal", Entry::File, 0600, true},  // beside a store written anew
+      {".BILGI.TXT.a1B2c3-old", Entry::File, 0600, false},
       {"BILGI.TXT.a1B2c3", Entry::File, 0600, false},      // not hidden
       {".profile.abc123", Entry::File, 0644, false},       // not made by mkstemp
       {"..f.xlsx.abcdef.Q1w2E3", Entry::Dir, 0700, true},  // a scratch folder, empty
@@ -142,7 +143,7 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
     EXPECT_TRUE(fs::exists(writing.temp_name()));
     EXPECT_TRUE(fs::exists(dir.file(".BILGI.TXT.a1B2c3")));
   }
-  EXPECT_EQ(remove_leftover_temporaries(dir.path()), 3);
+  EXPECT_EQ(remove_leftover_temporaries(dir.path()), 4);
   for (const Entry& e : entries) {
     EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(e.name))), !e.removed) << e.name;
   }
