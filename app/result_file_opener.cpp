@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/new_file.h"
+
 namespace burs {
 
 namespace {
@@ -31,6 +33,8 @@ bool may_write(const std::string& file) {
 }  // namespace
 
 void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prompts) {
+  // What a run killed in this folder earlier left half-written goes first.
+  files::remove_leftover_temporaries(".");
   p.SONUC.set_name(kResultFile);
   Status s = p.SONUC.open();
   if (s.is(Code::AlreadyOpen)) {

@@ -161,8 +161,13 @@ class ResultsPass {
     const Status st = results.for_each(store::NOKEY, from, result_fields(), [&](const SON& son) {
       result(son);
       if (progress) progress->results.store(static_cast<std::int64_t>(stored.size()), std::memory_order_relaxed);
+      if (progress && progress->stopped && progress->stopped()) {
+        was_stopped = true;
+        return false;
+      }
       return true;
     });
+    if (was_stopped) return Status::error(Code::NotOpen, "");
     if (!st && !st.is(Code::NoRecord)) return st;
     // The journal's word on each total changed by hand.
     for (const auto& [at, number] : hand_totals_) {
@@ -175,6 +180,7 @@ class ResultsPass {
 
   Findings found;
   std::vector<std::pair<std::string, Stored>> stored;  // by number
+  bool was_stopped = false;
 
  private:
   // The identity number is judged once the table's row is known: the
@@ -238,6 +244,8 @@ constexpr std::string_view kInvalidNumber = "Öğrenci numarası geçersiz, değ
 class Check {
  public:
   Check(Report& out) : out_(out) {}
+  // Whether the table's pass ended at Progress::stopped.
+  bool stopped() const { return stopped_; }
 
   // The rows are read on this thread and judged on another: reading them
   // through the driver is the pass's own cost, and the rest need not wait
@@ -255,6 +263,10 @@ class Check {
     std::vector<BRS> batch;
     for (;;) {
       if (stop) break;
+      if (progress && progress->stopped && progress->stopped()) {
+        stopped_ = true;
+        break;
+      }
       if (batch.size() == kBatch) rows.push(std::exchange(batch, {}));
       if (batch.capacity() < kBatch) batch.reserve(kBatch);
       BRS& brs = batch.emplace_back();
@@ -392,6 +404,7 @@ class Check {
       found.add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, total, std::to_string(now.total));
   }
 
+  bool stopped_ = false;
   Report& out_;
   std::unordered_map<std::string, Now> table_;
   std::vector<Finding> invalid_;  // the active rows of numbers not stored, found by the reading thread
@@ -484,6 +497,7 @@ Status run_check(database::Applicants& table, store::Results& results, Report& o
   const Status results_status = results_read.get();
   if (!results_status) return results_status;
   if (!table_read) return table_read;
+  if (check.stopped()) return Status::error(Code::NotOpen, "");
   check.finish(std::move(pass));
   return Status::ok();
 }

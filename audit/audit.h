@@ -78,6 +78,9 @@ std::string journal_entry(store::Results& results, long long number);
 struct Progress {
   std::atomic<std::int64_t> applicants{0};  // rows of the table
   std::atomic<std::int64_t> results{0};     // stored results
+  // Asked at each row and result, on the check's threads: true ends the
+  // check there (a stop signal), with NotOpen.
+  std::function<bool()> stopped;
 };
 
 // Runs the check. `table` must be open; it is read once (kSelectAll), the

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/result_file_opener.h"
 #include "cli/commands.h"
 #include "database/registry.h"
+#include "files/new_file.h"
+#include "files/stop_signal.h"
 
 namespace burs::cli {
 
@@ -110,6 +113,28 @@ const std::initializer_list<Option> kToolOptions = {
     {"--dir", "bir dizin"}, {"--registry", "bir dosya adı"}, {"--go-on"}, {"--help"}, {"-h"}};
 constexpr const char* kUsage = "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on]";
 
+// After a stop signal: the result file closed (which merges its log into
+// it), one line that says what was kept, and the status of a program ended
+// by that signal.
+int end_after_signal(Program& program, TerminalFrontend& ui, std::FILE* err, int signal) {
+  const std::string line = program.close_files_after_stop(files::stop_signal_name(signal));
+  ui.clear_line();
+  std::fprintf(err, "%s\n", line.c_str());
+  std::fflush(err);
+  return 128 + signal;
+}
+
+// Memory ran out in the job: the unwinding has discarded whatever was
+// half-written (each new file goes with its writer); the result file is
+// closed and one line says so.
+int end_out_of_memory(Program& program, TerminalFrontend& ui, std::FILE* err) {
+  const std::string line = "Bellek yetersiz: iş yarıda kaldı; " + program.close_files_saying_what_was_kept();
+  ui.clear_line();
+  std::fprintf(err, "%s\n", line.c_str());
+  std::fflush(err);
+  return kExitStopped;
+}
+
 void usage(std::FILE* err) {
   std::fprintf(err, "%s KOMUT\n", kUsage);
   std::fputs("Komutlar:\n", err);
@@ -201,13 +226,23 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   }
   std::string cwd = std::filesystem::current_path(ec).string();
   if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  // What a run killed here earlier left half-written goes first.
+  files::remove_leftover_temporaries(".");
 
   Program program;
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
+  ui.watch(program);
   Context ctx{program, ui, out, err, in, cwd, cmd, restore.old.string()};
-  int rc = cmd->run(ctx, args);
+  int rc = kExitOk;
+  try {
+    rc = cmd->run(ctx, args);
+  } catch (const std::bad_alloc&) {
+    if (const int signal = files::stop_signal(); signal != 0) return end_after_signal(program, ui, err, signal);
+    return end_out_of_memory(program, ui, err);
+  }
+  if (const int signal = files::stop_signal(); signal != 0) return end_after_signal(program, ui, err, signal);
   program.close_files();
   if (program.end_requested && rc == kExitOk) rc = kExitStopped;
   return rc;

@@ -5,6 +5,7 @@
 #include "database/applicants.h"
 #include "database/connection_setting.h"
 #include "evaluation/scoring_rules.h"
+#include "files/stop_signal.h"
 #include "listings/audit_listing.h"
 #include "ui/stop_prompt.h"
 
@@ -44,11 +45,18 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
     stop_prompt(c.program, c.ui, text);
     return !c.program.end_requested;
   });
-  if (s) s = audit::check_program(c.program, connection, report, [&] { return c.open_result_file_for_reading(); });
+  // A stop signal ends the check at its next row.
+  audit::Progress progress;
+  progress.stopped = [] { return files::stop_signal() != 0; };
+  if (s)
+    s = audit::check_program(
+        c.program, connection, report, [&] { return c.open_result_file_for_reading(); }, &progress);
   if (!s) {
     if (!s.text().empty()) c.ui.message(s.text());
     return kExitCheckFailed;
   }
+  // Asked to stop by a signal while it read: it ends without its findings.
+  if (c.ui.stopping()) return kExitStopped;
   std::string out;
   for (const audit::Finding& f : report.findings) {
     out += std::string(audit::kind_name(f.kind)) + '\t' + f.number + '\t' + column(f.what) + '\t' + column(f.stored) +

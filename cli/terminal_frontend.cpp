@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/stop_signal.h"
+
 namespace burs::cli {
 namespace {
 
@@ -15,7 +17,7 @@ class TerminalWindow : public ui::Window {
   void set_progress(int value) override { progress_ = value; }
   void set_field(std::string_view, std::string_view) override {}
   void redraw() override {
-    if (!t_.live() || closed_) return;
+    if (t_.stopping() || !t_.live() || closed_) return;
     std::string line = caption_ + " [" + std::to_string(progress_) + "]";
     for (const auto& z : zones_) {
       if (!z.empty()) line += " | " + z;
@@ -40,6 +42,12 @@ class TerminalWindow : public ui::Window {
 
 TerminalFrontend::TerminalFrontend(std::FILE* err, bool go_on, bool live) : err_(err), go_on_(go_on), live_(live) {}
 
+bool TerminalFrontend::stopping() {
+  if (files::stop_signal() == 0) return false;
+  if (program_) program_->end_requested = true;
+  return true;
+}
+
 void TerminalFrontend::clear_line() {
   if (!line_shown_) return;
   std::fputs("\r\033[K", err_);
@@ -61,6 +69,7 @@ void TerminalFrontend::draw_line(const std::string& line, bool force) {
 }
 
 void TerminalFrontend::message(std::string_view text) {
+  if (stopping()) return;
   clear_line();
   std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(err_);
@@ -72,6 +81,7 @@ bool TerminalFrontend::message_offering_silence(std::string_view text) {
 }
 
 ui::StopAnswer TerminalFrontend::stop(std::string_view text) {
+  if (stopping()) return ui::StopAnswer::End;
   clear_line();
   std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(err_);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "state/program.h"
 #include "ui/window.h"
 
 namespace burs::cli {
@@ -29,6 +30,15 @@ class TerminalFrontend : public ui::Frontend {
   // A window for the command's own logic (zones and progress on the line).
   std::unique_ptr<ui::Window> open_window(std::string_view caption);
 
+  // The program whose jobs a stop signal (SIGTERM, SIGINT, SIGHUP) ends:
+  // at the next redraw, or prompt, its end_requested is set, as by "end" at
+  // a stop prompt.
+  void watch(Program& p) { program_ = &p; }
+  // True once a stop signal has come (the watched program is then told to
+  // end). Messages and stop prompts are then no longer shown: the tool ends
+  // with one line that says what was kept.
+  bool stopping();
+
   bool live() const { return live_; }
   // Clears the live line before other output.
   void clear_line();
@@ -39,6 +49,7 @@ class TerminalFrontend : public ui::Frontend {
   bool go_on_;
   bool live_;
   bool line_shown_ = false;
+  Program* program_ = nullptr;
   std::chrono::steady_clock::time_point last_draw_{};
 };
 

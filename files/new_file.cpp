@@ -1,7 +1,10 @@
 #include "files/new_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <utility>
+
+#include "files/stop_signal.h"
 
 namespace burs::files {
 
@@ -45,6 +51,13 @@ void sync_directory_of(const std::string& name) {
 }
 
 NewFile::NewFile(std::string final_name) : final_(std::move(final_name)) {
+  // The folder's lock first, so that no removal of leftovers can come
+  // between the file's creation and the lock.
+  dir_lock_ = ::open(directory_of(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_lock_ >= 0) {
+    while (::flock(dir_lock_, LOCK_SH) != 0 && errno == EINTR) {
+    }
+  }
   // The temporary name starts with a dot so that listings of the directory
   // pass over it, and ends in random letters so that runs never meet.
   std::string pattern = temp_pattern(final_);
@@ -57,7 +70,10 @@ NewFile::NewFile(std::string final_name) : final_(std::move(final_name)) {
   temp_ = std::move(pattern);
 }
 
-NewFile::~NewFile() { discard(); }
+NewFile::~NewFile() {
+  discard();
+  if (dir_lock_ >= 0) ::close(dir_lock_);
+}
 
 void NewFile::discard() {
   if (moved_ || temp_.empty()) return;
@@ -79,6 +95,7 @@ int NewFile::sync(bool& opened) const {
 
 int NewFile::replace() {
   if (temp_.empty()) return error_ ? error_ : ENOENT;
+  if (stop_signal() != 0) return EINTR;
   if (std::rename(temp_.c_str(), final_.c_str()) != 0) return errno;
   moved_ = true;
   sync_directory_of(final_);
@@ -87,6 +104,7 @@ int NewFile::replace() {
 
 int NewFile::replace_nothing() {
   if (temp_.empty()) return error_ ? error_ : ENOENT;
+  if (stop_signal() != 0) return EINTR;
   // A hard link is made only when the name is free; then the temporary name
   // goes. File systems without links take a rename that replaces nothing.
   if (::link(temp_.c_str(), final_.c_str()) == 0) {
@@ -100,6 +118,66 @@ int NewFile::replace_nothing() {
   temp_.clear();
   sync_directory_of(final_);
   return 0;
+}
+
+namespace {
+
+// ".NAME.XXXXXX" as mkstemp makes it from temp_pattern(), or a side file
+// that SQLite keeps beside such a name while a new store is written there.
+bool is_temp_name(std::string_view name) {
+  for (const std::string_view side : {"-journal", "-wal", "-shm"}) {
+    if (name.size() > side.size() && name.substr(name.size() - side.size()) == side) {
+      name.remove_suffix(side.size());
+      break;
+    }
+  }
+  constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+  if (name.size() < 1 + 1 + kSuffix || name[0] != '.') return false;
+  if (name[name.size() - kSuffix] != '.') return false;
+  for (std::size_t i = name.size() - kSuffix + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  const std::string_view base = name.substr(1, name.size() - 1 - kSuffix);
+  return base != "." && base != "..";
+}
+
+}  // namespace
+
+int remove_leftover_temporaries(const std::string& dir) {
+  const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return 0;
+  // A writer at work here holds the folder's shared lock: then nothing is
+  // touched now (the next start tidies up).
+  if (::flock(dfd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(dfd);
+    return 0;
+  }
+  const int list_fd = ::dup(dfd);
+  DIR* d = list_fd >= 0 ? ::fdopendir(list_fd) : nullptr;
+  if (!d) {
+    if (list_fd >= 0) ::close(list_fd);
+    ::close(dfd);
+    return 0;
+  }
+  int removed = 0;
+  const uid_t me = ::geteuid();
+  while (const dirent* e = ::readdir(d)) {
+    if (!is_temp_name(e->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (st.st_uid != me) continue;
+    // A library's scratch folder (mkdtemp's, mode 0700) goes when empty.
+    if (S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700) {
+      if (::unlinkat(dfd, e->d_name, AT_REMOVEDIR) == 0) ++removed;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) != 0600 || st.st_nlink != 1) continue;
+    if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  ::close(dfd);
+  return removed;
 }
 
 std::string system_reason(int err) {
@@ -138,6 +216,12 @@ std::string system_reason(int err) {
       break;
     case EXDEV:
       tr = "dosya başka bir dosya sisteminde";
+      break;
+    case EINTR:
+      tr = "iş bir sinyalle durduruldu";
+      break;
+    case ENOMEM:
+      tr = "bellek yetersiz";
       break;
     case EMFILE:
     case ENFILE:

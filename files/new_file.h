@@ -5,7 +5,10 @@
 // moved over the final name, with the directory's entry forced to disk too.
 // A run killed, stopped or failing half-way leaves the earlier file as it
 // was and never a half-written one under the final name. Failures are
-// given as the system's error numbers; the callers say what failed.
+// given as the system's error numbers; the callers say what failed. While
+// a NewFile lives it holds a shared lock on its directory, so that the
+// removal of leftovers (below) never takes a temporary file being written.
+// After a stop signal no file is moved into place (EINTR).
 
 #include <string>
 
@@ -43,7 +46,16 @@ class NewFile {
   std::string temp_;
   int error_ = 0;
   bool moved_ = false;
+  int dir_lock_ = -1;
 };
+
+// Removes from `dir` the temporary files that a run killed or crashed left
+// behind: regular files of this user, mode 0600, named exactly as
+// temp_pattern() names them (".NAME.XXXXXX", six letters or digits), one
+// link only (and their side files "-journal", "-wal", "-shm" of a store
+// written there); and empty scratch folders of that name (mode 0700). Nothing is removed while any writer of this
+// program has a NewFile open in that folder (its lock is taken without waiting). Returns how many were removed.
+int remove_leftover_temporaries(const std::string& dir);
 
 // The hidden name beside `final_name` for a temporary file or directory
 // (mkstemp's or mkdtemp's pattern): a dot, the final name, a dot and six

@@ -22,6 +22,7 @@
 #include "database/connection_setting.h"
 #include "evaluation/score_receipt.h"
 #include "evaluation/scoring_rules.h"
+#include "files/stop_signal.h"
 #include "gui/file_opener.h"
 #include "gui/list_view.h"
 #include "gui/qt_text.h"
@@ -167,6 +168,8 @@ std::string AuditWindow::save_workbook() {
 
 Status run_with_progress(QWidget* parent, const std::function<Status(audit::Progress&)>& check) {
   audit::Progress progress;
+  // A stop signal ends the check at its next row.
+  progress.stopped = [] { return files::stop_signal() != 0; };
   std::future<Status> done = std::async(std::launch::async, [&] { return check(progress); });
   // A short check shows nothing; a longer one says how far it has read.
   if (done.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) return done.get();
@@ -213,6 +216,8 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
     s = run_with_progress(
         parent, [&](audit::Progress& progress) { return audit::check_program(p, connection, report, {}, &progress); });
   }
+  // Asked to end (a stop signal) while the check ran: nothing is shown.
+  if (p.end_requested) return;
   if (!s) {
     frontend.message(s.text());
     return;

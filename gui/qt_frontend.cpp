@@ -12,8 +12,14 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <new>
+
+#include <unistd.h>
+
+#include "files/stop_signal.h"
 
 namespace burs::qt {
 
@@ -199,7 +205,8 @@ PromptParent::~PromptParent() { frontend_.set_parent(previous_); }
 void QtFrontend::message(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
-  if (scripted) return;
+  // After a stop signal the program ends without waiting on anyone.
+  if (scripted || files::stop_signal() != 0) return;
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
   box.setObjectName("message_box");
   box.exec();
@@ -208,6 +215,7 @@ void QtFrontend::message(std::string_view text) {
 bool QtFrontend::message_offering_silence(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
+  if (files::stop_signal() != 0) return true;
   if (scripted) return false;
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Uyarı"), to_qstring(text), QMessageBox::Ok, parent_);
   box.setObjectName("message_box");
@@ -221,6 +229,7 @@ bool QtFrontend::message_offering_silence(std::string_view text) {
 ui::StopAnswer QtFrontend::stop(std::string_view text) {
   WidgetWindow::flush_all();
   seen.emplace_back(text);
+  if (files::stop_signal() != 0) return ui::StopAnswer::End;
   if (scripted) {
     if (scripted_stops.empty()) return ui::StopAnswer::GoOn;
     const ui::StopAnswer answer = scripted_stops.front();
@@ -298,6 +307,36 @@ std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view ca
   auto window = std::make_unique<ProgressWindow>(dialog, std::move(labels), progress);
   window->redraw();
   return window;
+}
+
+StopSignalWatch::StopSignalWatch(Program& p) {
+  const int fd = files::stop_signal_fd();
+  if (fd < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &p, fd] {
+    char bytes[16];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+    notifier_->setEnabled(false);
+    p.end_requested = true;
+    QApplication::closeAllWindows();
+  });
+}
+
+StopSignalWatch::~StopSignalWatch() = default;
+
+bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, QtFrontend& frontend, bool& ran_out) {
+  try {
+    return deliver();
+  } catch (const std::bad_alloc&) {
+  }
+  // Said once: a later event that runs out too only ends the program.
+  const bool first = !ran_out;
+  ran_out = true;
+  p.end_requested = true;
+  if (first) frontend.message(kOutOfMemoryText);
+  QApplication::closeAllWindows();
+  return false;
 }
 
 }  // namespace burs::qt

@@ -16,9 +16,11 @@
 
 #include "gui/file_opener.h"
 #include "gui/qt_text.h"
+#include "state/program.h"
 #include "ui/window.h"
 
 class QLabel;
+class QSocketNotifier;
 class QProgressBar;
 class QDialog;
 class QTimer;
@@ -134,6 +136,35 @@ class QtFrontend : public ui::Frontend {
  private:
   QPointer<QWidget> parent_;
 };
+
+// While it lives, a stop signal (SIGTERM, SIGINT, SIGHUP; caught by
+// files::catch_stop_signals()) ends the program as "end" at a stop prompt
+// does: the signal wakes the event loop (also the one a working window runs
+// as it redraws), the work under way is told to end (end_requested) and
+// stops at its next record, and every window closes; the frame closes once
+// the work has returned. Prompts are no longer shown from then on.
+class StopSignalWatch {
+ public:
+  explicit StopSignalWatch(Program& p);
+  ~StopSignalWatch();
+  StopSignalWatch(const StopSignalWatch&) = delete;
+  StopSignalWatch& operator=(const StopSignalWatch&) = delete;
+
+ private:
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// The handling of one event (QApplication::notify: `deliver`) when memory
+// runs out in it (std::bad_alloc out of a window's work): the unwinding has
+// discarded what was half-written; the user is told in Turkish, the work
+// is told to end (end_requested), every window closes, and `ran_out` is
+// set for the program's exit status. Returns what `deliver` returned, or
+// false.
+bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, QtFrontend& frontend, bool& ran_out);
+
+// The message then.
+inline constexpr std::string_view kOutOfMemoryText =
+    "Bellek yetersiz: iş yarıda kaldı; yarım kalan dosya bırakılmadı. Program kapanıyor.";
 
 // Prompts open over `window` while this object lives; afterwards over the
 // window they opened over before.

@@ -77,8 +77,8 @@ void DepartmentListing::load() {
     }
     if (!appended) {
       stop_prompt(p_, frontend_, kQueueFullText);
-      ended = p_.end_requested;
     }
+    ended = p_.end_requested;
     return !ended;
   });
   if (ended) return;

@@ -145,7 +145,7 @@ void FullListing::load() {
     decode_row(son, rows_.emplace_back());
     ++p_.GLO.I;
     progress_step();
-    return true;
+    return !p_.end_requested;
   });
   count_ = p_.GLO.I;
   // A failed read loses the position in the file, so the load ends there

@@ -70,7 +70,8 @@ void PartTimeListing::load() {
       }
     }
     progress_step();
-    return true;
+    ended = p_.end_requested;
+    return !ended;
   });
   if (ended) return;
   read_ = s.is(Code::NoRecord) ? Status::ok() : s;

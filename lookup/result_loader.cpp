@@ -69,7 +69,8 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
         }
         ++p.GLO.I;
         progress.step();
-        return true;
+        ended = p.end_requested;
+        return !ended;
       },
       store::Results::Reading::Gathered);
   if (ended) {

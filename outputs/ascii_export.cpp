@@ -161,6 +161,7 @@ bool AsciiExport::write_pending() {
     if (r.copied) ++found_;
     ++p_.GLO.I;
     progress_step();
+    if (p_.end_requested) return false;
   }
   pending_.clear();
   return true;

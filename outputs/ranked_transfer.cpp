@@ -79,7 +79,8 @@ bool RankedTransfer::transfer() {
       return false;
     }
     progress_.step(p_.GLO.I);
-    return true;
+    ended = p_.end_requested;
+    return !ended;
   });
   if (ended) {
     p_.RAPOR.discard_staged();

@@ -154,6 +154,8 @@ void TextListing::run() {
     ++p_.GLO.I;
     window_.set_zone(1, std::to_string(p_.GLO.I));
     window_.redraw();
+    // Asked to stop: the lines written so far are whole, and stay.
+    if (p_.end_requested) return;
     const Status appended = file_.append(fixed_width_line(&txt_, TXT::layout()));
     if (!appended) return report(appended);
     ++written_;

@@ -4,6 +4,9 @@
 
 #include "sheets/xlsx_file.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -38,7 +41,7 @@ std::string failure_text(lxw_error e, int err) {
   std::string what;
   switch (e) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-      what = "Bellek yetmedi";
+      what = "Bellek yetersiz";
       break;
     case LXW_ERROR_CREATING_XLSX_FILE:
       what = "Dosya yaratılamadı";
@@ -61,8 +64,83 @@ std::string failure_text(lxw_error e, int err) {
       what = "Dosya yazılamadı";
       break;
   }
-  if (err != 0) what += std::string(": ") + std::strerror(err);
+  // Out of memory, however it shows: said as such.
+  if (e == LXW_ERROR_MEMORY_MALLOC_FAILED || err == ENOMEM) return "Bellek yetersiz: çizelge dosyası yazılamadı";
+  if (err != 0) what += ": " + store::system_reason(err);
   return what;
+}
+
+// The library says what went wrong in English lines of its own on standard
+// error ("[ERROR] workbook_close(): ...") before it returns its error code,
+// which the program then says in Turkish. While this object lives, standard
+// error goes to an anonymous file instead: the Turkish message stays the
+// only line the user sees. What the library wrote there tells whether it
+// saw an error it did not return.
+class LibraryLines {
+ public:
+  // Takes one descriptor while it lives (the anonymous file is held as
+  // standard error itself), and none when it cannot have two for a moment:
+  // standard error then stays as it is.
+  LibraryLines() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0) return;
+    const int sink = ::memfd_create("xlsx-lines", MFD_CLOEXEC);
+    if (sink < 0 || ::dup2(sink, STDERR_FILENO) < 0) {
+      if (sink >= 0) ::close(sink);
+      ::close(saved_);
+      saved_ = -1;
+      return;
+    }
+    ::close(sink);
+  }
+  ~LibraryLines() { (void)restore_saw_error(); }
+  LibraryLines(const LibraryLines&) = delete;
+  LibraryLines& operator=(const LibraryLines&) = delete;
+
+  // Puts standard error back; true when the library wrote an error there.
+  bool restore_saw_error() {
+    if (saved_ < 0) return false;
+    std::fflush(stderr);
+    std::string text(4096, '\0');
+    const ssize_t n = ::pread(STDERR_FILENO, text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    return text.find("[ERROR]") != std::string::npos;
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+// The library does not check every allocation it makes while it writes (a
+// failed one ends the program): it starts only with room to spare in the
+// address space, and a program short of memory says so instead.
+constexpr std::size_t kLibraryHeadroom = std::size_t(32) << 20;
+
+bool room_in_memory() {
+  void* p = ::mmap(nullptr, kLibraryHeadroom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::munmap(p, kLibraryHeadroom);
+  return true;
+}
+
+// Nor does it check every file it opens: it starts only with descriptors
+// to spare for the workbook, a scratch file per sheet, the files it packs
+// at the close, and standard error's stand-in.
+bool room_for_files(std::size_t sheets) {
+  const std::size_t wanted = 4 + sheets;
+  std::vector<int> taken;
+  for (std::size_t i = 0; i < wanted; ++i) {
+    const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) break;
+    taken.push_back(fd);
+  }
+  const bool room = taken.size() == wanted;
+  for (const int fd : taken) ::close(fd);
+  return room;
 }
 
 void set_font(lxw_format* f, const std::string& name, double size) {
@@ -360,7 +438,13 @@ Status write_in_place(std::span<const NamedSheet> sheets, const std::string& fil
   if (Status s = fits_the_sheet(sheets, file_name); !s) return s;
   store::Replacement file(file_name);
   if (!file.status()) return file.status();
-  if (Status s = write_file(sheets, file.temp_name(), file_name); !s) return s;
+  if (!room_in_memory()) return Status::error(Code::Io, failure_text(LXW_ERROR_MEMORY_MALLOC_FAILED, 0), file_name);
+  if (!room_for_files(sheets.size()))
+    return Status::error(Code::Io, failure_text(LXW_ERROR_CREATING_TMPFILE, EMFILE), file_name);
+  LibraryLines lines;
+  Status s = write_file(sheets, file.temp_name(), file_name);
+  if (lines.restore_saw_error() && s) s = Status::error(Code::Io, failure_text(LXW_ERROR_ZIP_CLOSE, 0), file_name);
+  if (!s) return s;
   return only_new ? file.commit_new() : file.commit();
 }
 

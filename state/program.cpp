@@ -13,7 +13,26 @@ Program::~Program() { close_files(); }
 
 void Program::close_files() {
   applicants_->close();
+  // When the program is ending early, what the file keeps is noted for the
+  // last line (the frame may close the file before that line is said).
+  if (end_requested && SONUC.is_open()) {
+    long long n = 0;
+    closed_ = SONUC.name() + " kapatıldı";
+    if (SONUC.count(n)) closed_ += ", içinde " + std::to_string(n) + " sonuç kayıtlı";
+    closed_ += "; ";
+  }
+  // The close merges the result file's log into it.
   SONUC.close();
+}
+
+std::string Program::close_files_saying_what_was_kept() {
+  end_requested = true;
+  close_files();
+  return closed_ + "yarım kalan dosya bırakılmadı.";
+}
+
+std::string Program::close_files_after_stop(std::string_view signal) {
+  return "İş durduruldu (" + std::string(signal) + "): " + close_files_saying_what_was_kept();
 }
 
 }  // namespace burs

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "database/applicants.h"
 #include "records/list_records.h"
@@ -94,9 +95,17 @@ class Program {
   // Closes the applicant table, then the result file (as the frame does when
   // it closes, and before the program ends at a stop prompt).
   void close_files();
+  // The same when a job was cut short (a stop signal, memory run out), once
+  // it has stopped: what was kept, for the line that tells the user ("...
+  // Sonuc.tps kapatıldı, içinde 120 sonuç kayıtlı; yarım kalan dosya
+  // bırakılmadı.").
+  std::string close_files_saying_what_was_kept();
+  // The line after a stop signal named `signal` ("SIGTERM").
+  std::string close_files_after_stop(std::string_view signal);
 
  private:
   std::unique_ptr<database::Applicants> applicants_;
+  std::string closed_;  // what an early close kept, for the last line
 };
 
 }  // namespace burs

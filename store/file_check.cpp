@@ -138,6 +138,9 @@ Status IndexedFile::Impl::check_all_pages() {
     return db_err("Dosya okunamadı");
   if (sqlite3_step(st.s) != SQLITE_ROW) return db_err("Dosya okunamadı");
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+  // A check that ran out of memory says so in its answer: that is no damage.
+  if (t && std::string_view(t).find("out of memory") != std::string_view::npos)
+    return err(Code::Io, "Bellek yetersiz: dosya denetlenemedi");
   if (!t || std::string_view(t) != "ok") return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
   return Status::ok();
 }

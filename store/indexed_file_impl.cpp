@@ -62,6 +62,7 @@ Status IndexedFile::Impl::db_err(const char* what) const {
   const int primary = ext & 0xFF;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     return err(Code::InUse, "Dosya başka bir program tarafından kullanılıyor");
+  if (primary == SQLITE_NOMEM) return err(Code::Io, "Bellek yetersiz: " + std::string(what));
   if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
     return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
   // A failure of the system beneath SQLite is said by its own reason, in

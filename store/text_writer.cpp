@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -66,13 +67,47 @@ Status TextWriter::open() {
     ::close(fd);
     return s;
   }
-  if (std::fseek(f_, 0, SEEK_END) != 0) {
-    Status s = io_error(name_, "Dosya açılamadı");
+  Status s = std::fseek(f_, 0, SEEK_END) == 0 ? start_on_whole_line() : io_error(name_, "Dosya açılamadı");
+  if (!s) {
     std::fclose(f_);
     f_ = nullptr;
     return s;
   }
   held_ = std::make_unique<HeldFile>(name_);
+  return Status::ok();
+}
+
+Status TextWriter::start_on_whole_line() {
+  // The longest tail taken for a cut line: far above the widest line the
+  // program writes (a text listing's 140 characters, an export's record).
+  constexpr long kMostCut = 4096;
+  const int fd = ::fileno(f_);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return io_error(name_, "Dosya açılamadı");
+  const off_t size = st.st_size;
+  if (size == 0) return Status::ok();
+  // The tail after the last LF, read backwards up to kMostCut + 1 bytes.
+  const off_t look = std::min<off_t>(size, kMostCut + 1);
+  std::string tail(static_cast<std::size_t>(look), '\0');
+  if (::pread(fd, tail.data(), tail.size(), size - look) != static_cast<ssize_t>(look))
+    return io_error(name_, "Dosya okunamadı");
+  if (tail.back() == '\n') return Status::ok();
+  const std::size_t lf = tail.rfind('\n');
+  const off_t cut_at = lf == std::string::npos ? size - look : size - look + static_cast<off_t>(lf) + 1;
+  const bool found_start = lf != std::string::npos || look == size;
+  const char* ending = nullptr;
+  if (tail.back() == '\r') {
+    ending = "\n";  // a whole line but for its LF
+  } else if (!found_start) {
+    ending = "\r\n";  // no line of this program's: ended, never removed
+  } else {
+    // A cut record would read as a short, wrong one: it goes, and the run
+    // writes its lines whole after the last whole line.
+    if (::ftruncate(fd, cut_at) != 0) return io_error(name_, "Dosyanın kesik son satırı silinemedi");
+    if (std::fseek(f_, 0, SEEK_END) != 0) return io_error(name_, "Dosya açılamadı");
+    return Status::ok();
+  }
+  if (std::fputs(ending, f_) < 0 || std::fflush(f_) != 0) return io_error(name_, "Dosyaya yazılamadı");
   return Status::ok();
 }
 

@@ -27,13 +27,20 @@ class TextWriter {
 
   // Creates the file empty (replacing an existing one); does not open it.
   Status create();
-  // Opens the file for appending; FileNotFound when it does not exist.
+  // Opens the file for appending; FileNotFound when it does not exist. An
+  // append starts on a whole line: a file whose last line was cut (a full
+  // disk, a kill) loses that cut line first; a last line that lacks only
+  // its LF gets it; a tail longer than any line (not a line of this
+  // program's) is ended with CR LF rather than removed.
   Status open();
   Status append(std::string_view line);
   Status close();
   bool is_open() const { return f_ != nullptr; }
 
  private:
+  // Puts the end of the open file on a line's start (see open()).
+  Status start_on_whole_line();
+
   std::string name_;
   std::FILE* f_ = nullptr;
   std::string line_;  // the line as written

@@ -1,5 +1,10 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "files/stop_signal.h"
 
-int main(int argc, char** argv) { return burs::cli::run(argc, argv, stdin, stdout, stderr); }
+int main(int argc, char** argv) {
+  // SIGTERM, SIGINT and SIGHUP end the command at its next record.
+  burs::files::catch_stop_signals();
+  return burs::cli::run(argc, argv, stdin, stdout, stderr);
+}

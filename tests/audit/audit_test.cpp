@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -354,6 +356,26 @@ TEST_F(CheckTest, AResultFileThatDoesNotOpenEndsTheCheck) {
   const Status s = run_check(table, results, r, [] { return false; });
   EXPECT_TRUE(s.is(Code::NotOpen));
   EXPECT_TRUE(r.findings.empty());
+}
+
+// Asked to stop (a stop signal), the check ends at its next row and result,
+// with NotOpen and nothing reported, long before the table's end.
+TEST_F(CheckTest, AStopEndsTheCheckAtItsNextRow) {
+  for (int i = 0; i < 5000; ++i) {
+    char number[12];
+    std::snprintf(number, sizeof number, "%011d", 3000 + i);
+    both(applicant(number, identity_number_from(200000000 + i), "ÇOK"));
+  }
+  ASSERT_TRUE(table.open("DSN=x"));
+  Report r;
+  Progress progress;
+  std::atomic<int> asked = 0;
+  progress.stopped = [&] { return ++asked > 100; };
+  const Status s = run_check(table, results, r, {}, &progress);
+  EXPECT_TRUE(s.is(Code::NotOpen));
+  EXPECT_TRUE(r.findings.empty());
+  EXPECT_LT(progress.applicants.load(), 5000);
+  EXPECT_LT(progress.results.load(), 5000);
 }
 
 }  // namespace

@@ -12,10 +12,15 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "files/stop_signal.h"
 #include "gui/konque_model.h"
 #include "gui/qt_frontend.h"
 #include "support/fake_applicants.h"
@@ -191,6 +196,52 @@ TEST_F(EvaluationWindowTest, EndingAtTheStopPromptClosesTheWindow) {
   EXPECT_TRUE(program->end_requested);
   EXPECT_EQ(frontend.seen, std::vector<std::string>{"BURS DOSYASI ACILAMADI...: Sunucuya bağlanılamadı"});
   EXPECT_FALSE(w.isVisible());
+}
+
+using EvaluationWindowDeathTest = EvaluationWindowTest;
+
+// The child of the test below: SIGTERM at the 100th of 2,000 rows. Exits
+// with a number of its own where the program fails; else prints the line
+// the program ends with.
+void signalled_run(Program& program, SteppingApplicants& table, QtFrontend& frontend) {
+  files::catch_stop_signals();
+  const StopSignalWatch watch(program);
+  for (int i = 1; i <= 2000; ++i) {
+    BRS b;
+    b.OGRNO = std::to_string(i);
+    table.rows.push_back(b);
+  }
+  // Slow rows from the signal on, so that the run would last seconds.
+  table.on_read = [](int reads) {
+    if (reads == 100) std::raise(SIGTERM);
+    if (reads >= 100) QThread::msleep(2);
+  };
+  EvaluationWindow w(program, frontend, "DSN=x");
+  QSignalSpy done(&w, &EvaluationWindow::run_finished);
+  w.show();
+  if (!done.wait(30000)) _exit(10);
+  if (!program.end_requested) _exit(11);
+  if (w.isVisible()) _exit(12);
+  long long stored = 0;
+  if (!program.SONUC.count(stored) || stored < 100 || stored >= 2000) _exit(13);
+  // What the run stored has its entry in the journal.
+  int entries = 0;
+  if (!program.SONUC.journal("", [&](const auto&) { ++entries; }) || entries == 0) _exit(14);
+  const std::string wal = program.SONUC.file_name() + "-wal";
+  std::fprintf(stderr, "%s\n", program.close_files_after_stop("SIGTERM").c_str());
+  std::error_code ec;
+  if (std::filesystem::file_size(wal, ec) > 0 && !ec) _exit(15);  // the log merged at the close
+  _exit(0);
+}
+
+// A stop signal while the evaluation runs in its window: the run stops at
+// its next row, the window closes, what was stored stays with the run's
+// journal entry, and the result file is closed with its log merged.
+TEST_F(EvaluationWindowDeathTest, AStopSignalEndsTheRunAtItsNextRow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(signalled_run(*program, *table, frontend), ::testing::ExitedWithCode(0),
+              "İş durduruldu \\(SIGTERM\\): .*Sonuc.tps kapatıldı, içinde [0-9]+ sonuç kayıtlı; yarım kalan dosya "
+              "bırakılmadı\\.");
 }
 
 // A second evaluation of stored applicants, through the real message boxes:

@@ -20,6 +20,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
+#include <new>
+
+#include "files/new_file.h"
+#include "support/fake_applicants.h"
+#include "support/temp_dir.h"
 
 namespace burs::qt {
 namespace {
@@ -321,6 +327,38 @@ TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
   delete entry;
   window.set_field("entry", "gone");  // a control that is gone is skipped
   window.flush();
+}
+
+// Memory that runs out in a window's work: what it had half-written goes
+// with the unwinding, the user is told once in Turkish, the work is told to
+// end and every window closes.
+TEST(QtFrontendTest, MemoryRunOutInAnEventEndsTheProgramWithItsMessage) {
+  test::TempDir dir;
+  Program program(std::make_unique<test::FakeApplicants>());
+  QtFrontend frontend;
+  frontend.scripted = true;
+  QDialog window;
+  window.show();
+  bool ran_out = false;
+  std::string staged;
+  const auto job = [&] {
+    files::NewFile file(dir.file("BILGI.TXT"));
+    staged = file.temp_name();
+    throw std::bad_alloc();  // as an allocation that fails throws it
+    return true;
+  };
+  EXPECT_FALSE(deliver_catching_memory(job, program, frontend, ran_out));
+  EXPECT_TRUE(ran_out);
+  EXPECT_TRUE(program.end_requested);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(staged.empty());
+  EXPECT_FALSE(std::filesystem::exists(staged));
+  EXPECT_EQ(frontend.seen, std::vector<std::string>{std::string(kOutOfMemoryText)});
+  // A later event that runs out too only ends the program.
+  EXPECT_FALSE(deliver_catching_memory(job, program, frontend, ran_out));
+  EXPECT_EQ(frontend.seen.size(), 1u);
+  // An event that goes well is delivered as it is.
+  EXPECT_TRUE(deliver_catching_memory([] { return true; }, program, frontend, ran_out));
 }
 
 }  // namespace

@@ -102,6 +102,43 @@ TEST_F(TextListingTest, SecondRunAppendsItsOwnHeaderAndBlock) {
                                                    TextListingView::Control::Yeni}));
 }
 
+// An append starts on a whole line: a run cut short (a full disk, a kill)
+// leaves a last line without its end; the next run first removes that cut
+// line, or only ends a line that lacks its LF, and never removes more than
+// a line of the program's could be.
+TEST_F(TextListingTest, AppendAfterACutLastLineStartsOnAWholeLine) {
+  write_ranking("SSONUC.tps", 3);
+  listing->accept_name("SSONUC.tps");
+  listing->ok();
+  const std::string whole = read_file("SSONUCS.TXT");  // header and 3 lines
+  const std::string first_run = whole.substr(0, whole.size() - 142);
+  const std::string cut_line = whole.substr(whole.size() - 142, 70);
+  const std::string foreign(5000, 'x');  // no line end in the last 4 KiB
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string kept;  // what stays before the next run's header
+  } cases[] = {
+      {"a line cut in its middle", first_run + cut_line, first_run},
+      {"a line cut before its LF", first_run + whole.substr(whole.size() - 142, 141),
+       first_run + whole.substr(whole.size() - 142)},
+      {"the header cut", text_listing_header().substr(0, 30), ""},
+      {"a text that is no line of ours", first_run + foreign, first_run + foreign + "\r\n"},
+      {"whole lines", whole, whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file("SSONUCS.TXT", c.before);
+    listing->yeni();
+    listing->ok();
+    const std::string after = read_file("SSONUCS.TXT");
+    ASSERT_GE(after.size(), c.kept.size());
+    EXPECT_EQ(after.substr(0, c.kept.size()), c.kept);
+    // The run's own block follows whole: its header, then three lines.
+    EXPECT_EQ(after.substr(c.kept.size()), whole);
+  }
+}
+
 TEST_F(TextListingTest, StopsAfterAThousandLines) {
   write_ranking("SSONUC.tps", 1003);
   listing->accept_name("SSONUC.tps");
