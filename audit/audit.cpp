@@ -472,8 +472,11 @@ std::string journal_entry(store::Results& results, long long number) {
   const Status st = results.journal(std::to_string(number), [&](const store::JournalEntry& e) {
     const bool sets_total = e.kind == store::kEntryAdd || (e.kind == store::kEntryCorrect && changes_total(e.content));
     if (!sets_total) return;
-    found = e.kind + " " + e.time + " " + e.user + "@" + e.host + ": " + e.content;
-    if (!e.reason.empty()) found += "; Gerekçe: " + e.reason;
+    // The entry's texts as the journal shows them: nothing in them can end
+    // or reorder the finding's line.
+    found = e.kind + " " + e.time + " " + store::visible_text(e.user) + "@" + store::visible_text(e.host) + ": " +
+            store::visible_text(e.content);
+    if (!e.reason.empty()) found += "; Gerekçe: " + store::visible_text(e.reason);
   });
   return st ? found : std::string();
 }

@@ -347,6 +347,27 @@ TEST_F(CheckTest, TheNoteOfAHandTotalIsTheEntryThatChangedTheField) {
   EXPECT_EQ(what.find("soyadı"), std::string::npos) << what;
 }
 
+// The note beside a hand-changed total shows the entry's reason as the
+// journal does: a tab or a line separator typed into it cannot split or
+// reorder the finding's line.
+TEST_F(CheckTest, TheNoteOfAHandTotalShowsTheReasonsBreaksAsEscapes) {
+  BRS by_hand = applicant("00000006002", "10000000146", "ELLE");
+  table.rows.push_back(by_hand);
+  stored(by_hand);
+  SON r;
+  ASSERT_TRUE(results.look_up("00000006002", r));
+  r.TOPLAM = r.TOPLAM + 10;
+  ASSERT_TRUE(results.correct(r.OGRNO.view(), r, "itiraz\tkabul\u2028edildi\u202e"));
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report report;
+  ASSERT_TRUE(run_check(table, results, report));
+  ASSERT_FALSE(report.findings.empty());
+  const std::string& what = report.findings.back().what;
+  EXPECT_NE(what.find("Gerekçe: itiraz\\u0009kabul\\u2028edildi\\u202e"), std::string::npos) << what;
+  for (const char* raw : {"\t", "\u2028", "\u202e"}) EXPECT_EQ(what.find(raw), std::string::npos) << what;
+}
+
 // A result file that does not open ends the check with NotOpen, and nothing
 // is reported.
 TEST_F(CheckTest, AResultFileThatDoesNotOpenEndsTheCheck) {

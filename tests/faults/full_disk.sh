@@ -52,13 +52,14 @@ disk_trial() {
       *) [ "$(fp "$d/$OUTPUT")" = "${FP_B[$job]}" ] || fail "$what: exit 0 with $OUTPUT not complete" "$d" ;;
     esac
   else
-    # The workbook library prints lines of its own ("[ERROR]..."), which the
-    # program cannot stop; the program's message is counted apart from them.
+    # The workbook library's own English lines ("[ERROR]...") are kept off
+    # standard error: the Turkish message is the only one the user reads.
     local n lib
     n=$(grep -vc -e '^\[ERROR\]' -e '^$' "$log.err")
     lib=$(grep -c '^\[ERROR\]' "$log.err")
-    [ "$lib" -eq 0 ] || FIG["full disk: runs with the workbook library's own lines"]=$((${FIG["full disk: runs with the workbook library's own lines"]:-0} + 1))
-    if [ "$n" -eq 0 ]; then
+    if [ "$lib" -ne 0 ]; then
+      fail "$what: the workbook library's own lines reach standard error: $(grep '^\[ERROR\]' "$log.err" | head -n1)" "$d"
+    elif [ "$n" -eq 0 ]; then
       fail "$what: exit $rc without a message" "$d"
     elif grep -v '^\[ERROR\]' "$log.err" | grep -qE '(^|[ /])\.[^ /]+\.[A-Za-z0-9]{6}\b'; then
       # A hidden temporary name means nothing to the user: the program's
