@@ -207,6 +207,11 @@ class IndexedFile {
   Status journal_check(ChainState& state);
   // The chain as the last open for writing found it.
   const ChainState& chain_at_open() const { return chain_at_open_; }
+  // Copies the file as this open reads it (for a file open for reading, the
+  // one state it reads) into the empty file `path` through SQLite's online
+  // backup, which neither waits for a writer nor holds one up. The copy is
+  // whole in its one file, with no side file to go with it.
+  Status copy_into(const std::string& path);
 
  private:
   struct Impl;
