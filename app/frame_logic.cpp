@@ -5,6 +5,8 @@
 
 #include "app/result_file_opener.h"
 #include "records/calendar.h"
+#include "store/backup.h"
+#include "store/replacement.h"
 
 namespace burs {
 
@@ -42,6 +44,27 @@ void FrameLogic::choose_directory(const std::function<void()>& browser) {
   // The folder, and beside it why its results cannot be written.
   const std::string problem = result_file_problem(p_);
   frame_.set_zone(1, current_directory_text() + (problem.empty() ? "" : "   " + problem));
+  frame_.redraw();
+}
+
+void FrameLogic::back_up() {
+  // A new name in the working directory, never one that is taken: the
+  // backup is one file beside the result file, to be carried elsewhere.
+  const LocalTime now = clock_();
+  store::BackupCopied copied;
+  std::string written;
+  const Status s = store::save_under_first_free_name(
+      "", [&](int copy) { return store::backup_file_name(now, copy); }, written,
+      [&](const std::string& name) { return store::back_up_result_file("Sonuc.tps", name, copied); });
+  if (!s) {
+    prompts_.message(with_file(s));
+    return;
+  }
+  std::string said = "Yedek yazıldı: " + written + " (" + std::to_string(copied.results) +
+                     " sonuç, değişiklik günlüğünde " + std::to_string(copied.journal.entries) + " kayıt)";
+  // A broken chain is copied as it is: the backup says so, as the file would.
+  if (!copied.journal.sound()) said += " " + copied.journal.text();
+  frame_.set_zone(1, said);
   frame_.redraw();
 }
 

@@ -33,6 +33,11 @@ class FrameLogic {
   // user ended the program inside the browser.
   void choose_directory(const std::function<void()>& browser);
 
+  // "YEDEKLE": a checked backup of the result file of the current directory
+  // (store::back_up_result_file) beside it as "Sonuc yedek <date> <time>.tps",
+  // said in zone 1 with what it holds; a failure is a message.
+  void back_up();
+
   // Closing the frame: closes the applicant table and the result file.
   void close();
 

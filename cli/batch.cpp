@@ -30,6 +30,7 @@ const std::vector<Command>& commands() {
       {"add", "[OGRNO=N] [TOPLAM=N] [OGRADI=AD] [OGRSOY=SOYAD]", cmd_add},
       {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},
       {"delete", "NUMARA [--reason GEREKÇE]", cmd_delete},
+      {"backup", "DOSYA", cmd_backup},
   };
   return list;
 }

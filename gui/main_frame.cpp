@@ -192,6 +192,14 @@ void MainFrame::build_menus() {
     const auto member = item.procedure;
     connect(action, &QAction::triggered, this, [this, member] { run(procedures_.*member); });
   }
+  // "YEDEKLE": a backup of the result file beside it (FrameLogic::back_up),
+  // run as a window is, with the clock standing still.
+  QAction* backup = bar->addAction(QString::fromUtf8("&YEDEKLE"));
+  backup->setObjectName("item_yedekle");
+  backup->setStatusTip(QString::fromUtf8("Sonuç dosyasının denetlenmiş bir yedeğini çalışma dizinine yazıyor"));
+  connect(backup, &QAction::hovered, this, [this, backup] { show_hint(backup->statusTip()); });
+  connect(backup, &QAction::triggered, this,
+          [this] { run([this](Program&, QtFrontend&, QWidget*) { logic_->back_up(); }); });
 }
 
 void MainFrame::build_toolbar() {

@@ -61,9 +61,15 @@ class FieldSet {
 // tests put their own in its place (an empty probe is statfs).
 using FileSystemProbe = std::function<long(const std::string& dir)>;
 void set_file_system_probe(FileSystemProbe probe);
-// The name of the network file system that holds `path` ("NFS", "SMB"),
-// or none for a file system of this computer.
+// The name of the network file system that holds `path` ("NFS", "SMB",
+// "SSHFS" for a share mounted through FUSE), or none for a file system of
+// this computer.
 const char* network_share_of(const std::string& path);
+// The network share mounted through FUSE that holds the absolute, resolved
+// `real_path` by the mount table `mountinfo` (as /proc/self/mountinfo
+// gives it): the mount point nearest above it decides; none when its type is
+// not one of the known network ones.
+const char* fuse_network_share(std::string_view mountinfo, const std::string& real_path);
 // A file on a network share is never written: the journal's shared memory
 // and the program's lock reach no other computer, and two computers writing
 // one file could break it. Readers are let be.
@@ -207,6 +213,11 @@ class IndexedFile {
   Status journal_check(ChainState& state);
   // The chain as the last open for writing found it.
   const ChainState& chain_at_open() const { return chain_at_open_; }
+  // Copies the file as this open reads it (for a file open for reading, the
+  // one state it reads) into the empty file `path` through SQLite's online
+  // backup, which neither waits for a writer nor holds one up. The copy is
+  // whole in its one file, with no side file to go with it.
+  Status copy_into(const std::string& path);
 
  private:
   struct Impl;

@@ -41,6 +41,12 @@ void IndexedFile::Impl::shut() {
     // A reader's snapshot ends here; a writer's last close copies the
     // journal into the file.
     if (read_only) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // A writer copies its journal into the file itself: with a reader still
+    // open, its close is not the last one, and a reader's close copies
+    // nothing, so the file alone would lack what the journal holds. A
+    // reader of an earlier state holds this up until it ends (at most the
+    // busy timeout).
+    if (!read_only && lost.is_ok()) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     // The last close copies the journal into the file and removes it.
     sqlite3_close_v2(db);
   }

@@ -6,8 +6,9 @@
 // file_check.cpp (the check of a file at every open), layout_version.cpp
 // (layout versions and bringing a file up to date), staging.cpp (a file
 // written anew under a temporary name), next_all.cpp (the gathered read),
-// indexed_file_identity.cpp (whether the name still leads to the open file)
-// and network_share.cpp (where files are not written). Only these include
+// indexed_file_identity.cpp (whether the name still leads to the open file),
+// network_share.cpp (where files are not written) and backup.cpp (the copy
+// of an open file). Only these include
 // it; SQLite's own header stays in the .cpp files.
 
 #include <sys/types.h>

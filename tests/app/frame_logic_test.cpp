@@ -8,6 +8,7 @@
 
 #include "support/fake_applicants.h"
 #include "support/recorder.h"
+#include "support/result_record.h"
 #include "support/temp_dir.h"
 
 namespace burs {
@@ -115,6 +116,69 @@ TEST_F(FrameLogicTest, CloseClosesApplicantTableAndResultFile) {
   EXPECT_FALSE(program_.SONUC.is_open());
   logic.close();  // closing what is not open does nothing
   EXPECT_FALSE(program_.SONUC.is_open());
+}
+
+// What the result file `path` holds, read as the program reads it.
+struct Held {
+  long long results = -1;
+  long long entries = -1;
+};
+Held held_in(const fs::path& path) {
+  Program reader{std::make_unique<test::FakeApplicants>()};
+  reader.SONUC.set_name(path.string());
+  Held h;
+  const Status s = reader.SONUC.open_for_reading();
+  EXPECT_TRUE(s) << s.text();
+  if (!s) return h;
+  store::ChainState chain;
+  EXPECT_TRUE(reader.SONUC.count(h.results));
+  EXPECT_TRUE(reader.SONUC.check_journal(chain));
+  EXPECT_TRUE(chain.sound());
+  h.entries = chain.entries;
+  return h;
+}
+
+// "YEDEKLE" beside the open result file: a new name each time, said in
+// zone 1 with what it holds; without a result file, a message and no file.
+TEST_F(FrameLogicTest, BackUpWritesACheckedCopyBesideTheResultFileUnderANewName) {
+  FrameLogic logic(program_, zones_, rec_, [] { return LocalTime{2027, 1, 3, 10, 53, 45}; });
+  fs::current_path(second_);
+  logic.back_up();
+  ASSERT_EQ(rec_.messages().size(), 1u);
+  EXPECT_NE(rec_.messages()[0].find("bulunamadı"), std::string::npos) << rec_.messages()[0];
+  EXPECT_TRUE(fs::is_empty(second_));
+
+  logic.choose_directory([&] { fs::current_path(first_); });
+  for (int no = 1; no <= 3; ++no)
+    ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
+  logic.back_up();
+  logic.back_up();
+  EXPECT_EQ(rec_.messages().size(), 1u);
+  const std::string first = "Sonuc yedek 2027-01-03 10-53-45.tps", second = "Sonuc yedek 2027-01-03 10-53-45 (2).tps";
+  EXPECT_EQ(zones_.zone(1), "Yedek yazıldı: " + second + " (3 sonuç, değişiklik günlüğünde 3 kayıt)");
+  for (const std::string& name : {first, second}) {
+    SCOPED_TRACE(name);
+    const Held h = held_in(first_ / name);
+    EXPECT_EQ(h.results, 3);
+    EXPECT_EQ(h.entries, 3);
+  }
+  EXPECT_TRUE(program_.SONUC.is_open());
+  EXPECT_TRUE(program_.SONUC.add(test::result_record(4, "Ali", "Veli", 90, "FEN", "FİZİK")));
+}
+
+// After the frame has closed, the result file alone holds every result and
+// the journal: a copy of it without its side files is whole.
+TEST_F(FrameLogicTest, AfterTheFrameClosesTheResultFileAloneIsWhole) {
+  FrameLogic logic(program_, zones_, rec_);
+  logic.choose_directory([&] { fs::current_path(first_); });
+  for (int no = 1; no <= 25; ++no)
+    ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
+  ASSERT_TRUE(program_.SONUC.commit());
+  logic.close();
+  fs::copy_file(first_ / "Sonuc.tps", second_ / "Sonuc.tps");
+  const Held h = held_in(second_ / "Sonuc.tps");
+  EXPECT_EQ(h.results, 25);
+  EXPECT_EQ(h.entries, 25);
 }
 
 }  // namespace

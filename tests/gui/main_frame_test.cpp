@@ -133,6 +133,7 @@ TEST_F(MainFrameTest, MenuItemsHintsAndTheWindowsTheyOpen) {
   std::vector<std::pair<QAction*, QAction*>> found;
   std::map<std::string, std::string> menu_hints;
   for (QAction* top : frame->menuBar()->actions()) {
+    if (top->objectName() == "item_yedekle") continue;  // no window: below
     if (QMenu* m = top->menu()) {
       menu_hints[top->text().toStdString()] = top->statusTip().toStdString();
       for (QAction* item : m->actions()) found.emplace_back(top, item);
@@ -278,6 +279,28 @@ TEST_F(MainFrameTest, DirectoryAndTheMenusByTheKeyboardAlone) {
   EXPECT_EQ(bar->activeAction()->text().toStdString(), "SONUC ARAMA");
   QTest::keyClick(bar, Qt::Key_Return);
   EXPECT_EQ(calls, std::vector<std::string>{"search"});
+}
+
+// "YEDEKLE", last on the menu bar, reached by the keyboard alone: a backup
+// beside the open result file, said in zone 1.
+TEST_F(MainFrameTest, BackUpByTheKeyboardAloneWritesABackupBesideTheResultFile) {
+  MainFrame& f = make_frame({}, [] { return LocalTime{2027, 1, 3, 10, 53, 45}; });
+  fs::current_path(dir_);
+  f.choose_directory();
+  ASSERT_TRUE(program_.SONUC.is_open());
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  auto* backup = f.findChild<QAction*>("item_yedekle");
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(f.menuBar()->actions().back(), backup);
+  EXPECT_EQ(backup->statusTip().toStdString(), "Sonuç dosyasının denetlenmiş bir yedeğini çalışma dizinine yazıyor");
+
+  QTest::keyClick(&f, Qt::Key_Y, Qt::AltModifier);
+  const std::string name = "Sonuc yedek 2027-01-03 10-53-45.tps";
+  EXPECT_TRUE(fs::exists(dir_ / name));
+  EXPECT_EQ(text(f.zone(1)), "Yedek yazıldı: " + name + " (0 sonuç, değişiklik günlüğünde 0 kayıt)");
+  EXPECT_TRUE(program_.SONUC.is_open());
+  EXPECT_TRUE(f.findChild<QTimer*>("clock")->isActive());
 }
 
 // The exit button and the frame's own close control close the files alike.
