@@ -107,11 +107,12 @@ namespace {
 
 // The tool's own options, read before the command.
 const std::initializer_list<Option> kToolOptions = {
-    {"--dir", "bir dizin"}, {"--registry", "bir dosya adı"}, {"--go-on"}, {"--help"}, {"-h"}};
+    {"--dir", "bir dizin"}, {"--registry", "bir dosya adı"}, {"--go-on"}, {"--help"}, {"-h"}, {"--version"}};
 constexpr const char* kUsage = "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on]";
 
 void usage(std::FILE* err) {
   std::fprintf(err, "%s KOMUT\n", kUsage);
+  std::fputs("       burs-batch --help | --version\n", err);
   std::fputs("Komutlar:\n", err);
   for (const auto& c : commands()) std::fprintf(err, "  %s %s\n", c.name, c.usage);
 }
@@ -142,6 +143,10 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   }
   if (tool.has("--help") || tool.has("-h")) {
     usage(out);
+    return kExitOk;
+  }
+  if (tool.has("--version")) {
+    std::fprintf(out, "burs-batch %s\n", BURS_VERSION);
     return kExitOk;
   }
   if (tool.end >= words.size()) {
