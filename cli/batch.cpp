@@ -27,6 +27,7 @@ const std::vector<Command>& commands() {
       {"add", "[OGRNO=N] [TOPLAM=N] [OGRADI=AD] [OGRSOY=SOYAD]", cmd_add},
       {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},
       {"delete", "NUMARA [--reason GEREKÇE]", cmd_delete},
+      {"schema", "oracle|postgresql|mariadb", cmd_schema},
   };
   return list;
 }
