@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "app/result_file_opener.h"
+#include "database/connection_setting.h"
+#include "database/registry.h"
 #include "records/calendar.h"
 #include "store/backup.h"
 #include "store/replacement.h"
@@ -23,6 +25,15 @@ std::string current_directory_text() {
   if (ec) return "";
   if (path.empty() || path.back() != '/') path += '/';
   return path;
+}
+
+std::string missing_setting_zone_text(const std::string& registry_file) {
+  if (database::connection_setting_exists(registry_file)) return "";
+  const std::string files = registry_file.empty()
+                                ? database::user_registry_file() + " ya da " + database::system_registry_file()
+                                : registry_file;
+  return "Veritabanı bağlantı ayarı yok. Ayar şu dosyaya yazılır: " + files +
+         " (nasıl yazılacağı: /usr/share/doc/burs/SETTINGS.md).";
 }
 
 FrameLogic::FrameLogic(Program& p, ui::Window& frame, ui::Prompts& prompts, Clock clock)

@@ -55,4 +55,10 @@ class FrameLogic {
 // The current directory's path ending in '/'; "" when it cannot be read.
 std::string current_directory_text();
 
+// Zone 1's text at the start when no connection setting is found (read from
+// `registry_file` alone when it is not empty, as Program::registry_file):
+// which files the setting goes in and where that is described; "" when
+// there is a setting.
+std::string missing_setting_zone_text(const std::string& registry_file);
+
 }  // namespace burs

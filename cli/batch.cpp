@@ -31,6 +31,7 @@ const std::vector<Command>& commands() {
       {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},
       {"delete", "NUMARA [--reason GEREKÇE]", cmd_delete},
       {"backup", "DOSYA", cmd_backup},
+      {"schema", "oracle|postgresql|mariadb", cmd_schema},
   };
   return list;
 }
@@ -111,7 +112,7 @@ namespace {
 
 // The tool's own options, read before the command.
 const std::initializer_list<Option> kToolOptions = {
-    {"--dir", "bir dizin"}, {"--registry", "bir dosya adı"}, {"--go-on"}, {"--help"}, {"-h"}};
+    {"--dir", "bir dizin"}, {"--registry", "bir dosya adı"}, {"--go-on"}, {"--help"}, {"-h"}, {"--version"}};
 constexpr const char* kUsage = "Kullanım: burs-batch [--dir DIZIN] [--registry DOSYA] [--go-on]";
 
 // After a stop signal: the result file closed (which merges its log into
@@ -138,6 +139,7 @@ int end_out_of_memory(Program& program, TerminalFrontend& ui, std::FILE* err) {
 
 void usage(std::FILE* err) {
   std::fprintf(err, "%s KOMUT\n", kUsage);
+  std::fputs("       burs-batch --help | --version\n", err);
   std::fputs("Komutlar:\n", err);
   for (const auto& c : commands()) std::fprintf(err, "  %s %s\n", c.name, c.usage);
 }
@@ -168,6 +170,10 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   }
   if (tool.has("--help") || tool.has("-h")) {
     usage(out);
+    return kExitOk;
+  }
+  if (tool.has("--version")) {
+    std::fprintf(out, "burs-batch %s\n", BURS_VERSION);
     return kExitOk;
   }
   if (tool.end >= words.size()) {

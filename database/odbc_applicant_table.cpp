@@ -12,6 +12,7 @@
 #include "database/column_values.h"
 #include "database/connection_setting.h"
 #include "database/connection_text.h"
+#include "database/driver_hints.h"
 #include "database/secret.h"
 #include "database/sqlite_attach.h"
 #include "database/utf16.h"
@@ -206,6 +207,7 @@ class OdbcApplicantTable : public Applicants {
       out += "[" + utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(state), 5)) + "] " + text;
     }
     if (out.empty()) out = "veritabanı bir açıklama vermedi";
+    if (const std::string hint = driver_hint(out); !hint.empty()) out += " " + hint;
     secrets_.redact(out);
     // Drivers break their texts into lines and indent them: shown on one.
     return one_line(out);

@@ -36,9 +36,18 @@ std::string absolute_file_path(const std::string& file) {
   return ec ? file : absolute.lexically_normal().string();
 }
 
+std::string opener_package_hint(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == ".xlsx") return "Çalışma kitabını açmak için libreoffice-calc paketini kurun.";
+  if (ext == ".pdf") return "PDF dosyasını açmak için bir PDF görüntüleyici kurun (örneğin evince paketi).";
+  return "";
+}
+
 QString not_opened_text(const std::string& path) {
+  const std::string hint = opener_package_hint(path);
   return QString::fromUtf8("Kaydedildi ama açılamadı (bu türden dosyayı açacak bir program bulunamadı):\n") +
-         QString::fromStdString(path);
+         QString::fromStdString(path) + (hint.empty() ? QString() : "\n" + QString::fromStdString(hint));
 }
 
 void open_written_file(const FileOpener& opener, const std::string& file, QObject* context,

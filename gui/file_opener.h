@@ -26,7 +26,12 @@ FileOpener desktop_file_opener();
 // directory.
 std::string absolute_file_path(const std::string& file);
 
-// The window's text for a file that was written but could not be opened.
+// Which package to install so that a file of the kind of `path` opens
+// (by its extension: .xlsx, .pdf); "" for another kind.
+std::string opener_package_hint(const std::string& path);
+
+// The window's text for a file that was written but could not be opened,
+// with opener_package_hint.
 QString not_opened_text(const std::string& path);
 
 // Opens `file` (made absolute) through `opener` (nothing when empty). When

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need
+# (with --demo only those that building and running need).
 # Only what is missing is installed; run as root or with sudo at hand.
+#
+#   bash scripts/install-deps.sh [--demo] [--list]
 set -euo pipefail
 
-packages=(
-  # build
+# What builds the programs and runs them: the demo (scripts/run-demo.sh)
+# needs these alone.
+demo_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libqt6svg6 qt6-qpa-plugins
-  libsqlite3-dev sqlite3
+  libsqlite3-dev
   libssl-dev # the journal's hashes (libcrypto)
   unixodbc-dev unixodbc odbcinst
   libxlsxwriter-dev zlib1g-dev # xlsxwriter.pc names -lz; its package does not bring it
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # formatting check
-  clang-format git
-  # run: fonts with every Turkish letter, icon theme, opening spreadsheets
-  fonts-dejavu-core adwaita-icon-theme xdg-utils
+  # run: fonts with every Turkish letter, the listings' faces, icon theme,
+  # opening the written files
+  fonts-dejavu-core fonts-liberation2 fonts-wine adwaita-icon-theme xdg-utils
   # the demo database over ODBC
   libsqliteodbc
+)
+
+# What the tests, CI, the fault campaign, the benchmarks and the package
+# check need besides.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+  # formatting check; the version counts the commits
+  clang-format git
   # tests: a real database server with its ODBC driver, a display, an
   # independent reader of the written workbooks, one of the printed pages
   postgresql odbc-postgresql xvfb xauth python3-openpyxl poppler-utils
@@ -30,14 +40,21 @@ packages=(
   python3-xlsxwriter
   # the Debian package: building it and checking it
   dpkg-dev desktop-file-utils lintian
-  # the listings on paper: the faces of their widths, and LibreOffice to
-  # print them (scripts/test-print.sh)
-  fonts-liberation2 fonts-wine libreoffice-calc
+  # the listings on paper: LibreOffice prints them (scripts/test-print.sh)
+  libreoffice-calc
   # benchmarks: the harness and the plain peer (through ODBC: pyodbc)
   python3 python3-pyodbc
   # CI: the clean root the tests run in
   debootstrap
 )
+
+# --demo: only what builds and runs the programs; otherwise everything.
+packages=("${demo_packages[@]}")
+if [ "${1:-}" = --demo ]; then
+  shift
+else
+  packages+=("${test_packages[@]}")
+fi
 
 if [ "${BURS_WITH_TOOLS:-0}" = 1 ]; then
   # for looking at listings by hand; drawing the icon's PNGs anew

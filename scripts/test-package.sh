@@ -114,10 +114,18 @@ for link in "$root"/usr/share/fonts/truetype/burs/*; do
   [ "$family" = Tahoma ] || fail "$placed: yazı tipi ailesi \"$family\", Tahoma değil"
 done
 
-# The changelog's version is the package's.
+# What opens the written workbooks and the receipt's PDF page is recommended.
+case "$recommends" in *libreoffice-calc*) ;; *) fail "Recommends libreoffice-calc içermiyor: $recommends" ;; esac
+case "$recommends" in *evince*) ;; *) fail "Recommends bir PDF görüntüleyici içermiyor: $recommends" ;; esac
+
+# The version is the build's (release, commits since it, commit), and the
+# changelog's first entry, the one in the package, is the package's.
 version=$(dpkg-deb -f "$deb" Version)
-changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
-[ "$version" = "$changelog_version" ] || fail "paket $version, packaging/changelog $changelog_version"
+build_version=$(cmake -DSOURCE="$top" -P packaging/version.cmake | sed -n 1p)
+[ "$version" = "$build_version-1" ] || fail "paket $version, derleme $build_version"
+changelog_version=$(zcat "$root/usr/share/doc/burs/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$version" = "$changelog_version" ] || fail "paket $version, changelog.Debian.gz $changelog_version"
+[ "$("$root/usr/bin/burs-batch" --version)" = "burs-batch $build_version" ] || fail "burs-batch --version: $("$root/usr/bin/burs-batch" --version)"
 
 # The menu entry: valid, starting an installed program with an installed icon.
 desktop=$root/usr/share/applications/burs.desktop

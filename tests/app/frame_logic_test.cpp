@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "database/connection_setting.h"
+#include "database/registry.h"
 #include "support/fake_applicants.h"
 #include "support/recorder.h"
 #include "support/result_record.h"
@@ -179,6 +181,38 @@ TEST_F(FrameLogicTest, AfterTheFrameClosesTheResultFileAloneIsWhole) {
   const Held h = held_in(second_ / "Sonuc.tps");
   EXPECT_EQ(h.results, 25);
   EXPECT_EQ(h.entries, 25);
+}
+
+// At the start without a setting, zone 1 names the files the setting goes
+// in (the given one alone, or the user's and the system-wide one) and the
+// notes on writing it; with a setting it says nothing.
+TEST_F(FrameLogicTest, WithoutASettingZoneOneSaysWhereItGoes) {
+  const std::string given = first_dir_.file("registry.reg");
+  std::string text = missing_setting_zone_text(given);
+  EXPECT_NE(text.find("bağlantı ayarı yok"), std::string::npos) << text;
+  EXPECT_NE(text.find(given), std::string::npos) << text;
+  EXPECT_NE(text.find("SETTINGS.md"), std::string::npos) << text;
+
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_value = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", second_dir_.path().c_str(), 1);
+  text = missing_setting_zone_text("");
+  // (A machine with a system-wide setting has a setting.)
+  if (!fs::exists(database::system_registry_file())) {
+    EXPECT_NE(text.find(second_dir_.file("dorva/registry.reg") + " ya da /etc/xdg/dorva/registry.reg"),
+              std::string::npos)
+        << text;
+  }
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+
+  std::string value;
+  ASSERT_TRUE(database::encode_connection("DSN=burs", value));
+  ASSERT_TRUE(database::write_reg_file_value(given, database::kConnectionKey, database::kConnectionValueName, value));
+  EXPECT_EQ(missing_setting_zone_text(given), "");
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(JournalCommandTest, EachChangeIsOneLineWithItsValuesAndReason) {
     ASSERT_FALSE(lines.empty());
     const auto& cols = lines.back();
     ASSERT_EQ(cols.size(), 10u) << j.out;
+    // The program, with this build's version.
+    EXPECT_TRUE(cols[4].ends_with(" " BURS_EXPECTED_VERSION)) << cols[4];
     EXPECT_EQ(cols[5], c.number);
     EXPECT_EQ(cols[6], c.kind);
     if (c.content) {

@@ -62,5 +62,27 @@ TEST(FileOpenerTest, ARelativeNameIsOpenedByItsFullPath) {
   EXPECT_NE(said.indexOf(QString::fromUtf8("açılamadı")), -1);
 }
 
+// When nothing opens a written file, the text names the package to install
+// for its kind.
+TEST(FileOpenerTest, TheTextNamesThePackageThatOpensTheKindOfFile) {
+  struct Case {
+    const char* file;
+    const char* package;  // nullptr: none named
+  };
+  for (const Case& c :
+       {Case{"/tmp/GENEL DOKUM 2026-12-18 14-30-05.xlsx", "libreoffice-calc"},
+        Case{"/tmp/DENETIM.XLSX", "libreoffice-calc"}, Case{"/tmp/PUAN AYRINTISI 00000000012.pdf", "PDF görüntüleyici"},
+        Case{"/tmp/BILGI.TXT", nullptr}}) {
+    SCOPED_TRACE(c.file);
+    const std::string text = not_opened_text(c.file).toStdString();
+    EXPECT_NE(text.find(c.file), std::string::npos) << text;
+    if (c.package) {
+      EXPECT_NE(text.find(c.package), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("kurun"), std::string::npos) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace burs::qt
