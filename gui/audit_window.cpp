@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,6 +24,7 @@
 #include "gui/list_view.h"
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
+#include "gui/screen_fit.h"
 #include "listings/audit_listing.h"
 
 namespace burs::qt {
@@ -126,8 +126,7 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
   int width = width_of_all_columns(*table_);
   width += sizeHint().width() - table_->sizeHint().width();
-  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 9 / 10);
-  resize(std::max(width, 900), 500);
+  fit_to_screen(this, QSize(std::max(width, 900), 500));
 }
 
 AuditWindow::~AuditWindow() = default;

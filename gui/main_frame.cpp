@@ -18,6 +18,7 @@
 #include "gui/frame_pictures.h"
 #include "gui/qt_frontend.h"
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 
 namespace burs::qt {
 
@@ -145,7 +146,7 @@ MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedur
   build_toolbar();
   build_status_bar();
   logic_ = std::make_unique<FrameLogic>(p_, *zones_, frontend_, std::move(clock));
-  resize(960, 640);
+  fit_to_screen(this, QSize(960, 640));
 
   timer_ = new QTimer(this);
   timer_->setObjectName("clock");

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -24,6 +23,7 @@
 #include "gui/qt_frontend.h"
 #include "gui/receipt_window.h"
 #include "gui/result_queue_model.h"
+#include "gui/screen_fit.h"
 #include "gui/search_form_dialog.h"
 
 namespace burs::qt {
@@ -193,8 +193,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   show_count(0);
   // Room for the columns and some of the unit text, within the screen.
   int width = std::max({760, columns_width + fm.averageCharWidth() * 30 + 40, caption_width(this)});
-  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 95 / 100);
-  resize(width, 520);
+  fit_to_screen(this, QSize(width, 520));
 }
 
 SearchScreenWindow::~SearchScreenWindow() {

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
@@ -278,6 +280,21 @@ TEST_F(MainFrameTest, DirectoryAndTheMenusByTheKeyboardAlone) {
   EXPECT_EQ(bar->activeAction()->text().toStdString(), "SONUC ARAMA");
   QTest::keyClick(bar, Qt::Key_Return);
   EXPECT_EQ(calls, std::vector<std::string>{"search"});
+}
+
+// The frame opens within the screen's free area, so that the status bar,
+// where outcomes are said, is in sight whatever the screen's size.
+TEST_F(MainFrameTest, OpensWithinTheScreenWithItsStatusBarInSight) {
+  MainFrame& f = make_frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QRect area = f.screen()->availableGeometry();
+  ASSERT_FALSE(area.contains(QRect(area.topLeft(), QSize(960, 640))))
+      << "the test screen must be smaller than the frame's usual size";
+  EXPECT_TRUE(area.contains(f.frameGeometry()));
+  const QWidget* bar = f.statusBar();
+  const QRect bar_on_screen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  EXPECT_TRUE(area.contains(bar_on_screen));
+  EXPECT_TRUE(f.zone(1)->isVisible());
 }
 
 // The exit button and the frame's own close control close the files alike.
