@@ -49,7 +49,7 @@ class AuditWindow : public QDialog {
   QtFrontend& ui_;
   audit::Report report_;
   QTableWidget* table_;
-  QComboBox* sort_;       // the column the list is sorted by
+  QComboBox* sort_;        // the column the list is sorted by
   QCheckBox* descending_;  // and whether highest first
   QLabel* saved_;
   PromptParent prompt_parent_;

@@ -91,6 +91,13 @@ ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::Lis
   olex_->setObjectName("OLEX");
   olex_->setTextFormat(Qt::RichText);
   olex_->setToolTip(QString::fromUtf8("Son yazılan çalışma kitabı: açmak için tıklayın"));
+  // Once it names a workbook, Tab reaches the link too, and Enter or Space
+  // there opens the workbook again; the frame shows where the keyboard is.
+  olex_->setFocusPolicy(Qt::NoFocus);
+  olex_->setStyleSheet(
+      "QLabel#OLEX { border: 1px solid transparent; } QLabel#OLEX:focus { border: 1px dotted "
+      "palette(highlight); }");
+  olex_->installEventFilter(this);
   not_opened_ = new QLabel(this);
   not_opened_->setObjectName("not_opened");
   not_opened_->setTextFormat(Qt::PlainText);
@@ -153,21 +160,56 @@ void ReportDialog::excel() {
   QPointer<QWidget> focus = focusWidget();
   excel_->setEnabled(false);
   std::string written;
-  run([this, &written] {
+  // The link names the workbook written before until the new one is there.
+  const QString before = olex_->text();
+  const std::string before_file = link_;
+  const int before_builds = listing_->builds();
+  show_link({});
+  if (!before_file.empty()) olex_->setText(QString::fromUtf8("Yeni çalışma kitabı yazılıyor…"));
+  run([this, &written, before_builds] {
     listing_->excel();
     const std::string& file = listing_->last_file();
-    if (file.empty()) return;
+    if (file.empty() || listing_->builds() == before_builds || !listing_->last_build().saved) return;
     // The desktop's opener takes only full paths.
     written = absolute_file_path(file);
-    const QString path = QString::fromStdString(written);
-    olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
-    olex_->setToolTip(path);
   });
+  if (!written.empty()) {
+    show_link(written);
+  } else if (!before_file.empty()) {
+    show_link(before_file);
+    olex_->setText(before);
+  }
   excel_->setEnabled(true);
   if (focus) focus->setFocus();
   QApplication::restoreOverrideCursor();
   if (listing_->builds() > 0 && listing_->last_build().saved && !written.empty()) open_workbook(written);
   follow_listing();
+}
+
+void ReportDialog::show_link(const std::string& file) {
+  link_ = file;
+  if (file.empty()) {
+    if (olex_->hasFocus()) excel_->setFocus(Qt::OtherFocusReason);
+    olex_->setFocusPolicy(Qt::NoFocus);
+    olex_->clear();
+    return;
+  }
+  const QString path = QString::fromStdString(file);
+  olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
+  olex_->setToolTip(path);
+  olex_->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool ReportDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == olex_ && event->type() == QEvent::KeyPress && !link_.empty()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == 0;
+    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+      open_workbook(link_);
+      return true;
+    }
+  }
+  return RunOnShowDialog::eventFilter(watched, event);
 }
 
 void ReportDialog::open_workbook(const std::string& file) {

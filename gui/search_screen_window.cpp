@@ -125,8 +125,8 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
     // The buttons have pictures, no text to underline a letter of: the key
     // is in the tooltip. Tab reaches them and Space presses them.
     b->setShortcut(QKeySequence(Qt::ALT | def.key));
-    b->setToolTip(QString::fromUtf8("%1 (%2)")
-                      .arg(QString::fromUtf8(def.tip), b->shortcut().toString(QKeySequence::NativeText)));
+    b->setToolTip(
+        QString::fromUtf8("%1 (%2)").arg(QString::fromUtf8(def.tip), b->shortcut().toString(QKeySequence::NativeText)));
     b->setIcon(sort_icon(def.descending, palette()));
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -180,9 +180,9 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   // Tab goes from the sort buttons, left to right as the columns, to the
   // list and on to the buttons under it.
   QWidget* previous = nullptr;
-  for (QWidget* w : std::initializer_list<QWidget*>{sort_buttons_[0], sort_buttons_[1], sort_buttons_[2],
-                                                    sort_buttons_[3], sort_buttons_[4], list_, ekle, sil, duzelt,
-                                                    ayrinti, gecmis, cikis}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{sort_buttons_[0], sort_buttons_[1], sort_buttons_[2], sort_buttons_[3],
+                                       sort_buttons_[4], list_, ekle, sil, duzelt, ayrinti, gecmis, cikis}) {
     if (previous) setTabOrder(previous, w);
     previous = w;
   }

@@ -144,6 +144,37 @@ TEST_F(ReportDialogTest, TheRealWindowOpensWorkbooksByTheirFullPathFromTheKeyboa
   EXPECT_EQ(p->GLO.I, 0);
 }
 
+// The link to the workbook written is in the Tab order once there is one,
+// and Enter or Space on it opens that workbook without building another.
+TEST_F(ReportDialogTest, TabReachesTheLinkAndEnterOrSpaceOpensIt) {
+  listings::WorkbookTarget<sheets::Workbook> workbooks({dir_, "", {}, {}});
+  ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), workbooks);
+  std::vector<QString> focus_before_build;
+  run(w, [&] {
+    auto* olex = w.findChild<QLabel*>("OLEX");
+    // Nothing written yet: Tab goes round the two buttons only.
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+      focus_before_build.push_back(w.focusWidget()->objectName());
+    }
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);  // builds
+    ASSERT_EQ(opened.size(), 1u);
+    int tabs = 0;
+    while (w.focusWidget() != olex && tabs < 4) {
+      QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+      ++tabs;
+    }
+    ASSERT_EQ(w.focusWidget(), olex);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(olex, key);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(focus_before_build, (std::vector<QString>{"EXITREPORT", "BEXCEL", "EXITREPORT", "BEXCEL"}));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[1], opened[0]);
+  EXPECT_EQ(opened[2], opened[0]);
+  EXPECT_EQ(w.listing().builds(), 1) << "the keys on the link built nothing";
+}
+
 // A build whose file could not be written says so once, and nothing opens.
 TEST_F(ReportDialogTest, AFailedSaveIsSaidAndNothingOpens) {
   ReportDialog w(*p, frontend, listings::kFullListing, maker<listings::FullListing>(), target);
