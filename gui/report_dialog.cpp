@@ -1,6 +1,8 @@
 #include "gui/report_dialog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,24 +25,37 @@ namespace burs::qt {
 
 namespace {
 
-// Builds go on to the listing's target through this one, which cycles the
-// window's progress bar every few hundred assignments while a build runs.
+// Builds go on to the listing's target through this one, which keeps the
+// window's progress bar cycling through the whole build: every few hundred
+// assignments while the sheet is filled, and while the target writes the
+// file (most of a large build's time, inside the spreadsheet writer), which
+// it does on a thread of its own while the window is redrawn.
 class TickingTarget : public listings::BuildTarget, private sheets::Automation {
  public:
   TickingTarget(listings::BuildTarget& inner, ui::Window& window) : inner_(inner), window_(window) {}
   sheets::Automation& begin() override {
     sheet_ = &inner_.begin();
     count_ = 0;
+    step();
     return *this;
   }
-  listings::BuildResult finish(std::string_view file_stem) override { return inner_.finish(file_stem); }
+  listings::BuildResult finish(std::string_view file_stem) override {
+    std::future<listings::BuildResult> written =
+        std::async(std::launch::async, [this, file_stem] { return inner_.finish(file_stem); });
+    while (written.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) step();
+    return written.get();
+  }
 
  private:
   void create_object(std::string_view class_name) override { sheet_->create_object(class_name); }
   void report_errors(int on) override { sheet_->report_errors(on); }
   void set(std::string_view path, const sheets::Value& value) override {
     sheet_->set(path, value);
-    if (++count_ % 512 != 0) return;
+    if (++count_ % 512 == 0) step();
+  }
+  // The bar one step on; the window is redrawn when a redraw is due (user
+  // input waits until the build is done).
+  void step() {
     tick_ = (tick_ + 1) % 60;
     window_.set_progress(tick_);
     window_.redraw();
@@ -165,7 +180,7 @@ void ReportDialog::excel() {
   const std::string before_file = link_;
   const int before_builds = listing_->builds();
   show_link({});
-  if (!before_file.empty()) olex_->setText(QString::fromUtf8("Yeni çalışma kitabı yazılıyor…"));
+  olex_->setText(QString::fromUtf8("Çalışma kitabı yazılıyor…"));
   run([this, &written, before_builds] {
     listing_->excel();
     const std::string& file = listing_->last_file();
@@ -175,9 +190,9 @@ void ReportDialog::excel() {
   });
   if (!written.empty()) {
     show_link(written);
-  } else if (!before_file.empty()) {
+  } else {
     show_link(before_file);
-    olex_->setText(before);
+    if (!before_file.empty()) olex_->setText(before);
   }
   excel_->setEnabled(true);
   if (focus) focus->setFocus();
