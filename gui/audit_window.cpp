@@ -22,7 +22,6 @@
 #include "app/result_file_opener.h"
 #include "database/connection_setting.h"
 #include "evaluation/score_receipt.h"
-#include "evaluation/scoring_rules.h"
 #include "gui/file_opener.h"
 #include "gui/list_view.h"
 #include "gui/qt_text.h"
@@ -48,9 +47,10 @@ QString counts_text(const audit::Report& r) {
 
 QString unrecognised_text(const audit::Report& r) {
   if (r.unrecognised.empty()) return {};
+  // Each criterion by its name, as the score receipt calls it.
   QStringList parts;
   for (const audit::Unrecognised& u : r.unrecognised) {
-    parts << to_qstring(evaluation::criteria()[u.criterion].field) + " " + QString::number(u.count);
+    parts << to_qstring(evaluation::criterion_name(u.criterion)) + " " + QString::number(u.count);
   }
   return to_qstring(audit::kUnrecognisedCaption) + ": " + parts.join(", ");
 }

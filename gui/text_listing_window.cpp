@@ -115,6 +115,13 @@ void TextListingWindow::accept_name() {
 
 void TextListingWindow::ok() {
   if (running_) return;
+  // No name given is a slip the user mends in the window: a message box, not
+  // the prompt that offers to end the program.
+  if (file_name_->currentText().trimmed().isEmpty()) {
+    frontend_.message(kNoFileNameText);
+    focus(Control::FileName);
+    return;
+  }
   running_ = true;
   accept_name();
   logic_->ok();

@@ -59,7 +59,10 @@ TEST_F(AuditWindowTest, CountsTheListSortedAndTheReceiptFromARow) {
   EXPECT_EQ(w.windowTitle().toStdString(), "DENETİM");
   EXPECT_EQ(child<QLabel>(w, "counts")->text().toStdString(),
             "ÖĞRENCİ NUMARASI: 0    KİMLİK: 1    OKUNMAYAN YANIT: 0    DEĞİŞEN BAŞVURU: 1    ELLE TOPLAM: 1");
-  EXPECT_NE(child<QLabel>(w, "unrecognised")->text().toStdString().find("OZDUR 4"), std::string::npos);
+  // The criteria by their names, not the applicant table's fields.
+  const std::string unrecognised = child<QLabel>(w, "unrecognised")->text().toStdString();
+  EXPECT_NE(unrecognised.find("Bedensel Engel 4"), std::string::npos) << unrecognised;
+  EXPECT_EQ(unrecognised.find("OZDUR"), std::string::npos) << unrecognised;
   QTableWidget* t = w.table();
   ASSERT_EQ(t->rowCount(), 3);
   ASSERT_EQ(t->columnCount(), 6);
