@@ -201,7 +201,7 @@ void AuditWindow::show_receipt() {
 std::string AuditWindow::save_workbook() {
   std::string written;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Status s = listings::write_new_audit_workbook(report_, clock, p_.workdir, written);
+  const Status s = listings::write_new_audit_workbook(report_, clock, writing_folder(p_.workdir), written);
   QApplication::restoreOverrideCursor();
   if (!s) {
     ui_.message("Denetim çizelgesi yazılamadı: " + with_file(s));

@@ -36,6 +36,8 @@ std::string absolute_file_path(const std::string& file) {
   return ec ? file : absolute.lexically_normal().string();
 }
 
+std::string writing_folder(const std::string& workdir) { return workdir.empty() ? absolute_file_path(".") : workdir; }
+
 QString not_opened_text(const std::string& path) {
   return QString::fromUtf8("Kaydedildi ama açılamadı (bu türden dosyayı açacak bir program bulunamadı):\n") +
          QString::fromStdString(path);

@@ -26,6 +26,11 @@ FileOpener desktop_file_opener();
 // directory.
 std::string absolute_file_path(const std::string& file);
 
+// The folder a window writes its files in: `workdir`, or the current
+// directory by its full name when it is empty, so that a file that cannot
+// be written is said with its folder.
+std::string writing_folder(const std::string& workdir);
+
 // The window's text for a file that was written but could not be opened.
 QString not_opened_text(const std::string& path);
 

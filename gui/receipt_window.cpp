@@ -159,7 +159,7 @@ ReceiptWindow::~ReceiptWindow() { disconnect_children(this); }
 std::string ReceiptWindow::save_pdf() {
   std::string written;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Status s = printouts::write_new_receipt_pdf(receipt_, clock, written, dir_);
+  const Status s = printouts::write_new_receipt_pdf(receipt_, clock, written, writing_folder(dir_));
   QApplication::restoreOverrideCursor();
   if (!s) {
     ui_.message(with_file(s));

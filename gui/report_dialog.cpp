@@ -274,9 +274,11 @@ void ReportDialog::closeEvent(QCloseEvent* e) {
 }
 
 std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
-  // The working directory is the current one; the window opens the file.
+  // The working directory is the current one, named whole so that a file
+  // that cannot be written there is said with its folder; the window opens
+  // the file.
   return std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
-      listings::WorkbookTarget<sheets::Workbook>::Options{"", "", {}, {}});
+      listings::WorkbookTarget<sheets::Workbook>::Options{writing_folder(""), "", {}, {}});
 }
 
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,

@@ -221,6 +221,20 @@ TEST_F(ReportDialogTest, TheFullListingShowsProgressWhileItsFileIsWritten) {
   EXPECT_TRUE(slow.release) << "the test saw it before the file was written";
 }
 
+// The desktop's builds go into the working directory by its full name, so
+// that a file that cannot be written there is said with its folder.
+TEST_F(ReportDialogTest, TheDesktopTargetNamesTheWorkbookWithItsFolder) {
+  std::filesystem::create_directory("calisma");
+  std::filesystem::current_path("calisma");
+  auto target = desktop_build_target(*p);
+  sheets::Automation& book = target->begin();
+  book.create_object("Excel.Application");
+  const listings::BuildResult r = target->finish("GENEL DOKUM");
+  ASSERT_TRUE(r.saved) << r.saved.text();
+  EXPECT_EQ(std::filesystem::path(r.file).parent_path(), std::filesystem::path(dir_) / "calisma") << r.file;
+  EXPECT_TRUE(std::filesystem::is_regular_file(r.file));
+}
+
 // A build whose file could not be written says so once, and nothing opens.
 TEST_F(ReportDialogTest, AFailedSaveIsSaidAndNothingOpens) {
   ReportDialog w(*p, frontend, listings::kFullListing, maker<listings::FullListing>(), target);
