@@ -265,7 +265,7 @@ void MainFrame::run(const WindowProcedure& procedure) {
   timer_->stop();
   procedure(p_, frontend_, this);
   running_ = false;
-  if (p_.end_requested) {
+  if (p_.end_requested || close_when_done_) {
     end_program();
     return;
   }
@@ -280,11 +280,22 @@ void MainFrame::choose_directory() {
   if (procedures_.browser) browser = [this] { procedures_.browser(p_, frontend_, this); };
   logic_->choose_directory(browser);
   running_ = false;
-  if (p_.end_requested) {
+  if (p_.end_requested || close_when_done_) {
     end_program();
     return;
   }
   timer_->start();
+}
+
+void MainFrame::request_close() {
+  if (!running_) {
+    close();
+    return;
+  }
+  if (asking_ || close_when_done_) return;
+  asking_ = true;
+  close_when_done_ = frontend_.ask(kWorkRunningText);
+  asking_ = false;
 }
 
 void MainFrame::end_program() { close(); }
@@ -300,8 +311,10 @@ bool MainFrame::event(QEvent* e) {
 
 void MainFrame::closeEvent(QCloseEvent* e) {
   if (running_) {
-    // A window is still open; the frame closes once it has returned.
+    // A window is still open: the frame closes once it has returned, when
+    // the user asks for that. The question waits until this event is done.
     e->ignore();
+    QTimer::singleShot(0, this, [this] { request_close(); });
     return;
   }
   timer_->stop();

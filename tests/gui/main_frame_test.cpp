@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -319,6 +320,40 @@ TEST_F(MainFrameTest, ClosingClosesApplicantTableAndResultFile) {
     EXPECT_FALSE(program_.SONUC.is_open());
     EXPECT_FALSE(program_.BURS().is_open());
     EXPECT_EQ(closed.count(), 1);
+  }
+}
+
+// A close request while a window is open is not dropped: a question says
+// that work is running; "Evet" closes the program once the window has
+// closed, "Hayır" keeps it.
+TEST_F(MainFrameTest, CloseRequestWhileAWindowIsOpenAsksAndClosesWhenItEnds) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Evet" : "Hayır");
+    frontend_.seen.clear();
+    frontend_.scripted_answers = {yes};
+    bool closed_inside = false;
+    WindowProcedures w;
+    w.search = [&](Program&, QtFrontend&, QWidget* parent) {
+      QDialog child(parent);
+      child.setModal(true);
+      // Once answered "Evet", a second request asks nothing more.
+      QTimer::singleShot(0, &child, [&] {
+        parent->close();
+        if (yes) parent->close();
+      });
+      QTimer::singleShot(50, &child, [&] {
+        closed_inside = !parent->isVisible();
+        child.accept();
+      });
+      child.exec();
+    };
+    MainFrame& f = make_frame(std::move(w));
+    QSignalSpy closed(&f, &MainFrame::closed);
+    f.findChild<QAction*>("arama")->trigger();
+    EXPECT_FALSE(closed_inside) << "the frame stays while the window is open";
+    EXPECT_EQ(frontend_.seen, std::vector<std::string>{std::string(kWorkRunningText)});
+    EXPECT_EQ(f.isVisible(), !yes);
+    EXPECT_EQ(closed.count(), yes ? 1 : 0);
   }
 }
 
