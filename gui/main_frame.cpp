@@ -19,6 +19,7 @@
 #include "gui/qt_frontend.h"
 #include "gui/qt_text.h"
 #include "gui/screen_fit.h"
+#include "gui/window_manager_close.h"
 
 namespace burs::qt {
 
@@ -153,6 +154,7 @@ MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedur
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &MainFrame::tick);
   timer_->start();
+  window_manager_close_ = std::make_unique<WindowManagerCloseFilter>(this, [this] { request_close(); });
 }
 
 MainFrame::~MainFrame() { disconnect_children(this); }

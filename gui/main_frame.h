@@ -20,6 +20,7 @@ namespace burs::qt {
 
 class QtFrontend;
 class FrameZones;
+class WindowManagerCloseFilter;
 
 // The question of a close request while a window or its work is open.
 inline constexpr std::string_view kWorkRunningText =
@@ -74,6 +75,8 @@ class MainFrame : public QMainWindow {
   std::unique_ptr<FrameZones> zones_;
   std::unique_ptr<FrameLogic> logic_;
   QTimer* timer_ = nullptr;
+  // The window manager's close requests while a window blocks the frame.
+  std::unique_ptr<WindowManagerCloseFilter> window_manager_close_;
   bool running_ = false;          // a window procedure is running
   bool close_when_done_ = false;  // the user asked to close once it ends
   bool asking_ = false;           // the question of a close request is open
