@@ -175,7 +175,9 @@ void ReportDialog::excel() {
   QPointer<QWidget> focus = focusWidget();
   excel_->setEnabled(false);
   std::string written;
-  // The link names the workbook written before until the new one is there.
+  // While it builds, the link's line says that a workbook is being written
+  // rather than naming the one before as if it were current; a build that
+  // writes none names that one again.
   const QString before = olex_->text();
   const std::string before_file = link_;
   const int before_builds = listing_->builds();
