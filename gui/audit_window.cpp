@@ -1,6 +1,8 @@
 #include "gui/audit_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -8,8 +10,8 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "gui/list_view.h"
 #include "gui/qt_text.h"
 #include "gui/receipt_window.h"
+#include "gui/screen_fit.h"
 #include "listings/audit_listing.h"
 #include "ui/stop_prompt.h"
 
@@ -48,12 +51,27 @@ QString counts_text(const audit::Report& r) {
 
 QString unrecognised_text(const audit::Report& r) {
   if (r.unrecognised.empty()) return {};
+  // Each criterion by its name, as the score receipt calls it.
   QStringList parts;
   for (const audit::Unrecognised& u : r.unrecognised) {
-    parts << to_qstring(evaluation::criteria()[u.criterion].field) + " " + QString::number(u.count);
+    parts << to_qstring(evaluation::criterion_name(u.criterion)) + " " + QString::number(u.count);
   }
   return to_qstring(audit::kUnrecognisedCaption) + ": " + parts.join(", ");
 }
+
+// The kind's cell: the list sorted by it is in the check's own order (by
+// kind, then number), which its place in the report keeps.
+class KindItem : public QTableWidgetItem {
+ public:
+  KindItem(const QString& text, int place) : QTableWidgetItem(text), place_(place) {}
+  bool operator<(const QTableWidgetItem& other) const override {
+    if (const auto* kind = dynamic_cast<const KindItem*>(&other)) return place_ < kind->place_;
+    return QTableWidgetItem::operator<(other);
+  }
+
+ private:
+  int place_;
+};
 
 }  // namespace
 
@@ -86,16 +104,43 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
     const std::string* cells[] = {nullptr, &f.number, &f.name, &f.what, &f.stored, &f.current};
     for (int c = 0; c < table_->columnCount(); ++c) {
       const QString text = c == 0 ? to_qstring(audit::kind_name(f.kind)) : to_qstring(*cells[c]);
-      auto* item = new QTableWidgetItem(text);
+      auto* item = c == 0 ? new KindItem(text, row) : new QTableWidgetItem(text);
       if (c == kWhat) item->setToolTip(text);  // the whole finding where the column cuts it
       table_->setItem(row, c, item);
     }
   }
   // Listed first in the check's own order (by kind, then number); a click on
-  // a caption sorts by that column.
+  // a caption sorts by that column, and so does the choice of "Sıralama"
+  // (Alt+S) with "Ters sıra" (Alt+T) from the keyboard.
   table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
+  auto* sort_row = new QHBoxLayout;
+  auto* sort_caption = new QLabel(QString::fromUtf8("&Sıralama:"), this);
+  sort_ = new QComboBox(this);
+  sort_->setObjectName("sort_column");
+  for (const char* c : kColumns) sort_->addItem(QString::fromUtf8(c));
+  sort_caption->setBuddy(sort_);
+  descending_ = new QCheckBox(QString::fromUtf8("&Ters sıra"), this);
+  descending_->setObjectName("sort_descending");
+  sort_row->addWidget(sort_caption);
+  sort_row->addWidget(sort_);
+  sort_row->addWidget(descending_);
+  sort_row->addStretch(1);
+  layout->addLayout(sort_row);
+  const auto sort_as_chosen = [this] {
+    table_->sortItems(sort_->currentIndex(), descending_->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
+  };
+  connect(sort_, &QComboBox::activated, this, sort_as_chosen);
+  connect(descending_, &QCheckBox::toggled, this, sort_as_chosen);
+  // A click on a caption shows its column and order in the choice.
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int column, Qt::SortOrder order) {
+            if (column < 0) return;
+            const QSignalBlocker a(sort_), b(descending_);
+            sort_->setCurrentIndex(column);
+            descending_->setChecked(order == Qt::DescendingOrder);
+          });
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->resizeColumnsToContents();
   // The finding's column takes at most about 50 characters, so that the
@@ -122,6 +167,11 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   buttons->addWidget(tablo);
   buttons->addWidget(kapat);
   layout->addLayout(buttons);
+  setTabOrder(sort_, descending_);
+  setTabOrder(descending_, table_);
+  setTabOrder(table_, ayrinti);
+  setTabOrder(ayrinti, tablo);
+  setTabOrder(tablo, kapat);
   connect(ayrinti, &QPushButton::clicked, this, [this] { show_receipt(); });
   connect(tablo, &QPushButton::clicked, this, [this] { save_workbook(); });
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { show_receipt(); });
@@ -129,8 +179,7 @@ AuditWindow::AuditWindow(Program& p, QtFrontend& ui, audit::Report report, QWidg
   connect(kapat, &QPushButton::clicked, this, &QDialog::accept);
   int width = width_of_all_columns(*table_);
   width += sizeHint().width() - table_->sizeHint().width();
-  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 9 / 10);
-  resize(std::max(width, 900), 500);
+  fit_to_screen(this, QSize(std::max(width, 900), 500));
 }
 
 AuditWindow::~AuditWindow() = default;
@@ -156,7 +205,7 @@ void AuditWindow::show_receipt() {
 std::string AuditWindow::save_workbook() {
   std::string written;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Status s = listings::write_new_audit_workbook(report_, clock, p_.workdir, written);
+  const Status s = listings::write_new_audit_workbook(report_, clock, writing_folder(p_.workdir), written);
   QApplication::restoreOverrideCursor();
   if (!s) {
     ui_.message("Denetim çizelgesi yazılamadı: " + with_file(s));

@@ -3,7 +3,8 @@
 // "DENETİM": the check before the committee meets. A count per kind of
 // finding at the top, the answers that are none of the recognised values
 // counted per criterion beside it, then one sortable list of the findings
-// (kind, number, name, what was found, stored and current value); from a
+// (kind, number, name, what was found, stored and current value), sorted by
+// a click on a caption or, from the keyboard, by "Sıralama"; from a
 // row, "PUAN AYRINTISI" (or F3, or a double click) opens the applicant's
 // score receipt. "HESAP TABLOSU" writes the findings as a workbook in the
 // working directory and opens it.
@@ -17,6 +18,8 @@
 #include "records/clock.h"
 #include "state/program.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QTableWidget;
 
@@ -46,6 +49,8 @@ class AuditWindow : public QDialog {
   QtFrontend& ui_;
   audit::Report report_;
   QTableWidget* table_;
+  QComboBox* sort_;        // the column the list is sorted by
+  QCheckBox* descending_;  // and whether highest first
   QLabel* saved_;
   PromptParent prompt_parent_;
 };

@@ -21,6 +21,7 @@
 
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
+#include "gui/screen_fit.h"
 
 namespace burs::qt {
 
@@ -97,6 +98,7 @@ DirectoryBrowserWindow::DirectoryBrowserWindow(Program& p, QtFrontend& frontend,
   setObjectName("directory_browser");
   setWindowTitle(QString::fromUtf8("   DİZİN LİSTESİ"));
   setModal(true);
+  fit_to_screen(this);
 
   // The drive buttons.
   auto* group = new QGroupBox("Hard Disk", this);

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -25,6 +24,7 @@
 #include "gui/list_view.h"
 #include "gui/qt_frontend.h"
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 
 namespace burs::qt {
 
@@ -167,9 +167,7 @@ EvaluationWindow::EvaluationWindow(Program& p, QtFrontend& frontend, std::string
 
   layout->addWidget(status_bar());
   // Within the screen: the list scrolls sideways where it is narrower.
-  QSize size(1100, 560);
-  if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 95 / 100);
-  resize(size);
+  resize(1100, 560);
 }
 
 EvaluationWindow::~EvaluationWindow() = default;

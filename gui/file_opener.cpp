@@ -44,6 +44,8 @@ std::string opener_package_hint(const std::string& path) {
   return "";
 }
 
+std::string writing_folder(const std::string& workdir) { return workdir.empty() ? absolute_file_path(".") : workdir; }
+
 QString not_opened_text(const std::string& path) {
   const std::string hint = opener_package_hint(path);
   return QString::fromUtf8("Kaydedildi ama açılamadı (bu türden dosyayı açacak bir program bulunamadı):\n") +

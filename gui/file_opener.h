@@ -30,6 +30,11 @@ std::string absolute_file_path(const std::string& file);
 // (by its extension: .xlsx, .pdf); "" for another kind.
 std::string opener_package_hint(const std::string& path);
 
+// The folder a window writes its files in: `workdir`, or the current
+// directory by its full name when it is empty, so that a file that cannot
+// be written is said with its folder.
+std::string writing_folder(const std::string& workdir);
+
 // The window's text for a file that was written but could not be opened,
 // with opener_package_hint.
 QString not_opened_text(const std::string& path);

@@ -18,6 +18,8 @@
 #include "gui/frame_pictures.h"
 #include "gui/qt_frontend.h"
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
+#include "gui/window_manager_close.h"
 
 namespace burs::qt {
 
@@ -145,13 +147,14 @@ MainFrame::MainFrame(Program& p, QtFrontend& frontend, WindowProcedures procedur
   build_toolbar();
   build_status_bar();
   logic_ = std::make_unique<FrameLogic>(p_, *zones_, frontend_, std::move(clock));
-  resize(960, 640);
+  fit_to_screen(this, QSize(960, 640));
 
   timer_ = new QTimer(this);
   timer_->setObjectName("clock");
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &MainFrame::tick);
   timer_->start();
+  window_manager_close_ = std::make_unique<WindowManagerCloseFilter>(this, [this] { request_close(); });
 }
 
 MainFrame::~MainFrame() { disconnect_children(this); }
@@ -272,7 +275,7 @@ void MainFrame::run(const WindowProcedure& procedure) {
   timer_->stop();
   procedure(p_, frontend_, this);
   running_ = false;
-  if (p_.end_requested) {
+  if (p_.end_requested || close_when_done_) {
     end_program();
     return;
   }
@@ -287,11 +290,22 @@ void MainFrame::choose_directory() {
   if (procedures_.browser) browser = [this] { procedures_.browser(p_, frontend_, this); };
   logic_->choose_directory(browser);
   running_ = false;
-  if (p_.end_requested) {
+  if (p_.end_requested || close_when_done_) {
     end_program();
     return;
   }
   timer_->start();
+}
+
+void MainFrame::request_close() {
+  if (!running_) {
+    close();
+    return;
+  }
+  if (asking_ || close_when_done_) return;
+  asking_ = true;
+  close_when_done_ = frontend_.ask(kWorkRunningText);
+  asking_ = false;
 }
 
 void MainFrame::end_program() { close(); }
@@ -307,8 +321,10 @@ bool MainFrame::event(QEvent* e) {
 
 void MainFrame::closeEvent(QCloseEvent* e) {
   if (running_) {
-    // A window is still open; the frame closes once it has returned.
+    // A window is still open: the frame closes once it has returned, when
+    // the user asks for that. The question waits until this event is done.
     e->ignore();
+    QTimer::singleShot(0, this, [this] { request_close(); });
     return;
   }
   timer_->stop();

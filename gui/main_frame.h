@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <string_view>
 
 #include "app/frame_logic.h"
 #include "gui/window_procedures.h"
@@ -19,6 +20,12 @@ namespace burs::qt {
 
 class QtFrontend;
 class FrameZones;
+class WindowManagerCloseFilter;
+
+// The question of a close request while a window or its work is open.
+inline constexpr std::string_view kWorkRunningText =
+    "Açık bir pencere ya da süren bir iş var; program o bitmeden kapanamaz. Pencere kapanınca ya da iş bitince "
+    "program kendiliğinden kapansın mı?";
 
 class MainFrame : public QMainWindow {
   Q_OBJECT
@@ -40,6 +47,12 @@ class MainFrame : public QMainWindow {
   void run(const WindowProcedure& procedure);
   // Zone 1 says what a window that has closed by itself wrote.
   void show_outcome(const std::string& text);
+  // A request to close the frame (its close control, the window manager's
+  // or the session's). While a window or its work is open the frame stays:
+  // a question says so and offers to close the program when that ends.
+  void request_close();
+  // The program closes as soon as the open window or work has ended.
+  bool closes_when_done() const { return close_when_done_; }
 
  signals:
   // The frame has closed and its files with it: the program ends.
@@ -62,7 +75,11 @@ class MainFrame : public QMainWindow {
   std::unique_ptr<FrameZones> zones_;
   std::unique_ptr<FrameLogic> logic_;
   QTimer* timer_ = nullptr;
-  bool running_ = false;  // a window procedure is running
+  // The window manager's close requests while a window blocks the frame.
+  std::unique_ptr<WindowManagerCloseFilter> window_manager_close_;
+  bool running_ = false;          // a window procedure is running
+  bool close_when_done_ = false;  // the user asked to close once it ends
+  bool asking_ = false;           // the question of a close request is open
 };
 
 }  // namespace burs::qt

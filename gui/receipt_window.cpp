@@ -9,12 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "gui/list_view.h"
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "printouts/receipt_pdf.h"
 
 namespace burs::qt {
@@ -151,8 +151,7 @@ ReceiptWindow::ReceiptWindow(evaluation::Receipt receipt, QtFrontend& ui, std::s
   const int rows = table_->verticalHeader()->length() + table_->horizontalHeader()->height() + 4 * table_->frameWidth();
   const QSize around = sizeHint() - table_->sizeHint();
   int height = around.height() + rows;
-  if (const QScreen* s = screen()) height = std::min(height, s->availableGeometry().height() * 9 / 10);
-  resize(std::max(width + around.width(), 640), std::max(height, 400));
+  fit_to_screen(this, QSize(std::max(width + around.width(), 640), std::max(height, 400)));
 }
 
 ReceiptWindow::~ReceiptWindow() { disconnect_children(this); }
@@ -160,7 +159,7 @@ ReceiptWindow::~ReceiptWindow() { disconnect_children(this); }
 std::string ReceiptWindow::save_pdf() {
   std::string written;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Status s = printouts::write_new_receipt_pdf(receipt_, clock, written, dir_);
+  const Status s = printouts::write_new_receipt_pdf(receipt_, clock, written, writing_folder(dir_));
   QApplication::restoreOverrideCursor();
   if (!s) {
     ui_.message(with_file(s));

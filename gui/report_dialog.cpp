@@ -1,6 +1,8 @@
 #include "gui/report_dialog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,24 +25,37 @@ namespace burs::qt {
 
 namespace {
 
-// Builds go on to the listing's target through this one, which cycles the
-// window's progress bar every few hundred assignments while a build runs.
+// Builds go on to the listing's target through this one, which keeps the
+// window's progress bar cycling through the whole build: every few hundred
+// assignments while the sheet is filled, and while the target writes the
+// file (most of a large build's time, inside the spreadsheet writer), which
+// it does on a thread of its own while the window is redrawn.
 class TickingTarget : public listings::BuildTarget, private sheets::Automation {
  public:
   TickingTarget(listings::BuildTarget& inner, ui::Window& window) : inner_(inner), window_(window) {}
   sheets::Automation& begin() override {
     sheet_ = &inner_.begin();
     count_ = 0;
+    step();
     return *this;
   }
-  listings::BuildResult finish(std::string_view file_stem) override { return inner_.finish(file_stem); }
+  listings::BuildResult finish(std::string_view file_stem) override {
+    std::future<listings::BuildResult> written =
+        std::async(std::launch::async, [this, file_stem] { return inner_.finish(file_stem); });
+    while (written.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) step();
+    return written.get();
+  }
 
  private:
   void create_object(std::string_view class_name) override { sheet_->create_object(class_name); }
   void report_errors(int on) override { sheet_->report_errors(on); }
   void set(std::string_view path, const sheets::Value& value) override {
     sheet_->set(path, value);
-    if (++count_ % 512 != 0) return;
+    if (++count_ % 512 == 0) step();
+  }
+  // The bar one step on; the window is redrawn when a redraw is due (user
+  // input waits until the build is done).
+  void step() {
     tick_ = (tick_ + 1) % 60;
     window_.set_progress(tick_);
     window_.redraw();
@@ -91,6 +106,13 @@ ReportDialog::ReportDialog(Program& p, QtFrontend& frontend, const listings::Lis
   olex_->setObjectName("OLEX");
   olex_->setTextFormat(Qt::RichText);
   olex_->setToolTip(QString::fromUtf8("Son yazılan çalışma kitabı: açmak için tıklayın"));
+  // Once it names a workbook, Tab reaches the link too, and Enter or Space
+  // there opens the workbook again; the frame shows where the keyboard is.
+  olex_->setFocusPolicy(Qt::NoFocus);
+  olex_->setStyleSheet(
+      "QLabel#OLEX { border: 1px solid transparent; } QLabel#OLEX:focus { border: 1px dotted "
+      "palette(highlight); }");
+  olex_->installEventFilter(this);
   not_opened_ = new QLabel(this);
   not_opened_->setObjectName("not_opened");
   not_opened_->setTextFormat(Qt::PlainText);
@@ -153,21 +175,58 @@ void ReportDialog::excel() {
   QPointer<QWidget> focus = focusWidget();
   excel_->setEnabled(false);
   std::string written;
-  run([this, &written] {
+  // While it builds, the link's line says that a workbook is being written
+  // rather than naming the one before as if it were current; a build that
+  // writes none names that one again.
+  const QString before = olex_->text();
+  const std::string before_file = link_;
+  const int before_builds = listing_->builds();
+  show_link({});
+  olex_->setText(QString::fromUtf8("Çalışma kitabı yazılıyor…"));
+  run([this, &written, before_builds] {
     listing_->excel();
     const std::string& file = listing_->last_file();
-    if (file.empty()) return;
+    if (file.empty() || listing_->builds() == before_builds || !listing_->last_build().saved) return;
     // The desktop's opener takes only full paths.
     written = absolute_file_path(file);
-    const QString path = QString::fromStdString(written);
-    olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
-    olex_->setToolTip(path);
   });
+  if (!written.empty()) {
+    show_link(written);
+  } else {
+    show_link(before_file);
+    if (!before_file.empty()) olex_->setText(before);
+  }
   excel_->setEnabled(true);
   if (focus) focus->setFocus();
   QApplication::restoreOverrideCursor();
   if (listing_->builds() > 0 && listing_->last_build().saved && !written.empty()) open_workbook(written);
   follow_listing();
+}
+
+void ReportDialog::show_link(const std::string& file) {
+  link_ = file;
+  if (file.empty()) {
+    if (olex_->hasFocus()) excel_->setFocus(Qt::OtherFocusReason);
+    olex_->setFocusPolicy(Qt::NoFocus);
+    olex_->clear();
+    return;
+  }
+  const QString path = QString::fromStdString(file);
+  olex_->setText("<a href=\"" + path.toHtmlEscaped() + "\">" + QFileInfo(path).fileName().toHtmlEscaped() + "</a>");
+  olex_->setToolTip(path);
+  olex_->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool ReportDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == olex_ && event->type() == QEvent::KeyPress && !link_.empty()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == 0;
+    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+      open_workbook(link_);
+      return true;
+    }
+  }
+  return RunOnShowDialog::eventFilter(watched, event);
 }
 
 void ReportDialog::open_workbook(const std::string& file) {
@@ -217,9 +276,11 @@ void ReportDialog::closeEvent(QCloseEvent* e) {
 }
 
 std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
-  // The working directory is the current one; the window opens the file.
+  // The working directory is the current one, named whole so that a file
+  // that cannot be written there is said with its folder; the window opens
+  // the file.
   return std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
-      listings::WorkbookTarget<sheets::Workbook>::Options{"", "", {}, {}});
+      listings::WorkbookTarget<sheets::Workbook>::Options{writing_folder(""), "", {}, {}});
 }
 
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,

@@ -3,7 +3,8 @@
 // The report window of the spreadsheet listings, one class for all five: a
 // progress bar (where the listing has one), the Excel button BEXCEL, the exit
 // button EXITREPORT and OLEX, which names the last workbook written as a link
-// that opens it again. The listing loads when the window is first shown;
+// that opens it again (from the mouse, or Enter or Space once Tab has reached
+// it). The listing loads when the window is first shown;
 // every press of the Excel button (or Enter) builds a new workbook, with a
 // busy cursor and the progress bar cycling while it works, and opens it
 // through the front end's opener; a workbook that could not be opened is said
@@ -44,6 +45,8 @@ class ReportDialog : public RunOnShowDialog {
   void opening_finished() override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // Enter and Space on the link open its workbook.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
   // Escape: the close of EXITREPORT, with the listing's close steps.
@@ -55,6 +58,8 @@ class ReportDialog : public RunOnShowDialog {
   // Closes the dialog once the listing has closed its window.
   void follow_listing();
   void open_workbook(const std::string& file);
+  // OLEX names `file` (a full path) as a link; "" empties it.
+  void show_link(const std::string& file);
 
   std::unique_ptr<listings::BuildTarget> ticking_;
   std::unique_ptr<listings::SpreadsheetListing> listing_;
@@ -62,6 +67,7 @@ class ReportDialog : public RunOnShowDialog {
   QPushButton* exit_ = nullptr;
   QLabel* olex_ = nullptr;
   QLabel* not_opened_ = nullptr;
+  std::string link_;  // the workbook OLEX names, "" while none
 };
 
 // The picture of the Excel button: a sheet of cells with a green band.

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "gui/qt_frontend.h"
+#include "gui/screen_fit.h"
 
 namespace burs::qt {
 
@@ -23,6 +24,7 @@ RunOnShowDialog::RunOnShowDialog(QtFrontend& frontend, const Look& look, QWidget
   std::vector<QLabel*> zones;
   status_bar_ = make_status_bar(this, look.zones, zones);
   window_ = std::make_unique<WidgetWindow>(this, std::move(zones), progress_);
+  fit_to_screen(this);
 }
 
 RunOnShowDialog::~RunOnShowDialog() = default;

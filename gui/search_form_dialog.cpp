@@ -1,4 +1,5 @@
 #include "gui/search_form_dialog.h"
+#include "gui/screen_fit.h"
 
 #include <algorithm>
 #include <utility>
@@ -139,6 +140,7 @@ SearchFormDialog::SearchFormDialog(lookup::FormAction action, const lookup::Form
   layout->addLayout(buttons);
   // Never narrower than the caption, which the window manager would cut.
   setFixedSize(std::max(sizeHint().width(), caption_width(this)), sizeHint().height());
+  fit_to_screen(this);
 
   // The focus starts where typing changes nothing but what is meant: the
   // reason of a deletion, the score of a correction (what an objection or a

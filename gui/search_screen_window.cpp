@@ -1,6 +1,7 @@
 #include "gui/search_screen_window.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include <QEvent>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -24,6 +24,7 @@
 #include "gui/qt_frontend.h"
 #include "gui/receipt_window.h"
 #include "gui/result_queue_model.h"
+#include "gui/screen_fit.h"
 #include "gui/search_form_dialog.h"
 
 namespace burs::qt {
@@ -36,12 +37,15 @@ struct SortButtonDef {
   const char* name;
   const char* tip;
   bool descending;
+  Qt::Key key;  // with Alt; no other control of the window has a key with Alt
 };
 
 constexpr SortButtonDef kSortButtons[5] = {
-    {"sort_number", "Numaraya göre sırala", false}, {"sort_first_name", "Ada göre sırala", false},
-    {"sort_surname", "Soyada göre sırala", false},  {"sort_score", "Nota göre sırala (en yüksek önce)", true},
-    {"sort_unit", "Okula göre sırala", false},
+    {"sort_number", "Numaraya göre sırala", false, Qt::Key_N},
+    {"sort_first_name", "Ada göre sırala", false, Qt::Key_A},
+    {"sort_surname", "Soyada göre sırala", false, Qt::Key_S},
+    {"sort_score", "Nota göre sırala (en yüksek önce)", true, Qt::Key_T},
+    {"sort_unit", "Okula göre sırala", false, Qt::Key_O},
 };
 
 // Bars of growing (or, best first, shrinking) length beside an arrow down.
@@ -116,11 +120,16 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   sort_bar_->setObjectName("sort_bar");
   for (int c = 0; c < 5; ++c) {
     auto* b = new QPushButton(sort_bar_);
-    b->setObjectName(kSortButtons[c].name);
-    b->setToolTip(QString::fromUtf8(kSortButtons[c].tip));
-    b->setIcon(sort_icon(kSortButtons[c].descending, palette()));
+    const SortButtonDef& def = kSortButtons[c];
+    b->setObjectName(def.name);
+    // The buttons have pictures, no text to underline a letter of: the key
+    // is in the tooltip. Tab reaches them and Space presses them.
+    b->setShortcut(QKeySequence(Qt::ALT | def.key));
+    b->setToolTip(
+        QString::fromUtf8("%1 (%2)").arg(QString::fromUtf8(def.tip), b->shortcut().toString(QKeySequence::NativeText)));
+    b->setIcon(sort_icon(def.descending, palette()));
     b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);
     connect(b, &QPushButton::clicked, this, [this, c] { screen_.sort(static_cast<SortColumn>(c + 1)); });
     sort_buttons_[static_cast<std::size_t>(c)] = b;
   }
@@ -168,6 +177,15 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   bottom->addWidget(count_);
   bottom->addStretch();
   for (QPushButton* b : {ekle, sil, duzelt, ayrinti, gecmis, cikis}) bottom->addWidget(b);
+  // Tab goes from the sort buttons, left to right as the columns, to the
+  // list and on to the buttons under it.
+  QWidget* previous = nullptr;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{sort_buttons_[0], sort_buttons_[1], sort_buttons_[2], sort_buttons_[3],
+                                       sort_buttons_[4], list_, ekle, sil, duzelt, ayrinti, gecmis, cikis}) {
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  }
 
   // A list that is empty, or cannot be changed, because of the result file
   // says so above it.
@@ -193,8 +211,7 @@ SearchScreenWindow::SearchScreenWindow(Program& p, QtFrontend& ui, QWidget* pare
   show_count(0);
   // Room for the columns and some of the unit text, within the screen.
   int width = std::max({760, columns_width + fm.averageCharWidth() * 30 + 40, caption_width(this)});
-  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 95 / 100);
-  resize(width, 520);
+  fit_to_screen(this, QSize(width, 520));
 }
 
 SearchScreenWindow::~SearchScreenWindow() {

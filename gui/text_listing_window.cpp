@@ -1,4 +1,5 @@
 #include "gui/text_listing_window.h"
+#include "gui/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,6 +72,7 @@ TextListingWindow::TextListingWindow(Program& p, QtFrontend& frontend, QWidget* 
   layout->addLayout(buttons);
   layout->addWidget(make_status_bar(this, 3, zones_));
   setMinimumWidth(420);
+  fit_to_screen(this);
 
   window_ = std::make_unique<WidgetWindow>(this, zones_, nullptr);
   logic_ = std::make_unique<outputs::TextListing>(p_, *window_, frontend_, this);
@@ -113,6 +115,13 @@ void TextListingWindow::accept_name() {
 
 void TextListingWindow::ok() {
   if (running_) return;
+  // No name given is a slip the user mends in the window: a message box, not
+  // the prompt that offers to end the program.
+  if (file_name_->currentText().trimmed().isEmpty()) {
+    frontend_.message(kNoFileNameText);
+    focus(Control::FileName);
+    return;
+  }
   running_ = true;
   accept_name();
   logic_->ok();

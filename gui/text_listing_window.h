@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "gui/qt_frontend.h"
@@ -32,6 +33,10 @@ class FileNameBox : public QComboBox {
  signals:
   void about_to_drop_down();
 };
+
+// Said when OK is pressed without a file name.
+inline constexpr std::string_view kNoFileNameText =
+    "Dosya adı yazılmadı: listelenecek sıralama dosyasının adını yazın ya da listeden seçin.";
 
 class TextListingWindow : public QDialog, public outputs::TextListingView {
   Q_OBJECT

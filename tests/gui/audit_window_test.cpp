@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -56,7 +59,10 @@ TEST_F(AuditWindowTest, CountsTheListSortedAndTheReceiptFromARow) {
   EXPECT_EQ(w.windowTitle().toStdString(), "DENETİM");
   EXPECT_EQ(child<QLabel>(w, "counts")->text().toStdString(),
             "ÖĞRENCİ NUMARASI: 0    KİMLİK: 1    OKUNMAYAN YANIT: 0    DEĞİŞEN BAŞVURU: 1    ELLE TOPLAM: 1");
-  EXPECT_NE(child<QLabel>(w, "unrecognised")->text().toStdString().find("OZDUR 4"), std::string::npos);
+  // The criteria by their names, not the applicant table's fields.
+  const std::string unrecognised = child<QLabel>(w, "unrecognised")->text().toStdString();
+  EXPECT_NE(unrecognised.find("Bedensel Engel 4"), std::string::npos) << unrecognised;
+  EXPECT_EQ(unrecognised.find("OZDUR"), std::string::npos) << unrecognised;
   QTableWidget* t = w.table();
   ASSERT_EQ(t->rowCount(), 3);
   ASSERT_EQ(t->columnCount(), 6);
@@ -86,6 +92,48 @@ TEST_F(AuditWindowTest, CountsTheListSortedAndTheReceiptFromARow) {
   });
   child<QPushButton>(w, "ayrinti")->click();
   EXPECT_EQ(opened, "PUAN AYRINTISI " + test::number_text(30));
+}
+
+// Sorting by the keyboard alone: Alt+S takes it to the column chosen, the
+// arrows choose another, Alt+T turns the order round; a click on a caption
+// shows in the choice.
+TEST_F(AuditWindowTest, SortsByAColumnFromTheKeyboard) {
+  AuditWindow w(p, ui, report);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.table()->setFocus();
+  const auto numbers = [&] {
+    std::string s;
+    for (int r = 0; r < w.table()->rowCount(); ++r) s += w.number_at(r).substr(9) + " ";
+    return s;
+  };
+  const auto names = [&] {
+    std::string s;
+    for (int r = 0; r < w.table()->rowCount(); ++r) s += w.table()->item(r, 3)->text().left(4).toStdString() + " ";
+    return s;
+  };
+  ASSERT_EQ(numbers(), "30 30 99 ");
+  QTest::keyClick(w.focusWidget(), Qt::Key_S, Qt::AltModifier);
+  auto* column = child<QComboBox>(w, "sort_column");
+  ASSERT_EQ(w.focusWidget(), column);
+  QTest::keyClick(column, Qt::Key_Down);  // Öğrenci No
+  EXPECT_EQ(numbers(), "30 30 99 ");
+  // A check box's key ticks it as a click seen on the screen, which ends a
+  // moment later.
+  QTest::keyClick(w.focusWidget(), Qt::Key_T, Qt::AltModifier);  // highest first
+  EXPECT_TRUE(QTest::qWaitFor([&] { return numbers() == "99 30 30 "; }, 5000)) << numbers();
+  QTest::keyClick(column, Qt::Key_Down);
+  QTest::keyClick(column, Qt::Key_Down);  // Bulgu, still highest first
+  EXPECT_EQ(names(), "Kiml Kayı Etki ");
+  QTest::keyClick(column, Qt::Key_Home);  // Tür: the check's own order, turned round
+  EXPECT_EQ(names(), "Etki Kayı Kiml ");
+  QTest::keyClick(w.focusWidget(), Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names() == "Kiml Kayı Etki "; }, 5000)) << names();
+
+  w.table()->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+  EXPECT_EQ(column->currentText().toStdString(), "Adı Soyadı");
+  EXPECT_TRUE(child<QCheckBox>(w, "sort_descending")->isChecked());
 }
 
 // By the keyboard alone: from the list, Tab goes on to "PUAN AYRINTISI" and

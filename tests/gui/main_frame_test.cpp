@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
@@ -303,6 +306,21 @@ TEST_F(MainFrameTest, BackUpByTheKeyboardAloneWritesABackupBesideTheResultFile) 
   EXPECT_TRUE(f.findChild<QTimer*>("clock")->isActive());
 }
 
+// The frame opens within the screen's free area, so that the status bar,
+// where outcomes are said, is in sight whatever the screen's size.
+TEST_F(MainFrameTest, OpensWithinTheScreenWithItsStatusBarInSight) {
+  MainFrame& f = make_frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QRect area = f.screen()->availableGeometry();
+  ASSERT_FALSE(area.contains(QRect(area.topLeft(), QSize(960, 640))))
+      << "the test screen must be smaller than the frame's usual size";
+  EXPECT_TRUE(area.contains(f.frameGeometry()));
+  const QWidget* bar = f.statusBar();
+  const QRect bar_on_screen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  EXPECT_TRUE(area.contains(bar_on_screen));
+  EXPECT_TRUE(f.zone(1)->isVisible());
+}
+
 // The exit button and the frame's own close control close the files alike.
 TEST_F(MainFrameTest, ClosingClosesApplicantTableAndResultFile) {
   for (bool exit_button : {true, false}) {
@@ -325,6 +343,40 @@ TEST_F(MainFrameTest, ClosingClosesApplicantTableAndResultFile) {
     EXPECT_FALSE(program_.SONUC.is_open());
     EXPECT_FALSE(program_.BURS().is_open());
     EXPECT_EQ(closed.count(), 1);
+  }
+}
+
+// A close request while a window is open is not dropped: a question says
+// that work is running; "Evet" closes the program once the window has
+// closed, "Hayır" keeps it.
+TEST_F(MainFrameTest, CloseRequestWhileAWindowIsOpenAsksAndClosesWhenItEnds) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Evet" : "Hayır");
+    frontend_.seen.clear();
+    frontend_.scripted_answers = {yes};
+    bool closed_inside = false;
+    WindowProcedures w;
+    w.search = [&](Program&, QtFrontend&, QWidget* parent) {
+      QDialog child(parent);
+      child.setModal(true);
+      // Once answered "Evet", a second request asks nothing more.
+      QTimer::singleShot(0, &child, [&] {
+        parent->close();
+        if (yes) parent->close();
+      });
+      QTimer::singleShot(50, &child, [&] {
+        closed_inside = !parent->isVisible();
+        child.accept();
+      });
+      child.exec();
+    };
+    MainFrame& f = make_frame(std::move(w));
+    QSignalSpy closed(&f, &MainFrame::closed);
+    f.findChild<QAction*>("arama")->trigger();
+    EXPECT_FALSE(closed_inside) << "the frame stays while the window is open";
+    EXPECT_EQ(frontend_.seen, std::vector<std::string>{std::string(kWorkRunningText)});
+    EXPECT_EQ(f.isVisible(), !yes);
+    EXPECT_EQ(closed.count(), yes ? 1 : 0);
   }
 }
 

@@ -140,6 +140,25 @@ TEST_F(OutputsWindowsTest, TextListingWindowOffersTheFilesAndWritesTheListing) {
   EXPECT_TRUE(frontend.seen.empty());
 }
 
+// OK without a file name (none, or blanks) is a slip mended in the window: a
+// message box says so and the keyboard goes back to the name; the prompt
+// that offers to end the program does not open.
+TEST_F(OutputsWindowsTest, TextListingWindowWithoutAFileNameSaysSoInAMessageBox) {
+  TextListingWindow w(*p, frontend);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  frontend.scripted_stops = {ui::StopAnswer::End};
+  for (const char* typed : {"", "   "}) {
+    w.file_name()->setEditText(typed);
+    QTest::keyClick(w.findChild<QPushButton*>("ok"), Qt::Key_Space);
+  }
+  EXPECT_EQ(frontend.seen, std::vector<std::string>(2, std::string(kNoFileNameText)));
+  EXPECT_EQ(frontend.scripted_stops.size(), 1u) << "no stop prompt";
+  EXPECT_FALSE(p->end_requested);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.focusWidget() == w.file_name() || w.file_name()->isAncestorOf(w.focusWidget()));
+}
+
 // A window that goes while a name is being typed: the entry loses the focus
 // and ends its editing as the dialog goes, and nothing of the window may run
 // then.

@@ -10,8 +10,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/qt_frontend.h"
@@ -142,6 +146,93 @@ TEST_F(ReportDialogTest, TheRealWindowOpensWorkbooksByTheirFullPathFromTheKeyboa
   EXPECT_TRUE(closed_by_escape);
   EXPECT_EQ(p->SONUCQUE.count(), 0u) << "Escape went through the listing's close";
   EXPECT_EQ(p->GLO.I, 0);
+}
+
+// The link to the workbook written is in the Tab order once there is one,
+// and Enter or Space on it opens that workbook without building another.
+TEST_F(ReportDialogTest, TabReachesTheLinkAndEnterOrSpaceOpensIt) {
+  listings::WorkbookTarget<sheets::Workbook> workbooks({dir_, "", {}, {}});
+  ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), workbooks);
+  std::vector<QString> focus_before_build;
+  run(w, [&] {
+    auto* olex = w.findChild<QLabel*>("OLEX");
+    // Nothing written yet: Tab goes round the two buttons only.
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+      focus_before_build.push_back(w.focusWidget()->objectName());
+    }
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);  // builds
+    ASSERT_EQ(opened.size(), 1u);
+    int tabs = 0;
+    while (w.focusWidget() != olex && tabs < 4) {
+      QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+      ++tabs;
+    }
+    ASSERT_EQ(w.focusWidget(), olex);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(olex, key);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(focus_before_build, (std::vector<QString>{"EXITREPORT", "BEXCEL", "EXITREPORT", "BEXCEL"}));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[1], opened[0]);
+  EXPECT_EQ(opened[2], opened[0]);
+  EXPECT_EQ(w.listing().builds(), 1) << "the keys on the link built nothing";
+}
+
+// While a build writes its file (most of a large build's time) the window
+// is redrawn: the bar moves, and the link no longer names the workbook
+// written before as if it were the new one. The file here takes until the
+// test has seen that, or a few seconds at most.
+TEST_F(ReportDialogTest, TheFullListingShowsProgressWhileItsFileIsWritten) {
+  struct SlowTarget : listings::RecordingTarget {
+    std::atomic<bool> release{false};
+    int calls = 0;
+    listings::BuildResult finish(std::string_view stem) override {
+      if (++calls > 1) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!release && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return RecordingTarget::finish(stem);
+    }
+  } slow;
+  slow.answer.file = "PUAN DOKUM eski.xlsx";
+  ReportDialog w(*p, frontend, listings::kFullListing, maker<listings::FullListing>(), slow);
+  std::set<int> bar_values;
+  QString link_while_writing;
+  run(w, [&] {
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);  // the first workbook
+    ASSERT_NE(w.findChild<QLabel*>("OLEX")->text().indexOf("eski"), -1);
+    slow.answer.file = "PUAN DOKUM yeni.xlsx";
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      bar_values.insert(w.findChild<QProgressBar*>("PB")->value());
+      link_while_writing = w.findChild<QLabel*>("OLEX")->text();
+      if (bar_values.size() >= 3) slow.release = true;
+    });
+    watch.start(10);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);  // the second, slowly written
+    watch.stop();
+    w.close();
+  });
+  EXPECT_GE(bar_values.size(), 3u) << "the bar moved while the file was written";
+  EXPECT_EQ(link_while_writing.indexOf("eski"), -1) << link_while_writing.toStdString();
+  EXPECT_NE(link_while_writing.indexOf(QString::fromUtf8("yazılıyor")), -1) << link_while_writing.toStdString();
+  EXPECT_TRUE(slow.release) << "the test saw it before the file was written";
+}
+
+// The desktop's builds go into the working directory by its full name, so
+// that a file that cannot be written there is said with its folder.
+TEST_F(ReportDialogTest, TheDesktopTargetNamesTheWorkbookWithItsFolder) {
+  std::filesystem::create_directory("calisma");
+  std::filesystem::current_path("calisma");
+  auto target = desktop_build_target(*p);
+  sheets::Automation& book = target->begin();
+  book.create_object("Excel.Application");
+  const listings::BuildResult r = target->finish("GENEL DOKUM");
+  ASSERT_TRUE(r.saved) << r.saved.text();
+  EXPECT_EQ(std::filesystem::path(r.file).parent_path(), std::filesystem::path(dir_) / "calisma") << r.file;
+  EXPECT_TRUE(std::filesystem::is_regular_file(r.file));
 }
 
 // A build whose file could not be written says so once, and nothing opens.

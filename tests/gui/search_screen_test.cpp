@@ -253,6 +253,55 @@ TEST_F(SearchScreenWindowTest, SortsByScoreFromTheButtonAndTheHeader) {
   EXPECT_EQ(column(0), "00000000010 00000000020 00000000040 00000000030");
 }
 
+// From the keyboard alone: each sort button has its key with Alt, and Tab
+// reaches the buttons, which Space presses.
+TEST_F(SearchScreenWindowTest, SortsFromTheKeyboardAlone) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  struct Case {
+    Qt::Key key;
+    int column;
+    const char* values;
+  };
+  const Case by_alt[] = {
+      {Qt::Key_S, 2, "Çelik Işık Kaya Öztürk"},
+      {Qt::Key_T, 3, "0120 0095 0095 0007"},
+      {Qt::Key_A, 1, "Ali Ayşe Mehmet Zeynep"},
+      {Qt::Key_O, 4, ""},
+      {Qt::Key_N, 0, "00000000010 00000000020 00000000030 00000000040"},
+  };
+  for (const Case& c : by_alt) {
+    SCOPED_TRACE(c.column);
+    QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+    // A button's key presses it as a click seen on the screen, which ends
+    // a moment later.
+    const QString expected = QString::fromUtf8(c.values);
+    const auto sorted = [&] { return *c.values ? column(c.column) == expected : column(4).startsWith("EĞİTİM"); };
+    EXPECT_TRUE(QTest::qWaitFor(sorted, 5000)) << column(c.column).toStdString();
+  }
+  // Back Tab from the list reaches the last sort button (by score), then the
+  // one before it (by surname).
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), child<QWidget>("sort_unit"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), child<QWidget>("sort_score"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(column(3), "0120 0095 0095 0007");
+  // The highlight stays on its person, and the keyboard goes to the list.
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("sort_surname"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(column(2), QString::fromUtf8("Çelik Işık Kaya Öztürk"));
+  // Tab from the last sort button goes to the list.
+  child<QWidget>("sort_unit")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
 TEST_F(SearchScreenWindowTest, DoubleClickAndKabulCorrectsAFirstName) {
   QTest::mouseClick(child<QPushButton>("sort_score"), Qt::LeftButton);  // 10 20 40 30
   when_form_opens([](QWidget* form) {
