@@ -1,7 +1,10 @@
 #pragma once
 
 // "DEĞİŞİKLİK GEÇMİŞİ": the journal of changes, newest first, filtered by a
-// student number, with the chain's state at the bottom.
+// student number, with the chain's state at the bottom. Each entry shows its
+// number in the journal (the one the chain's state names) and its time as
+// the office reads it; the highlighted entry's whole change and reason are
+// shown below the list.
 
 #include <QDialog>
 
@@ -10,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTableWidget;
 
 namespace burs::qt {
@@ -19,6 +23,7 @@ class ChangeHistoryWindow : public QDialog {
   ChangeHistoryWindow(Program& p, QtFrontend& ui, QWidget* parent = nullptr);
   QTableWidget* table() const { return table_; }
   QLabel* chain() const { return chain_; }
+  QPlainTextEdit* detail() const { return detail_; }
   // Shows the entries of `number` (digits), or every entry when empty.
   void show_number(const QString& number);
 
@@ -27,7 +32,10 @@ class ChangeHistoryWindow : public QDialog {
   QtFrontend& ui_;
   QLineEdit* filter_;
   QTableWidget* table_;
+  QPlainTextEdit* detail_;
   QLabel* chain_;
+  // The highlighted entry shown whole in detail_.
+  void show_detail();
 };
 
 }  // namespace burs::qt

@@ -46,6 +46,13 @@ std::string changed_fields(const SON& before, const SON& now) {
 // record's leading zeros.
 std::string number_of(const SON& r) { return std::to_string(r.OGRNO.number()); }
 
+// A refused add names the number already stored, so that a message says
+// whose result stands in the way.
+Status naming_number(const Status& s, const SON& r) {
+  if (!s.is(Code::DuplicateKey)) return s;
+  return Status::error(Code::DuplicateKey, s.text() + " (Öğrenci No " + std::string(r.OGRNO.view()) + ")", s.file());
+}
+
 // The content of a renumbering's entry, before the earlier number.
 constexpr std::string_view kRenumberedFrom = "önceki numara ";
 
@@ -53,7 +60,7 @@ constexpr std::string_view kRenumberedFrom = "önceki numara ";
 
 Status Results::add(const SON& result) {
   if (Status s = file_.begin_change(); !s) return s;
-  Status s = file_.add(result);
+  Status s = naming_number(file_.add(result), result);
   if (s) s = file_.journal_append(kEntryAdd, number_of(result), whole_record(result), {});
   return file_.end_change(s);
 }
@@ -69,10 +76,10 @@ Status Results::begin_batch() {
 Status Results::add_evaluated(const SON& result) {
   // Outside a batch the add is bare: only an earlier program's results (and
   // tests standing for them) come so.
-  if (!batch_.open) return file_.add(result);
+  if (!batch_.open) return naming_number(file_.add(result), result);
   if (batch_.undone)
     return Status::error(Code::Io, "Dosyaya yazılamadı: bu toplu kayıt geri alındı", file_.shown_name());
-  const Status s = file_.add(result);
+  const Status s = naming_number(file_.add(result), result);
   if (s) {
     const long long n = result.OGRNO.number();
     batch_.lowest = batch_.added == 0 ? n : std::min(batch_.lowest, n);

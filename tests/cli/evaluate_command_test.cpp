@@ -45,8 +45,9 @@ TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
   const Outcome second = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
   ASSERT_EQ(second.rc, kExitOk) << second.err;
   EXPECT_EQ(second.out, "Başvuru Sayısı : " + n + ", kaydedilen: 0, önceden kayıtlı: " + n + ", kaydedilemeyen: 0\n");
-  // The first warning, then one summary instead of three lines per applicant.
-  EXPECT_EQ(second.err, "Bu anahtarla kayıt zaten var : Sonuc.tps\nÖnceden kaydedilmiş " + n +
+  // The first warning, naming the number already stored, then one summary
+  // instead of three lines per applicant.
+  EXPECT_EQ(second.err, "Bu anahtarla kayıt zaten var (Öğrenci No 20220000001) : Sonuc.tps\nÖnceden kaydedilmiş " + n +
                             " öğrencinin bilgileri değiştirilmedi; bu öğrenciler önceki puanlarını korudu.\n");
   EXPECT_EQ(results_in(dir.path()), stored);
 }
