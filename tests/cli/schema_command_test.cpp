@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <regex>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_fixture.h"
@@ -20,14 +21,44 @@ namespace {
 
 using test::Outcome;
 
+bool all_of(std::string_view s, bool (*ok)(char)) {
+  for (char c : s)
+    if (!ok(c)) return false;
+  return true;
+}
+bool upper_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool name_char(char c) { return upper_or_digit(c) || (c >= 'a' && c <= 'z') || c == '_'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// A type as written: WORD or WORD(DIGITS); its word and its number (-1 for none).
+bool split_type(std::string_view t, std::string& word, int& size) {
+  const auto open = t.find('(');
+  word = std::string(t.substr(0, open));
+  size = -1;
+  if (word.empty() || !all_of(word, upper_or_digit)) return false;
+  if (open == std::string_view::npos) return true;
+  if (t.back() != ')') return false;
+  const std::string_view n = t.substr(open + 1, t.size() - open - 2);
+  if (n.empty() || n.size() > 6 || !all_of(n, digit)) return false;
+  size = std::stoi(std::string(n));
+  return true;
+}
+
 // The column lines of a definition: "  NAME TYPE[ NOT NULL],".
 std::vector<std::pair<std::string, std::string>> columns_of(const std::string& sql) {
   std::vector<std::pair<std::string, std::string>> cols;
   std::istringstream in(sql);
-  const std::regex column(R"(  ([A-Za-z0-9_]+) ([A-Z0-9]+(\([0-9]+\))?)( NOT NULL)?,)");
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, column)) cols.emplace_back(m[1], m[2]);
+    if (!line.starts_with("  ") || !line.ends_with(",")) continue;
+    std::string_view rest = std::string_view(line).substr(2, line.size() - 3);
+    if (rest.ends_with(" NOT NULL")) rest.remove_suffix(std::string_view(" NOT NULL").size());
+    const auto space = rest.find(' ');
+    if (space == std::string_view::npos) continue;
+    const std::string_view name = rest.substr(0, space), type = rest.substr(space + 1);
+    std::string word;
+    int size = 0;
+    if (name.empty() || !all_of(name, name_char) || !split_type(type, word, size)) continue;
+    cols.emplace_back(name, type);
   }
   return cols;
 }
@@ -75,22 +106,26 @@ TEST(SchemaCommand, TheOracleDefinitionHasOraclesForm) {
       "SELECT",    "SESSION",    "SET",       "SHARE",    "SIZE",       "SMALLINT", "START",    "SUCCESSFUL", "SYNONYM",
       "SYSDATE",   "TABLE",      "THEN",      "TO",       "TRIGGER",    "UID",      "UNION",    "UNIQUE",     "UPDATE",
       "USER",      "VALIDATE",   "VALUES",    "VARCHAR",  "VARCHAR2",   "VIEW",     "WHENEVER", "WHERE",      "WITH"};
-  const std::regex name(R"([A-Z][A-Z0-9_$#]{0,29})");
-  const std::regex type(R"((CHAR\(([0-9]+)\))|(VARCHAR2\(([0-9]+)\))|(NUMBER\(([0-9]+)\))|DATE)");
+  // CHAR, VARCHAR2 and NUMBER's precision within Oracle's limits.
+  const std::map<std::string, int> most = {{"CHAR", 2000}, {"VARCHAR2", 4000}, {"NUMBER", 38}, {"DATE", -1}};
   const auto cols = columns_of(o.out);
   ASSERT_FALSE(cols.empty());
   for (const auto& [col, col_type] : cols) {
     SCOPED_TRACE(col + " " + col_type);
-    EXPECT_TRUE(std::regex_match(col, name));
+    // An unquoted Oracle name: a capital letter, then at most 29 of capitals,
+    // digits, _, $ and #.
+    EXPECT_TRUE(!col.empty() && col.size() <= 30 && col[0] >= 'A' && col[0] <= 'Z' &&
+                all_of(col, [](char c) { return upper_or_digit(c) || c == '_' || c == '$' || c == '#'; }));
     EXPECT_EQ(reserved.count(col), 0u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(col_type, m, type));
-    // CHAR, VARCHAR2 and NUMBER's precision within Oracle's limits.
-    const int most[] = {0, 0, 2000, 0, 4000, 0, 38};
-    for (int g : {2, 4, 6}) {
-      if (m[g].matched) {
-        EXPECT_LE(std::stoi(m[g]), most[g]);
-      }
+    std::string word;
+    int size = 0;
+    ASSERT_TRUE(split_type(col_type, word, size));
+    ASSERT_EQ(most.count(word), 1u) << "not one of Oracle's types";
+    if (word == "DATE") {
+      EXPECT_EQ(size, -1);
+    } else {
+      EXPECT_GE(size, 1);
+      EXPECT_LE(size, most.at(word));
     }
   }
   sqlite3* db = nullptr;

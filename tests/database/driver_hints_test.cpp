@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "database/odbc_applicant_table.h"
@@ -40,7 +39,8 @@ TEST(DriverHints, ReadingThroughTheAnsiDriverSaysWhichDriverToName) {
   if (unicode.find("psqlodbcw.so") == std::string::npos) GTEST_SKIP() << "the tests' connection names no psqlodbcw.so";
   test::PgDatabase db;
   db.insert(test::PgDatabase::full_row("00000000001"));
-  const std::string ansi = std::regex_replace(db.connection(), std::regex("psqlodbcw\\.so"), "psqlodbca.so");
+  std::string ansi = db.connection();
+  ansi.replace(ansi.find("psqlodbcw.so"), std::string("psqlodbcw.so").size(), "psqlodbca.so");
   auto table = make_odbc_applicant_table();
   Status s = table->open(ansi);
   BRS rec;
