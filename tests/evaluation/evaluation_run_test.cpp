@@ -222,6 +222,11 @@ TEST_F(EvaluationRunTest, ABatchThatDidNotReachTheDiskIsNotCountedAsStored) {
 // With no file descriptor left the commits still reach the disk: their sync
 // goes through the file SQLite holds open, not through a file opened anew.
 TEST_F(EvaluationRunTest, WithNoFileDescriptorLeftEveryCommitStillReachesTheDisk) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own to check a call, and
+  // reports a false fault when none is left to it.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   table->rows = numbered(45);
   // The lowest descriptor free: with the limit there, none is left.
   const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

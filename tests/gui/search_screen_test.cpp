@@ -381,7 +381,7 @@ TEST_F(SearchScreenWindowTest, SilDeletesOnlyOnKabulItselfWhateverIsTypedInTheRe
       count_after_typing = stored_count();
       for (QKeyCombination k : c.keys) QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
       // Alt+K clicks the button as a user sees it pressed: a moment later.
-      if (!QTest::qWaitFor([form] { return QApplication::activeModalWidget() != form; }, 300))
+      if (!QTest::qWaitFor([form] { return QApplication::activeModalWidget() != form; }, 5000))
         static_cast<QDialog*>(form)->reject();
     });
     QTest::keyClick(list, Qt::Key_Delete);

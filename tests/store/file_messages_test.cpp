@@ -187,6 +187,11 @@ TEST_F(TempDirTest, AReaderOnAFullDiskSaysItCannotWriteTheSideFilesNotThatTheFil
 // With the process's descriptors all but used up, every open and write
 // either works or says in Turkish that the limit of open files is reached.
 TEST_F(TempDirTest, TheLimitOfOpenFilesIsSaidInTurkish) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own to check a call, and
+  // reports a false fault when none is left to it.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   make_result_file();
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
