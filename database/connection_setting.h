@@ -42,6 +42,11 @@ bool connection_setting_exists(const std::string& registry_file);
 // found nowhere.
 std::string connection_setting_file(const std::string& registry_file);
 
+// Each file where the connection value is looked for that exists but was
+// not read, with why, as sentences (" Kayıt dosyası okunamıyor: izin yok
+// (Permission denied) : FILE."); empty when there is none.
+std::string unread_setting_files_text(const std::string& registry_file);
+
 // The message for a connection setting found nowhere, the same in both
 // programs: which value is missing, the files it was looked for in, and
 // each of them that exists but was not read, with why (it cannot be read,

@@ -55,9 +55,7 @@ bool shared_with_group(const std::string& dir) {
   return (st.st_mode & S_ISGID) != 0 && (st.st_mode & S_IWGRP) != 0;
 }
 
-mode_t new_file_mode(const std::string& name) {
-  return shared_with_group(folder_of(name)) ? kGroupFile : kPrivateFile;
-}
+mode_t new_file_mode(const std::string& name) { return shared_with_group(folder_of(name)) ? kGroupFile : kPrivateFile; }
 
 int set_new_file_mode(int fd, const std::string& name) {
   const mode_t wanted = new_file_mode(name);
@@ -71,8 +69,7 @@ int make_private_directories(const std::string& dir) {
   if (dir.empty()) return 0;
   std::vector<std::filesystem::path> missing;
   std::error_code ec;
-  for (std::filesystem::path p = std::filesystem::path(dir).lexically_normal(); !p.empty();
-       p = p.parent_path()) {
+  for (std::filesystem::path p = std::filesystem::path(dir).lexically_normal(); !p.empty(); p = p.parent_path()) {
     if (std::filesystem::exists(p, ec)) break;
     missing.push_back(p);
     if (p == p.parent_path()) break;
@@ -92,8 +89,7 @@ int make_private_directories(const std::string& dir) {
 }
 
 std::string untrusted_setting_reason(const std::string& path, const struct stat& st) {
-  if (!trusted_owner(st.st_uid))
-    return "dosyanın sahibi (" + owner_name(st.st_uid) + ") ne bu kullanıcı ne root";
+  if (!trusted_owner(st.st_uid)) return "dosyanın sahibi (" + owner_name(st.st_uid) + ") ne bu kullanıcı ne root";
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return "dosyaya sahibinden başkası da yazabiliyor (izinler " + octal(st.st_mode) + ")";
   // The folders as they are on disk: a link on the way leads to the folder
