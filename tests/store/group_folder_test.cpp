@@ -2,8 +2,8 @@
 // group's too, so that a colleague's account opens and writes them; in every
 // other folder they stay their owner's alone.
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
