@@ -33,7 +33,7 @@ std::string missing_setting_zone_text(const std::string& registry_file) {
                                 ? database::user_registry_file() + " ya da " + database::system_registry_file()
                                 : registry_file;
   return "Veritabanı bağlantı ayarı yok. Ayar şu dosyaya yazılır: " + files +
-         " (nasıl yazılacağı: /usr/share/doc/burs/SETTINGS.md).";
+         " (nasıl yazılacağı: /usr/share/doc/burs/SETTINGS.md)." + database::unread_setting_files_text(registry_file);
 }
 
 FrameLogic::FrameLogic(Program& p, ui::Window& frame, ui::Prompts& prompts, Clock clock)

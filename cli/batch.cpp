@@ -9,6 +9,7 @@
 #include "app/result_file_opener.h"
 #include "cli/commands.h"
 #include "database/registry.h"
+#include "files/modes.h"
 #include "files/new_file.h"
 #include "files/stop_signal.h"
 
@@ -216,12 +217,11 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     }
   }
   if (!dir.empty()) {
-    // Only the owner reads what is written there: the folder is made private.
+    // Only the owner reads what is written there: the folder, and every
+    // one made above it, is made private whatever the umask.
     if (cmd->creates_dir && !std::filesystem::exists(dir, ec)) {
-      std::filesystem::create_directories(dir, ec);
-      if (!ec) std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-      if (ec) {
-        std::fprintf(err, "Dizin yaratılamadı: %s (%s)\n", dir.c_str(), ec.message().c_str());
+      if (const int e = files::make_private_directories(dir); e != 0) {
+        std::fprintf(err, "Dizin yaratılamadı: %s (%s)\n", dir.c_str(), files::system_reason(e).c_str());
         return kExitStopped;
       }
     }

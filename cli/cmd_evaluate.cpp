@@ -9,6 +9,12 @@ namespace burs::cli {
 // opened in the working directory.
 int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
   if (!c.read(args, {})) return kExitUsage;
+  // Without a setting there is nothing to read: said as the desktop says it,
+  // before a result file is made.
+  if (!database::connection_setting_exists(c.program.registry_file)) {
+    c.ui.message(database::missing_connection_setting_text(c.program.registry_file));
+    return kExitStopped;
+  }
   // Without the result file nothing could be stored; the opener has said why.
   if (!c.open_result_file()) return kExitStopped;
   std::string connection = database::read_connection_setting(c.program.registry_file);

@@ -117,8 +117,20 @@ class Applicants {
   // list; rows of other numbers are passed over. NoRecord at the end.
   Status next_found(BRS& rec, std::size_t& which);
 
+  // Where the connection texts given to open come from: `registry_file` as
+  // the program holds it (empty for the usual places), which must outlive
+  // the table. An open without a text then says that the setting is
+  // missing and where it was looked for, and a failed one names the setting
+  // file that gave the text.
+  void take_setting_from(const std::string& registry_file) { setting_from_ = &registry_file; }
+
+ protected:
+  // The registry file given to take_setting_from; nothing when none was.
+  const std::string* setting_from() const { return setting_from_; }
+
  private:
   std::vector<std::string> looked_up_;
+  const std::string* setting_from_ = nullptr;
 };
 
 // The student number that a text holds: blanks before and after it skipped,

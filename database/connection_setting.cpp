@@ -154,12 +154,25 @@ bool connection_setting_exists(const std::string& registry_file) {
   return !find_registry_value(registry_file, kConnectionKey, kConnectionValueName).file.empty();
 }
 
+std::string connection_setting_file(const std::string& registry_file) {
+  return find_registry_value(registry_file, kConnectionKey, kConnectionValueName).file;
+}
+
+std::string unread_setting_files_text(const std::string& registry_file) {
+  std::string text;
+  for (const Status& s : find_registry_value(registry_file, kConnectionKey, kConnectionValueName).passed_over)
+    text += " " + with_file(s) + ".";
+  return text;
+}
+
 std::string missing_connection_setting_text(const std::string& registry_file) {
   const std::string files =
       registry_file.empty() ? user_registry_file() + " ya da " + system_registry_file() : registry_file;
-  return "Veritabanı bağlantı ayarı yok: HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) + " anahtarının \"" +
-         std::string(kConnectionValueName) + "\" değeri bulunamadı (okunan: " + files +
-         "). Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
+  std::string text = "Veritabanı bağlantı ayarı yok: HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) +
+                     " anahtarının \"" + std::string(kConnectionValueName) + "\" değeri bulunamadı (aranan: " + files +
+                     ").";
+  return text + unread_setting_files_text(registry_file) +
+         " Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
 }
 
 std::string one_line(std::string_view text) {

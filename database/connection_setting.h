@@ -38,8 +38,19 @@ std::string read_connection_setting(const std::string& registry_file);
 // Whether a connection value is stored where read_connection_setting looks.
 bool connection_setting_exists(const std::string& registry_file);
 
-// The message for a connection setting found nowhere: which value is missing
-// and the files it was looked for in.
+// The registry file the connection value is read from; empty when it is
+// found nowhere.
+std::string connection_setting_file(const std::string& registry_file);
+
+// Each file where the connection value is looked for that exists but was
+// not read, with why, as sentences (" Kayıt dosyası okunamıyor: izin yok
+// (Permission denied) : FILE."); empty when there is none.
+std::string unread_setting_files_text(const std::string& registry_file);
+
+// The message for a connection setting found nowhere, the same in both
+// programs: which value is missing, the files it was looked for in, and
+// each of them that exists but was not read, with why (it cannot be read,
+// or another account could have changed it).
 std::string missing_connection_setting_text(const std::string& registry_file);
 
 // A database's error text on one tidy line: every run of blanks, tabs and

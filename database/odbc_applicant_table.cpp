@@ -47,6 +47,10 @@ class OdbcApplicantTable : public Applicants {
   Status open(std::string_view connection) override {
     changes_.clear();
     if (dbc_) return Status::error(Code::AlreadyOpen, "Başvuru tablosu zaten açık");
+    // No text where the setting is missing: the driver manager's own
+    // "data source not found" would say nothing of where the setting goes.
+    if (setting_from() && connection.empty() && !connection_setting_exists(*setting_from()))
+      return Status::error(Code::Io, missing_connection_setting_text(*setting_from()));
     remember_secrets(connection);
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)) ||
         !succeeded(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
@@ -65,7 +69,7 @@ class OdbcApplicantTable : public Applicants {
       const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
       release();
       forget_secrets();
-      return Status::error(Code::Io, "Veritabanına bağlanılamadı: " + why);
+      return Status::error(Code::Io, "Veritabanına bağlanılamadı: " + why + setting_named());
     }
     connected_ = true;
     sqlite_ = dbms_name().find("SQLite") != std::string::npos;
@@ -171,6 +175,14 @@ class OdbcApplicantTable : public Applicants {
   }
 
  private:
+  // " (bağlantı ayarı: FILE)" for the setting file the connection text was
+  // read from, when the table knows where the program reads it.
+  std::string setting_named() const {
+    if (!setting_from()) return {};
+    const std::string file = connection_setting_file(*setting_from());
+    return file.empty() ? std::string() : " (bağlantı ayarı: " + file + ")";
+  }
+
   // One result column bound to one field of the record, and where the
   // driver puts its value: a date, or text read wide in `units` code units
   // from `at` in buffer_. Twice the field's width in code units holds the

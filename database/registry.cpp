@@ -39,6 +39,12 @@ Status check_registry_file(const std::string& file) {
 }
 
 std::optional<std::string> read_reg_file_value(const std::string& file, std::string_view key, std::string_view name) {
+  Status why;
+  return read_reg_file_value(file, key, name, why);
+}
+
+std::optional<std::string> read_reg_file_value(const std::string& file, std::string_view key, std::string_view name,
+                                               Status& why) {
   std::string bytes;
   RegFile reg;
   // The file holds the encoded connection text: its copies are wiped once read.
@@ -51,7 +57,8 @@ std::optional<std::string> read_reg_file_value(const std::string& file, std::str
       for (std::string& l : reg.raw) wipe(l);
     }
   } wiper{bytes, reg};
-  if (!read_bytes(file, bytes) || !parse_reg(bytes, reg)) return std::nullopt;
+  why = read_file_bytes(file, bytes);
+  if (!why || !parse_reg(bytes, reg)) return std::nullopt;
   const std::string wanted = normal_key(key);
   std::optional<std::string> found;
   bool in_key = false;
@@ -78,14 +85,20 @@ std::optional<std::string> read_reg_file_value(const std::string& file, std::str
 }
 
 RegistryValue find_registry_value(const std::string& only_file, std::string_view key, std::string_view name) {
-  if (!only_file.empty()) {
-    if (auto v = read_reg_file_value(only_file, key, name)) return {std::move(*v), only_file};
-    return {};
+  RegistryValue found;
+  const std::vector<std::string> files = only_file.empty()
+                                             ? std::vector<std::string>{user_registry_file(), system_registry_file()}
+                                             : std::vector<std::string>{only_file};
+  for (const std::string& file : files) {
+    Status why;
+    if (auto v = read_reg_file_value(file, key, name, why)) {
+      found.text = std::move(*v);
+      found.file = file;
+      return found;
+    }
+    if (!why && !why.is(Code::FileNotFound)) found.passed_over.push_back(why);
   }
-  for (const std::string& file : {user_registry_file(), system_registry_file()}) {
-    if (auto v = read_reg_file_value(file, key, name)) return {std::move(*v), file};
-  }
-  return {};
+  return found;
 }
 
 std::string read_registry_value(const std::string& only_file, std::string_view key, std::string_view name) {

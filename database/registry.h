@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/status.h"
 
@@ -31,18 +32,29 @@ std::string user_registry_file();
 inline constexpr std::size_t kRegistryFileLimit = 4 * 1024 * 1024;
 
 // Whether `file` can be read as a registry file: a regular file of at most
-// kRegistryFileLimit bytes (FileNotFound when there is none). Anything else
-// (a device, a pipe, a file too large) is never read; the status says why.
+// kRegistryFileLimit bytes (FileNotFound when there is none) that belongs to
+// this user or root and that nobody else can change, nor any folder above
+// it up to the user's home or /etc (a folder with the sticky bit, as /tmp,
+// excepted). Anything else (a device, a pipe, a file too large, one that
+// cannot be read or that another account could have written) is never read;
+// the status says why.
 Status check_registry_file(const std::string& file);
 
 // The string value `name` of `key` (under HKEY_LOCAL_MACHINE) in one file;
 // nothing when the file, the key or the value is missing, or the value is
 // not a string.
 std::optional<std::string> read_reg_file_value(const std::string& file, std::string_view key, std::string_view name);
+// The same, with why nothing was read from the file in `why` (FileNotFound
+// when there is none; ok when it was read).
+std::optional<std::string> read_reg_file_value(const std::string& file, std::string_view key, std::string_view name,
+                                               Status& why);
 
 struct RegistryValue {
   std::string text;  // empty when found nowhere
   std::string file;  // the file it was found in; empty when found nowhere
+  // The files looked in that exist but were not read, each with why
+  // (unreadable, not a plain file, changeable by another account).
+  std::vector<Status> passed_over;
 };
 
 // Looks in `only_file` alone when it is not empty; otherwise in the user's

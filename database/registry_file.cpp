@@ -12,6 +12,8 @@
 #include "database/registry.h"
 #include "database/secret.h"
 #include "database/utf16.h"
+#include "files/modes.h"
+#include "files/new_file.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
 
@@ -67,7 +69,10 @@ bool is_comment(std::string_view line) {
 Status read_file_bytes(const std::string& file, std::string& bytes) {
   bytes.clear();
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::error(errno == ENOENT ? Code::FileNotFound : Code::Io, "Kayıt dosyası okunamadı", file);
+  if (fd < 0) {
+    if (errno == ENOENT) return Status::error(Code::FileNotFound, "Kayıt dosyası yok", file);
+    return Status::error(Code::Io, "Kayıt dosyası okunamıyor: " + files::system_reason(errno), file);
+  }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
@@ -76,6 +81,10 @@ Status read_file_bytes(const std::string& file, std::string& bytes) {
   if (::fstat(fd, &st) != 0) return Status::error(Code::Io, "Kayıt dosyası okunamadı", file);
   if (!S_ISREG(st.st_mode))
     return Status::error(Code::NotOurs, "Kayıt dosyası okunmadı: düzenli bir dosya değil", file);
+  // A setting that another account could have changed is not used: its
+  // driver would be loaded into whoever runs the program, root too.
+  if (const std::string why = files::untrusted_setting_reason(file, st); !why.empty())
+    return Status::error(Code::NotOurs, "Kayıt dosyası okunmadı: " + why, file);
   const auto too_large = [&] {
     return Status::error(
         Code::NotOurs,

@@ -9,6 +9,7 @@
 #include "database/registry.h"
 #include "database/registry_file.h"
 #include "database/utf16.h"
+#include "files/modes.h"
 #include "files/new_file.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
@@ -30,11 +31,13 @@ std::string escape(std::string_view s) {
 Status write_whole_file(const std::string& file, const std::string& bytes, bool existed) {
   namespace fs = std::filesystem;
   const fs::path path(file);
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  if (ec) {
-    return Status::error(Code::Io, "Klasör oluşturulamadı: " + path.parent_path().string() + " (" + ec.message() + ")",
-                         file);
+  // The folders made for it are their owner's alone, whatever the umask:
+  // a folder that others may write lets them put their own setting there.
+  if (path.has_parent_path()) {
+    if (const int e = files::make_private_directories(path.parent_path().string()); e != 0)
+      return Status::error(
+          Code::Io, "Klasör oluşturulamadı: " + path.parent_path().string() + " (" + files::system_reason(e) + ")",
+          file);
   }
   mode_t mode = S_IRUSR | S_IWUSR;
   struct stat st {};
@@ -73,9 +76,7 @@ Status write_reg_file_value(const std::string& file, std::string_view key, std::
   std::error_code ec;
   const bool existed = std::filesystem::exists(file, ec);
   if (existed) {
-    if (!read_bytes(file, bytes)) {
-      return Status::error(Code::Io, "Kayıt dosyası okunamadı: " + file, file);
-    }
+    if (const Status s = read_file_bytes(file, bytes); !s) return Status::error(s.code(), s.text() + ": " + file, file);
     if (bytes.empty()) {
       reg.lines = {std::string(kHeader5)};
     } else if (!parse_reg(bytes, reg)) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/modes.h"
 #include "files/stop_signal.h"
 
 namespace burs::files {
@@ -64,6 +65,13 @@ NewFile::NewFile(std::string final_name) : final_(std::move(final_name)) {
   const int fd = ::mkstemp(pattern.data());  // mode 0600
   if (fd < 0) {
     error_ = errno;
+    return;
+  }
+  // In a folder set up for a group the file is the group's too (0660).
+  if (const int e = set_new_file_mode(fd, final_); e != 0) {
+    ::close(fd);
+    std::remove(pattern.c_str());
+    error_ = e;
     return;
   }
   ::close(fd);
@@ -172,7 +180,8 @@ int remove_leftover_temporaries(const std::string& dir) {
       if (::unlinkat(dfd, e->d_name, AT_REMOVEDIR) == 0) ++removed;
       continue;
     }
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) != 0600 || st.st_nlink != 1) continue;
+    const mode_t mode = st.st_mode & 07777;
+    if (!S_ISREG(st.st_mode) || (mode != 0600 && mode != 0660) || st.st_nlink != 1) continue;
     if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);

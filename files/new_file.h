@@ -1,7 +1,8 @@
 #pragma once
 
 // The one way a file is written anew: under a hidden temporary name in the
-// same directory (readable by its owner only), forced to disk and only then
+// same directory (readable by its owner only, or by its group too in a
+// folder set up for a group: files/modes.h), forced to disk and only then
 // moved over the final name, with the directory's entry forced to disk too.
 // A run killed, stopped or failing half-way leaves the earlier file as it
 // was and never a half-written one under the final name. Failures are
@@ -16,7 +17,8 @@ namespace burs::files {
 
 class NewFile {
  public:
-  // Reserves a new, empty temporary file beside `final_name` (mode 0600);
+  // Reserves a new, empty temporary file beside `final_name` (mode 0600, or
+  // 0660 in a folder shared with a group);
   // error() is the error number when that failed.
   explicit NewFile(std::string final_name);
   // Removes the temporary file unless it was moved into place.
@@ -50,7 +52,7 @@ class NewFile {
 };
 
 // Removes from `dir` the temporary files that a run killed or crashed left
-// behind: regular files of this user, mode 0600, named exactly as
+// behind: regular files of this user, mode 0600 or 0660, named exactly as
 // temp_pattern() names them (".NAME.XXXXXX", six letters or digits), one
 // link only (and their side files "-journal", "-wal", "-shm" of a store
 // written there); and empty scratch folders of that name (mode 0700). Nothing is removed while any writer of this

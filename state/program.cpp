@@ -7,7 +7,9 @@ namespace burs {
 Program::Program() : Program(database::make_odbc_applicant_table()) {}
 
 Program::Program(std::unique_ptr<database::Applicants> applicants)
-    : RAPOR(store::ranking_file_kind()), applicants_(std::move(applicants)) {}
+    : RAPOR(store::ranking_file_kind()), applicants_(std::move(applicants)) {
+  applicants_->take_setting_from(registry_file);
+}
 
 Program::~Program() { close_files(); }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "files/modes.h"
 #include "store/indexed_file_impl.h"
 
 namespace burs::store {
@@ -148,9 +149,15 @@ void IndexedFile::Impl::before_lost_close() {
 }
 
 Status IndexedFile::Impl::save_copy(const std::string& to) {
-  // A new name only, readable by the owner only, as the program's files are.
+  // A new name only, readable by the owner only (and the group in a folder
+  // set up for one), as the program's files are.
   const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return Status::error(Code::Io, system_reason(errno), to);
+  if (const int e = files::set_new_file_mode(fd, to); e != 0) {
+    ::close(fd);
+    ::unlink(to.c_str());
+    return Status::error(Code::Io, system_reason(e), to);
+  }
   ::close(fd);
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(to.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);

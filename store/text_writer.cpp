@@ -2,6 +2,8 @@
 
 #include "store/replacement.h"
 
+#include "files/modes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace burs::store {
 
@@ -21,12 +24,16 @@ Status io_error(const std::string& name, const char* what) {
 }
 
 // The file holds applicants' data: readable by its owner only, whoever
-// made it so far.
-bool make_private(int fd) {
+// made it so far; in a folder set up for a group, by that group too. A
+// new file gets exactly that mode; a file found there loses what is more.
+bool make_private(int fd, const std::string& name, bool created) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return true;
-  return ::fchmod(fd, st.st_mode & 07700) == 0;
+  if (!S_ISREG(st.st_mode)) return true;
+  const mode_t wanted = files::new_file_mode(name);
+  if (created && st.st_uid == ::geteuid()) return files::set_new_file_mode(fd, name) == 0;
+  if ((st.st_mode & 0777 & ~wanted) == 0) return true;
+  return ::fchmod(fd, st.st_mode & (07000 | wanted)) == 0;
 }
 }  // namespace
 
@@ -37,9 +44,11 @@ Status TextWriter::create() {
   if (Status s = output_may_go_to(name_); !s) return s;
   // A new file is readable by its owner only: it holds applicants' data. A
   // link is never followed into a file elsewhere.
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(name_, ec));
   const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return io_error(name_, "Dosya yaratılamadı");
-  if (!make_private(fd)) {
+  if (!make_private(fd, name_, !existed)) {
     Status s = io_error(name_, "Dosyanın izinleri yalnız sahibine indirilemedi");
     ::close(fd);
     return s;
@@ -56,7 +65,7 @@ Status TextWriter::open() {
   // file elsewhere, with that file's permissions.
   const int fd = ::open(name_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return io_error(name_, "Dosya açılamadı");
-  if (!make_private(fd)) {
+  if (!make_private(fd, name_, false)) {
     Status s = io_error(name_, "Dosyanın izinleri yalnız sahibine indirilemedi");
     ::close(fd);
     return s;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "database/connection_setting.h"
 #include "database/registry.h"
@@ -213,6 +214,11 @@ TEST_F(FrameLogicTest, WithoutASettingZoneOneSaysWhereItGoes) {
   ASSERT_TRUE(database::encode_connection("DSN=burs", value));
   ASSERT_TRUE(database::write_reg_file_value(given, database::kConnectionKey, database::kConnectionValueName, value));
   EXPECT_EQ(missing_setting_zone_text(given), "");
+
+  // A setting that others could have changed is not one: zone 1 says why.
+  ASSERT_EQ(::chmod(given.c_str(), 0666), 0);
+  text = missing_setting_zone_text(given);
+  EXPECT_NE(text.find("sahibinden başkası da yazabiliyor (izinler 0666) : " + given), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,31 @@ TEST(DemoCommand, WritesTheUsersRegistryFileByDefault) {
   EXPECT_NE(r.out.find(user_file), std::string::npos) << r.out;
   EXPECT_NE(database::read_connection_setting(user_file).find(database::kDemoDatabaseName), std::string::npos);
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Whatever the umask, each folder the demo makes (the setting's folder and
+// the working folder with those above it) is its owner's alone, and the
+// setting it writes is then read.
+TEST(DemoCommand, TheFoldersItMakesAreTheOwnersAloneUnderAnyUmask) {
+  TempDir top;
+  const std::string config = top.file("ayarlar");
+  const std::string work = top.file("a/b/ornek");
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const mode_t saved = ::umask(0);
+  const Outcome r = run_batch({"--dir", work, "demo", "--applicants", "3"});
+  ::umask(saved);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  for (const std::string& folder : {config, config + "/dorva", top.file("a"), top.file("a/b"), work}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((config + "/dorva/registry.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_NE(database::read_connection_setting(config + "/dorva/registry.reg").find(database::kDemoDatabaseName),
+            std::string::npos);
 }
 
 TEST(DemoCommand, RefusesADirectoryWhosePathHasBlanksAndBadCounts) {

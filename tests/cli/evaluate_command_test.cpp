@@ -6,6 +6,8 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/commands.h"
+#include "database/connection_setting.h"
+#include "database/registry.h"
 #include "store/indexed_file.h"
 
 namespace burs::cli {
@@ -26,6 +28,31 @@ long long results_in(const std::string& dir) {
   long long n = -1;
   if (!f.open() || !f.count(n)) return -1;
   return n;
+}
+
+// Without a setting each command that reads the table gives the desktop's
+// text (the value and the files looked in), not the driver manager's error;
+// the evaluation stops before it makes a result file.
+TEST(ConnectionCommands, WithoutASettingTheDesktopsTextIsGiven) {
+  const struct {
+    const char* command;
+    int rc;
+    bool makes_result_file;
+  } cases[] = {{"evaluate", kExitStopped, false}, {"check", 3, false}, {"ascii", kExitStopped, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    test::TempDir dir;
+    const std::string reg = dir.file("registry.reg");
+    test::write_file(reg, "REGEDIT4\r\n");
+    const Outcome r = run_batch({"--dir", dir.path(), "--registry", reg, c.command});
+    EXPECT_EQ(r.rc, c.rc) << r.err;
+    EXPECT_NE(r.err.find(database::missing_connection_setting_text(reg)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("IM002"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Data source name"), std::string::npos) << r.err;
+    if (!c.makes_result_file) {
+      EXPECT_FALSE(std::filesystem::exists(dir.file("Sonuc.tps")));
+    }
+  }
 }
 
 TEST(EvaluateCommand, StoresTheActiveDemoApplicantsThenReportsThemAsStored) {
@@ -157,13 +184,17 @@ TEST(EvaluateCommand, AResultFileThatDoesNotOpenGivesANonZeroExit) {
 
 TEST(EvaluateCommand, ATableThatCannotBeOpenedEndsAtTheStopPrompt) {
   test::TempDir dir;
-  const std::string reg = dir.file("empty.reg");
-  test::write_file(reg, "REGEDIT4\r\n");
+  const std::string reg = dir.file("registry.reg");
+  std::string value;
+  ASSERT_TRUE(database::encode_connection("DSN=BURS_BOYLE_BIR_KAYNAK_YOK", value));
+  ASSERT_TRUE(database::write_reg_file_value(reg, database::kConnectionKey, database::kConnectionValueName, value));
 
   const Outcome stopped = run_batch({"--dir", dir.path(), "--registry", reg, "evaluate"});
   EXPECT_EQ(stopped.rc, kExitStopped);
   EXPECT_EQ(stopped.err.rfind("BURS DOSYASI ACILAMADI...: ", 0), 0u) << stopped.err;
   EXPECT_EQ(stopped.err.find("OKUNAMADI"), std::string::npos);
+  // The failure names the setting that gave the connection.
+  EXPECT_NE(stopped.err.find("(bağlantı ayarı: " + reg + ")"), std::string::npos) << stopped.err;
 
   // Going on, the run finds no table to read: reported once, and not a success.
   const Outcome went_on = run_batch({"--dir", dir.path(), "--registry", reg, "--go-on", "evaluate"});

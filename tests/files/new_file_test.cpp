@@ -100,6 +100,7 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
   } entries[] = {
       {".BILGI.TXT.a1B2c3", Entry::File, 0600, true},
       {".GENEL DOKUM 2027.xlsx.ZZZZZZ", Entry::File, 0600, true},
+      {".SSONUCS.TXT.k9L8m7", Entry::File, 0660, true},        // made in a group's folder
       {".BILGI.TXT.a1B2c", Entry::File, 0600, false},          // five letters
       {".BILGI.TXT.a1B2c_", Entry::File, 0600, false},         // not a letter
       {".Sonuc.tps.a1B2c3-journal", Entry::File, 0600, true},  // beside a store written anew
@@ -143,7 +144,7 @@ TEST(NewFile, LeftoverTemporaryFilesOfThisProgramAreRemoved) {
     EXPECT_TRUE(fs::exists(writing.temp_name()));
     EXPECT_TRUE(fs::exists(dir.file(".BILGI.TXT.a1B2c3")));
   }
-  EXPECT_EQ(remove_leftover_temporaries(dir.path()), 4);
+  EXPECT_EQ(remove_leftover_temporaries(dir.path()), 5);
   for (const Entry& e : entries) {
     EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(e.name))), !e.removed) << e.name;
   }
