@@ -14,6 +14,8 @@
 #include "records/collation.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "sheets/property_path.h"
+#include "sheets/workbook.h"
 
 namespace burs::listings {
 
@@ -24,9 +26,9 @@ constexpr std::int64_t kHighest = kHighestScoringTotal;
 constexpr int kCentre = 3;
 constexpr int kLeft = 2;
 
-constexpr std::array<std::pair<std::string_view, int>, 5> kBandWidths = {
-    {{"A1", 14}, {"B1", 8}, {"C1", 8}, {"D1", 12}, {"E1", 44}}};
-constexpr std::array<std::string_view, 5> kBandCaptions = {"Puan Aralığı", "Alt", "Üst", "Sonuç Sayısı", "Kesim"};
+// The bands, then a column per cut holding its total in the row of its band.
+constexpr std::array<std::pair<std::string_view, int>, 7> kBandWidths = {
+    {{"A1", 14}, {"B1", 8}, {"C1", 8}, {"D1", 12}, {"E1", 14}, {"F1", 14}, {"G1", 14}}};
 constexpr std::array<std::pair<std::string_view, int>, 5> kUnitWidths = {
     {{"A1", 50}, {"B1", 9}, {"C1", 13}, {"D1", 10}, {"E1", 10}}};
 constexpr std::array<std::string_view, 5> kUnitCaptions = {kBirimiBolumu, "Sonuç", "Kesimde ve Üstünde", "En Yüksek",
@@ -42,10 +44,11 @@ std::string rank_text(const Cut& c) { return std::to_string(c.rank) + ". sonuç"
 // Returns the caption row.
 std::int64_t heading(sheets::Automation& a, std::int64_t sheet, std::string_view line,
                      std::span<const std::pair<std::string_view, int>> widths,
-                     std::span<const std::string_view, 5> captions) {
+                     std::span<const std::string_view> captions) {
   std::int64_t row = 0;
   const std::string_view titles[] = {kTitle1, kTitle2, line};
-  title_rows(a, row, "E", titles, sheet);
+  const std::string last_column = sheets::column_name(static_cast<std::uint32_t>(captions.size()));
+  title_rows(a, row, last_column, titles, sheet);
   set_column_widths(a, widths, sheet);
   ++row;
   format_caption_row(a, row, kCentre, sheet);
@@ -55,11 +58,13 @@ std::int64_t heading(sheets::Automation& a, std::int64_t sheet, std::string_view
   return row;
 }
 
-// The look of a table's rows, and the page: landscape, one page.
-void table_look(sheets::Automation& a, std::int64_t sheet, std::int64_t first, std::int64_t last) {
-  a.set_text(range_path(rect("A", 1, "E", last), "Font.Name", sheet), "Tahoma");
-  a.set_whole(range_path(rect("A", 1, "E", last), "Font.Size", sheet), 10);
-  if (last >= first) a.set_whole(range_path(rect("A", first - 1, "E", last), "Borders().LineStyle", sheet), 1);
+// The look of a table's rows (A to `last_column`), and the page:
+// landscape, one page.
+void table_look(sheets::Automation& a, std::int64_t sheet, std::string_view last_column, std::int64_t first,
+                std::int64_t last) {
+  a.set_text(range_path(rect("A", 1, last_column, last), "Font.Name", sheet), "Tahoma");
+  a.set_whole(range_path(rect("A", 1, last_column, last), "Font.Size", sheet), 10);
+  if (last >= first) a.set_whole(range_path(rect("A", first - 1, last_column, last), "Borders().LineStyle", sheet), 1);
   const std::string page = sheet_path(sheet) + "PageSetup().";
   a.set_whole(page + "Orientation", 2);
   a.set_whole(page + "FitToPagesWide", 1);
@@ -169,9 +174,9 @@ void DistributionListing::set_awards(std::int64_t n) {
 
 std::string DistributionListing::cut_text(const Cut& c) {
   if (c.taken == 0) return std::to_string(c.rank) + " burs: sonuç yok.";
-  std::string s = c.reached ? rank_text(c) + " " + std::to_string(c.total) + " puan"
-                            : "Sonuç " + std::to_string(c.rank) + " taneden az; sonuncusu " +
-                                  std::to_string(c.total) + " puan";
+  std::string s =
+      c.reached ? rank_text(c) + " " + std::to_string(c.total) + " puan"
+                : "Sonuç " + std::to_string(c.rank) + " taneden az; sonuncusu " + std::to_string(c.total) + " puan";
   s += "; bu puanda " + std::to_string(c.tied) + " sonuç eşit, " + std::to_string(c.rank) + " burs " +
        std::to_string(c.taken) + " kişi demek.";
   return s;
@@ -210,14 +215,13 @@ void DistributionListing::build_sheet(sheets::Automation& a) {
 }
 
 void DistributionListing::build_bands_sheet(sheets::Automation& a) {
-  std::int64_t row = heading(a, 1, "PUAN DAĞILIMI (" + std::to_string(results()) + " sonuç)", kBandWidths,
-                             kBandCaptions);
+  const Cut* cuts[] = {&surname_, &ranking_, &awards_};
+  const std::string captions_text[] = {rank_text(surname_) + " (" + std::string(kSurnameListing.caption) + ")",
+                                       rank_text(ranking_) + " (SSONUC)", std::to_string(awards_.rank) + " burs"};
+  const std::string_view captions[] = {"Puan Aralığı",   "Alt",           "Üst", "Sonuç Sayısı", captions_text[0],
+                                       captions_text[1], captions_text[2]};
+  std::int64_t row = heading(a, 1, "PUAN DAĞILIMI (" + std::to_string(results()) + " sonuç)", kBandWidths, captions);
   const std::int64_t first = row + 1;
-  // Each cut is named beside the band its total falls in.
-  const std::pair<std::string, const Cut*> cuts[] = {
-      {rank_text(surname_) + " (" + std::string(kSurnameListing.caption) + ")", &surname_},
-      {rank_text(ranking_) + " (SSONUC)", &ranking_},
-      {std::to_string(awards_.rank) + " burs", &awards_}};
   CellPathBuffer path;
   for (const Band& b : bands_) {
     ++row;
@@ -225,30 +229,32 @@ void DistributionListing::build_bands_sheet(sheets::Automation& a) {
     a.set_whole(path.value(row, 2), b.low);
     a.set_whole(path.value(row, 3), b.high);
     a.set_whole(path.value(row, 4), b.count);
-    std::string named;
-    for (const auto& [name, c] : cuts) {
-      if (c->taken == 0 || c->total < b.low || c->total > b.high) continue;
-      named += (named.empty() ? "" : "; ") + name + ": " + std::to_string(c->total);
+    // Each cut's total in the row of the band it falls in.
+    for (std::size_t k = 0; k < std::size(cuts); ++k) {
+      const Cut& c = *cuts[k];
+      if (c.taken > 0 && b.low <= c.total && c.total <= b.high)
+        a.set_whole(path.value(row, static_cast<std::int64_t>(k) + 5), c.total);
     }
-    if (!named.empty()) a.set_text(path.value(row, 5), named);
   }
   const std::int64_t last = row;
-  a.set_whole(range_path(rect("A", first, "D", last), "HorizontalAlignment"), kCentre);
-  a.set_whole(range_path(rect("E", first, "E", last), "HorizontalAlignment"), kLeft);
-  // The three cuts in words below the bands.
+  a.set_whole(range_path(rect("A", first, "G", last), "HorizontalAlignment"), kCentre);
+  table_look(a, 1, "G", first, last);
+  // The three cuts in words below the bands, each on two lines.
   ++row;
-  for (const auto& [name, c] : cuts) {
+  for (std::size_t k = 0; k < std::size(cuts); ++k) {
     ++row;
-    a.set_whole(range_path(rect("A", row, "E", row), "MergeCells"), 1);
-    a.set_text(cell_path(row, 1), name + ": " + cut_text(*c));
+    a.set_whole(range_path(rect("A", row, "G", row), "MergeCells"), 1);
+    a.set_whole(range_path(rect("A", row, "G", row), "WrapText"), 1);
+    a.set_real(range_path(row_range(row), "RowHeight"), 2 * sheets::kStandardRowHeight);
+    a.set_text(cell_path(row, 1), captions_text[k] + ": " + cut_text(*cuts[k]));
   }
-  table_look(a, 1, first, last);
-  a.set_text(range_path(rect("A", last + 1, "E", row), "Font.Name"), "Tahoma");
-  a.set_whole(range_path(rect("A", last + 1, "E", row), "Font.Size"), 10);
+  a.set_whole(range_path(rect("A", last + 2, "G", row), "HorizontalAlignment"), kLeft);
+  a.set_text(range_path(rect("A", last + 2, "G", row), "Font.Name"), "Tahoma");
+  a.set_whole(range_path(rect("A", last + 2, "G", row), "Font.Size"), 10);
 
   // The chart beside the bands, its series the band cells themselves.
   const std::string chart = sheet_path(1) + "ChartObjects(1).";
-  a.set_text(chart + "TopLeftCell", "G" + std::to_string(kCaptionRow));
+  a.set_text(chart + "TopLeftCell", "I" + std::to_string(kCaptionRow));
   a.set_whole(chart + "Width", 460);
   a.set_whole(chart + "Height", 380);
   a.set_whole(chart + "Chart.ChartType", 51);
@@ -263,8 +269,8 @@ void DistributionListing::build_bands_sheet(sheets::Automation& a) {
 }
 
 void DistributionListing::build_units_sheet(sheets::Automation& a) {
-  const std::string line = "BİRİMLERE GÖRE: " + std::to_string(awards_.rank) + " burs, kesim " +
-                           std::to_string(awards_.total) + " puan";
+  const std::string line =
+      "BİRİMLERE GÖRE: " + std::to_string(awards_.rank) + " burs, kesim " + std::to_string(awards_.total) + " puan";
   std::int64_t row = heading(a, 2, line, kUnitWidths, kUnitCaptions);
   const std::int64_t first = row + 1;
   CellPathBuffer path(2);
@@ -276,8 +282,8 @@ void DistributionListing::build_units_sheet(sheets::Automation& a) {
     a.set_whole(path.value(row, 4), u.highest);
     a.set_whole(path.value(row, 5), u.lowest);
   }
-  if (row >= first) a.set_whole(range_path(rect("B", first, "E", row), "HorizontalAlignment"), kCentre);
-  table_look(a, 2, first, row);
+  if (row >= first) a.set_whole(range_path(rect("B", first, "E", row), "HorizontalAlignment", 2), kCentre);
+  table_look(a, 2, "E", first, row);
 }
 
 }  // namespace burs::listings

@@ -52,11 +52,11 @@ std::string band_label(const Band& b);
 
 // Where the line falls for `rank` scholarships.
 struct Cut {
-  std::int64_t rank = 0;    // the number asked
-  bool reached = false;     // at least `rank` results are there
-  std::int64_t total = 0;   // the rank-th's total (the last's when not reached)
-  std::int64_t tied = 0;    // results with exactly that total
-  std::int64_t taken = 0;   // results at or above it: what `rank` really takes in
+  std::int64_t rank = 0;   // the number asked
+  bool reached = false;    // at least `rank` results are there
+  std::int64_t total = 0;  // the rank-th's total (the last's when not reached)
+  std::int64_t tied = 0;   // results with exactly that total
+  std::int64_t taken = 0;  // results at or above it: what `rank` really takes in
   bool operator==(const Cut&) const = default;
 };
 
