@@ -1,14 +1,15 @@
 #include "gui/distribution_window.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include "gui/file_opener.h"
 #include "gui/qt_text.h"
 #include "listings/surname_listing.h"
+#include "records/best_answers.h"
 #include "sheets/xlsx_file.h"
 #include "ui/window.h"
 
@@ -31,9 +33,11 @@ namespace burs::qt {
 
 namespace {
 
-constexpr const char* kColumns[] = {"Birimi/Bölümü", "Sonuç", "Kesimde ve üstünde", "En yüksek", "En düşük"};
+constexpr const char* kColumns[] = {"Birimi/Bölümü", "Sonuç", "Kesimde\nve üstünde", "En\nyüksek", "En\ndüşük"};
 // The most scholarships the entry takes.
 constexpr int kMostAwards = 999999;
+// The narrowest window (in its own pixels) that shows chart and table side by side.
+constexpr int kSideBySideWidth = 900;
 
 // Where a total stands on the bars' axis: band i is drawn centred on i, its
 // 25 totals spread over [i - 0.5, i + 0.5].
@@ -42,7 +46,7 @@ double position_of(std::int64_t total) {
 }
 
 QString cut_name(const listings::Cut& c, const char* what) {
-  return QString::fromUtf8("%1. (%2): %3").arg(c.rank).arg(QString::fromUtf8(what)).arg(c.total);
+  return QString::fromUtf8("%1. %2: %3").arg(c.rank).arg(QString::fromUtf8(what)).arg(c.total);
 }
 
 }  // namespace
@@ -76,47 +80,43 @@ DistributionWindow::DistributionWindow(Program& p, QtFrontend& ui, listings::Dis
   fixed_cuts_->setObjectName("fixed_cuts");
   fixed_cuts_->setWordWrap(true);
   fixed_cuts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  fixed_cuts_->setText(QString::fromUtf8("%1. sonuç (İSİM DÖKÜM): %2\n%3. sonuç (SSONUC): %4")
-                           .arg(listing_.surname_cut().rank)
+  fixed_cuts_->setText(QString::fromUtf8("İSİM DÖKÜM: %1\nSSONUC: %2")
                            .arg(to_qstring(listings::DistributionListing::cut_text(listing_.surname_cut())))
-                           .arg(listing_.ranking_cut().rank)
                            .arg(to_qstring(listings::DistributionListing::cut_text(listing_.ranking_cut()))));
   layout->addWidget(fixed_cuts_);
 
   // The chart: a bar per band, the cuts as vertical lines over them.
   chart_ = new QChart;
-  chart_->setTitle(QString::fromUtf8("Puanların dağılımı (%1 sonuç)").arg(listing_.results()));
+  chart_->setTitle(QString::fromUtf8("Puan aralıklarına göre sonuç sayısı (%1 sonuç)").arg(listing_.results()));
   chart_->setAnimationOptions(QChart::NoAnimation);
   auto* counts = new QBarSet(QString::fromUtf8("Sonuç sayısı"));
-  QStringList labels;
   std::int64_t most = 0;
   for (const listings::Band& b : listing_.bands()) {
     *counts << static_cast<qreal>(b.count);
-    labels << QString::number(b.low);
     most = std::max(most, b.count);
   }
   auto* bars = new QBarSeries;
   bars->setBarWidth(0.9);
   bars->append(counts);
   chart_->addSeries(bars);
-  auto* band_axis = new QBarCategoryAxis;
-  band_axis->append(labels);
-  band_axis->setLabelsAngle(-90);
-  band_axis->setTitleText(QString::fromUtf8("Puan aralığı (alt sınır, 25 puanlık)"));
-  chart_->addAxis(band_axis, Qt::AlignBottom);
-  bars->attachAxis(band_axis);
+  // The totals' axis: band i drawn centred on i, a label every 100 points
+  // at the left edge of its band, for the bars and the lines alike.
+  line_x_ = new QCategoryAxis;
+  line_x_->setRange(-0.5, static_cast<double>(listing_.bands().size()) - 0.5);
+  line_x_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  for (std::int64_t t = 0; t <= kHighestScoringTotal; t += 100)
+    line_x_->append(QString::number(t), static_cast<double>(t / listings::kBandWidth) - 0.5);
+  line_x_->setTitleText(QString::fromUtf8("Toplam puan (25 puanlık aralıklar)"));
+  chart_->addAxis(line_x_, Qt::AlignBottom);
+  bars->attachAxis(line_x_);
   count_axis_ = new QValueAxis;
   top_ = std::max<double>(1.0, static_cast<double>(most) * 1.08);
   count_axis_->setRange(0, top_);
+  count_axis_->applyNiceNumbers();
+  top_ = count_axis_->max();
   count_axis_->setLabelFormat("%d");
-  count_axis_->setTitleText(QString::fromUtf8("Sonuç sayısı"));
   chart_->addAxis(count_axis_, Qt::AlignLeft);
   bars->attachAxis(count_axis_);
-  // The lines' own horizontal axis, hidden, lying exactly over the bands.
-  line_x_ = new QValueAxis;
-  line_x_->setRange(-0.5, static_cast<double>(listing_.bands().size()) - 0.5);
-  line_x_->setVisible(false);
-  chart_->addAxis(line_x_, Qt::AlignBottom);
   if (listing_.surname_cut().taken > 0)
     cut_line(static_cast<double>(listing_.surname_cut().total), cut_name(listing_.surname_cut(), "İSİM DÖKÜM"),
              QColor(0xc0, 0x39, 0x2b));
@@ -125,6 +125,8 @@ DistributionWindow::DistributionWindow(Program& p, QtFrontend& ui, listings::Dis
              QColor(0x1e, 0x84, 0x49));
   awards_line_ = cut_line(0, QString(), QColor(0x8e, 0x44, 0xad));
   chart_->legend()->setAlignment(Qt::AlignBottom);
+  // The bars need no key: the legend names the lines.
+  for (QLegendMarker* m : chart_->legend()->markers(bars)) m->setVisible(false);
 
   view_ = new QChartView(chart_, this);
   view_->setObjectName("chart");
@@ -143,9 +145,11 @@ DistributionWindow::DistributionWindow(Program& p, QtFrontend& ui, listings::Dis
   table_->verticalHeader()->hide();
   // Tab leaves the table for the buttons; the arrows move inside it.
   table_->setTabKeyNavigation(false);
+  table_->setWordWrap(false);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
-  auto* split = new QSplitter(Qt::Horizontal, this);
+  auto* split = split_ = new QSplitter(Qt::Horizontal, this);
   split->setObjectName("split");
   split->addWidget(view_);
   split->addWidget(table_);
@@ -182,9 +186,28 @@ DistributionWindow::DistributionWindow(Program& p, QtFrontend& ui, listings::Dis
   QSize size(1000, 700);
   if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 19 / 20);
   resize(size);
+  lay_out(size);
 }
 
 DistributionWindow::~DistributionWindow() = default;
+
+void DistributionWindow::lay_out(const QSize& size) {
+  // Side by side where the window is wide enough for the chart's labels and
+  // the unit texts; one above the other in a narrow one (a small screen, a
+  // large scale), each then the window's whole width. The chart takes the
+  // larger part.
+  const Qt::Orientation o = size.width() >= kSideBySideWidth ? Qt::Horizontal : Qt::Vertical;
+  if (o == split_->orientation() && laid_out_) return;
+  split_->setOrientation(o);
+  // (The splitter shares out its length in these proportions.)
+  split_->setSizes({11000, 9000});
+  laid_out_ = true;
+}
+
+void DistributionWindow::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  lay_out(size());
+}
 
 QLineSeries* DistributionWindow::cut_line(double total, const QString& name, const QColor& colour) {
   auto* line = new QLineSeries;

@@ -23,7 +23,9 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
+class QCategoryAxis;
 class QValueAxis;
 
 namespace burs::qt {
@@ -47,7 +49,11 @@ class DistributionWindow : public QDialog {
   // not be written (said in a message box).
   std::string save_workbook();
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  void lay_out(const QSize& size);
   void show_awards();
   void fill_table();
   // A vertical line at `total` over the bars, named `name`.
@@ -59,7 +65,7 @@ class DistributionWindow : public QDialog {
   listings::DistributionListing& listing_;
   QChart* chart_ = nullptr;
   QChartView* view_ = nullptr;
-  QValueAxis* line_x_ = nullptr;
+  QCategoryAxis* line_x_ = nullptr;
   QValueAxis* count_axis_ = nullptr;
   QLineSeries* awards_line_ = nullptr;
   double top_ = 1;
@@ -67,6 +73,8 @@ class DistributionWindow : public QDialog {
   QLabel* fixed_cuts_ = nullptr;
   QLabel* awards_cut_ = nullptr;
   QTableWidget* table_ = nullptr;
+  QSplitter* split_ = nullptr;
+  bool laid_out_ = false;
   QLabel* saved_ = nullptr;
   PromptParent prompt_parent_;
 };
