@@ -48,13 +48,13 @@ TEST(CutAt, TheRankthsTotalItsTiesAndWhatTheRankTakesIn) {
     Cut want;
   };
   const Case cases[] = {
-      {1, {1, true, 90, 1, 1}},     // no tie
-      {2, {2, true, 80, 3, 4}},     // the first of a tie takes in all of it
-      {4, {4, true, 80, 3, 4}},     // the last of it takes in no more
-      {5, {5, true, 70, 1, 5}},     // just past it
-      {6, {6, true, 60, 1, 6}},     // the last result
-      {7, {7, false, 60, 1, 6}},    // more than there are: all of them
-      {0, {0, false, 0, 0, 0}},     // none asked
+      {1, {1, true, 90, 1, 1}},   // no tie
+      {2, {2, true, 80, 3, 4}},   // the first of a tie takes in all of it
+      {4, {4, true, 80, 3, 4}},   // the last of it takes in no more
+      {5, {5, true, 70, 1, 5}},   // just past it
+      {6, {6, true, 60, 1, 6}},   // the last result
+      {7, {7, false, 60, 1, 6}},  // more than there are: all of them
+      {0, {0, false, 0, 0, 0}},   // none asked
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rank);
@@ -104,9 +104,8 @@ TEST_F(DistributionTest, CutsAreTheSurnameListingsLastAndTheRankingFilesThousand
   surname.opened();
   const auto& rows = surname.rows();
   ASSERT_FALSE(rows.empty());
-  const auto lowest = std::min_element(rows.begin(), rows.end(), [](const SurnameRow& a, const SurnameRow& b) {
-    return a.total < b.total;
-  });
+  const auto lowest = std::min_element(rows.begin(), rows.end(),
+                                       [](const SurnameRow& a, const SurnameRow& b) { return a.total < b.total; });
   EXPECT_EQ(lowest->total, d.surname_cut().total);
   EXPECT_EQ(static_cast<std::int64_t>(rows.size()), d.surname_cut().taken);
   surname.close_event();
