@@ -34,6 +34,9 @@ constexpr std::array<std::pair<std::string_view, int>, 5> kUnitWidths = {
 constexpr std::array<std::string_view, 5> kUnitCaptions = {kBirimiBolumu, "Sonuç", "Kesimde ve Üstünde", "En Yüksek",
                                                            "En Düşük"};
 
+// The cuts as the sheet and the batch tool name them.
+constexpr std::string_view kCutNames[] = {"İSİM DÖKÜM", "SSONUC", "Burs sayısı"};
+
 // Rows of the bands' sheet: the three title rows, the captions, the bands.
 constexpr std::int64_t kCaptionRow = 4;
 
@@ -188,11 +191,12 @@ std::string DistributionListing::text() const {
     out += band_label(b) + '\t' + std::to_string(b.low) + '\t' + std::to_string(b.high) + '\t' +
            std::to_string(b.count) + '\n';
   out += "\nKesim\tSıra\tPuan\tEşit\tKesimde ve üstünde\n";
-  const std::pair<std::string_view, const Cut*> cuts[] = {
-      {kSurnameListing.caption, &surname_}, {"SSONUC", &ranking_}, {"Burs sayısı", &awards_}};
-  for (const auto& [name, c] : cuts)
-    out += std::string(name) + '\t' + std::to_string(c->rank) + '\t' + std::to_string(c->total) + '\t' +
+  const Cut* cuts[] = {&surname_, &ranking_, &awards_};
+  for (std::size_t k = 0; k < std::size(cuts); ++k) {
+    const Cut* c = cuts[k];
+    out += std::string(kCutNames[k]) + '\t' + std::to_string(c->rank) + '\t' + std::to_string(c->total) + '\t' +
            std::to_string(c->tied) + '\t' + std::to_string(c->taken) + '\n';
+  }
   out += "\nBirimi/Bölümü\tSonuç\tKesimde ve üstünde\tEn yüksek\tEn düşük\n";
   for (const UnitRow& u : units_) {
     std::string unit = u.unit;
@@ -246,7 +250,7 @@ void DistributionListing::build_bands_sheet(sheets::Automation& a) {
     a.set_whole(range_path(rect("A", row, "G", row), "MergeCells"), 1);
     a.set_whole(range_path(rect("A", row, "G", row), "WrapText"), 1);
     a.set_real(range_path(row_range(row), "RowHeight"), 2 * sheets::kStandardRowHeight);
-    a.set_text(cell_path(row, 1), captions_text[k] + ": " + cut_text(*cuts[k]));
+    a.set_text(cell_path(row, 1), std::string(kCutNames[k]) + ": " + cut_text(*cuts[k]));
   }
   a.set_whole(range_path(rect("A", last + 2, "G", row), "HorizontalAlignment"), kLeft);
   a.set_text(range_path(rect("A", last + 2, "G", row), "Font.Name"), "Tahoma");
