@@ -39,7 +39,8 @@ class DistributionWindowTest : public test::ResultFileTest {
     add(6, "Can", "Acar", 95, "TIP FAKÜLTESİ", "TIP");
     p.workdir = dir_ + "/";
     target = std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
-        listings::WorkbookTarget<sheets::Workbook>::Options{dir_ + "/", "",
+        listings::WorkbookTarget<sheets::Workbook>::Options{dir_ + "/",
+                                                            "",
                                                             [] {
                                                               LocalTime t;
                                                               t.year = 2026, t.month = 12, t.day = 19, t.hour = 10,
