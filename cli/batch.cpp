@@ -27,6 +27,7 @@ const std::vector<Command>& commands() {
       {"ascii", "", cmd_ascii},
       {"listing", "general|department|surname|parttime|full [--out DOSYA]", cmd_listing},
       {"check", "[--out DOSYA]", cmd_check},
+      {"distribution", "[--awards N] [--out DOSYA]", cmd_distribution},
       {"journal", "[NUMARA] [--verify]", cmd_journal},
       {"add", "[OGRNO=N] [TOPLAM=N] [OGRADI=AD] [OGRSOY=SOYAD]", cmd_add},
       {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},

@@ -77,6 +77,7 @@ int cmd_ascii(Context& c, const std::vector<std::string>& args);
 int cmd_listing(Context& c, const std::vector<std::string>& args);
 int cmd_explain(Context& c, const std::vector<std::string>& args);
 int cmd_check(Context& c, const std::vector<std::string>& args);
+int cmd_distribution(Context& c, const std::vector<std::string>& args);
 int cmd_journal(Context& c, const std::vector<std::string>& args);
 int cmd_add(Context& c, const std::vector<std::string>& args);
 int cmd_correct(Context& c, const std::vector<std::string>& args);

@@ -51,6 +51,8 @@ const MenuItemDef kMenuItems[] = {
     {nullptr, "DENETİM",
      "Kurul öncesi denetim: kimlik numaraları, okunmayan yanıtlar, değişen başvurular, elle toplamlar", "item_denetim",
      &WindowProcedures::audit},
+    {nullptr, "DAĞILIM", "Puanların dağılımı; burs sayısına göre son giren puan ve birimler", "item_dagilim",
+     &WindowProcedures::distribution},
     {"&AKTARMA", "SONUC AKTARMA", "Puanı büyükten küçüğe doğru ilk 1000 kişiyi listeliyor", "item_sonuc_aktarma",
      &WindowProcedures::transfer},
     {"&AKTARMA", "&TEXT", "İlk 1000 kişiyi isimlere göre dosyaya yazdırıyor", "item_text",

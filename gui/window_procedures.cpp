@@ -2,6 +2,7 @@
 
 #include "gui/audit_window.h"
 #include "gui/directory_browser_window.h"
+#include "gui/distribution_window.h"
 #include "gui/evaluation_window.h"
 #include "gui/report_dialog.h"
 #include "gui/search_screen_window.h"
@@ -44,6 +45,7 @@ WindowProcedures all_window_procedures() {
   w.part_time = listing_window<listings::PartTimeListing>(listings::kPartTimeListing);
   w.by_score = listing_window<listings::FullListing>(listings::kFullListing);
   w.audit = run_audit_window;
+  w.distribution = run_distribution_window;
   // Each window adds its procedure here.
   return w;
 }

@@ -27,6 +27,7 @@ struct WindowProcedures {
   WindowProcedure part_time;     // "&KISMİ ZAMANLILARA GÖRE"
   WindowProcedure by_score;      // "&PUANLARA GÖRE"
   WindowProcedure audit;         // "DENETİM"
+  WindowProcedure distribution;  // "DAĞILIM"
 };
 
 // Every window that exists; an item whose procedure is empty does nothing.

@@ -25,6 +25,12 @@ void form_ranking_record(const SON& son, RAP& rap) {
   rap.RPTKOD = unit_text(son.BIRADI.view(), son.BOLADI.view());
 }
 
+Status for_each_ranked(store::Results& results, const store::Results::Each& each) {
+  SON from;
+  from.TOPLAM = kHighestTotal;
+  return results.for_each(store::NOTKEY, from, ranking_fields(), each);
+}
+
 RankedTransfer::RankedTransfer(Program& p, ui::Window& window, ui::Prompts& prompts)
     : p_(p), window_(window), prompts_(prompts) {}
 
@@ -64,10 +70,8 @@ bool RankedTransfer::transfer() {
   window_.set_zone(3, kNewFileText);
   window_.redraw();
 
-  SON from;
-  from.TOPLAM = kHighestTotal;
   bool ended = false;  // at a stop prompt, after a failed add
-  s = p_.SONUC.for_each(store::NOTKEY, from, ranking_fields(), [&](const SON& son) {
+  s = for_each_ranked(p_.SONUC, [&](const SON& son) {
     if (p_.GLO.I == kRankingLimit) return false;
     form_ranking_record(son, p_.rap);
     ++p_.GLO.I;

@@ -26,6 +26,11 @@ inline constexpr std::int32_t kHighestTotal = 2000;
 // surname, total, unit text.
 void form_ranking_record(const SON& son, RAP& rap);
 
+// The pass the transfer takes its records from: the results down the score
+// key from a total of kHighestTotal, the fields of a ranking record read,
+// each handed to `each` until it returns false (Results::for_each's ends).
+Status for_each_ranked(store::Results& results, const store::Results::Each& each);
+
 class RankedTransfer {
  public:
   // `window`: its progress bar (0 to 100) and status zones 1 and 3.

@@ -11,6 +11,7 @@ set -euo pipefail
 demo_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libqt6svg6 qt6-qpa-plugins
+  qt6-charts-dev libqt6opengl6-dev # the distribution's chart (its CMake files need OpenGL's)
   libsqlite3-dev
   libssl-dev # the journal's hashes (libcrypto)
   unixodbc-dev unixodbc odbcinst

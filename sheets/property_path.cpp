@@ -243,6 +243,52 @@ std::optional<Property> range_property(Reader& r) {
   return std::nullopt;
 }
 
+// "(n)" counted from 1, at most `most`.
+std::optional<std::uint32_t> index(Reader& r, std::uint32_t most) {
+  std::uint64_t n = 0;
+  if (!r.punct('(') || !r.number(n) || n == 0 || n > most || !r.punct(')')) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+// ".Text" after a title's name.
+bool text_of(Reader& r) { return r.literal('.') && r.name("Text"); }
+
+// After "ChartObjects": "(k).TopLeftCell", "(k).Width", "(k).Height",
+// "(k).Chart.ChartType", "(k).Chart.HasLegend", "(k).Chart.ChartTitle.Text",
+// "(k).Chart.Axes(a).AxisTitle.Text", "(k).Chart.SeriesCollection(s).Name",
+// ".Values", ".XValues".
+std::optional<PropertyPath> chart_property(Reader& r) {
+  const auto chart = index(r, kMaxCharts);
+  if (!chart || !r.literal('.')) return std::nullopt;
+  PropertyPath p{Property::ChartType, {}};
+  p.chart = *chart;
+  const auto is = [&](Property q) {
+    p.property = q;
+    return std::optional<PropertyPath>(p);
+  };
+  if (r.name("TopLeftCell")) return is(Property::ChartTopLeftCell);
+  if (r.name("Width")) return is(Property::ChartWidth);
+  if (r.name("Height")) return is(Property::ChartHeight);
+  if (!r.name("Chart") || !r.literal('.')) return std::nullopt;
+  if (r.name("ChartType")) return is(Property::ChartType);
+  if (r.name("HasLegend")) return is(Property::ChartHasLegend);
+  if (r.name("ChartTitle")) return text_of(r) ? is(Property::ChartTitle) : std::nullopt;
+  if (r.name("Axes")) {
+    const auto axis = index(r, 2);
+    if (!axis || !r.literal('.') || !r.name("AxisTitle") || !text_of(r)) return std::nullopt;
+    p.axis = *axis;
+    return is(Property::AxisTitle);
+  }
+  if (!r.name("SeriesCollection")) return std::nullopt;
+  const auto series = index(r, kMaxSeries);
+  if (!series || !r.literal('.')) return std::nullopt;
+  p.series = *series;
+  if (r.name("Name")) return is(Property::SeriesName);
+  if (r.name("Values")) return is(Property::SeriesValues);
+  if (r.name("XValues")) return is(Property::SeriesXValues);
+  return std::nullopt;
+}
+
 std::optional<PropertyPath> worksheet_property(Reader& r) {
   if (r.name("Name")) return PropertyPath{Property::SheetName, {}};
   if (r.name("PageSetup")) {
@@ -256,11 +302,15 @@ std::optional<PropertyPath> worksheet_property(Reader& r) {
         {"CenterHorizontally", Property::CenterHorizontally},
         {"CenterVertically", Property::CenterVertically},
         {"PrintTitleRows", Property::PrintTitleRows},
+        {"Orientation", Property::Orientation},
+        {"FitToPagesWide", Property::FitToPagesWide},
+        {"FitToPagesTall", Property::FitToPagesTall},
     };
     for (const auto& [n, p] : kSetup)
       if (r.name(n)) return PropertyPath{p, {}};
     return std::nullopt;
   }
+  if (r.name("ChartObjects")) return chart_property(r);
   std::optional<CellRange> range;
   if (r.name("Range")) {
     range = range_arguments(r);
@@ -378,6 +428,32 @@ const char* property_name(Property p) {
       return "CenterVertically";
     case Property::PrintTitleRows:
       return "PrintTitleRows";
+    case Property::Orientation:
+      return "Orientation";
+    case Property::FitToPagesWide:
+      return "FitToPagesWide";
+    case Property::FitToPagesTall:
+      return "FitToPagesTall";
+    case Property::ChartTopLeftCell:
+      return "TopLeftCell";
+    case Property::ChartWidth:
+      return "Width";
+    case Property::ChartHeight:
+      return "Height";
+    case Property::ChartType:
+      return "Chart.ChartType";
+    case Property::ChartHasLegend:
+      return "Chart.HasLegend";
+    case Property::ChartTitle:
+      return "Chart.ChartTitle.Text";
+    case Property::AxisTitle:
+      return "AxisTitle.Text";
+    case Property::SeriesName:
+      return "Name";
+    case Property::SeriesValues:
+      return "Values";
+    case Property::SeriesXValues:
+      return "XValues";
   }
   return "?";
 }

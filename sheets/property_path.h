@@ -6,6 +6,9 @@
 // references in either case ("d1" is column D), a rectangle given by any two
 // opposite corners ("E4:E3" covers E3 and E4), whole rows ("3:3"), whole
 // columns ("A:B"), optional "$" signs, and Cells(r,c) counted from 1.
+// A worksheet's charts are ChartObjects(k), counted from 1, each with its
+// Chart and the chart's SeriesCollection(s), also counted from 1; naming the
+// one past the last adds it.
 
 #include <cstdint>
 #include <optional>
@@ -61,6 +64,22 @@ enum class Property {
   CenterHorizontally,
   CenterVertically,
   PrintTitleRows,
+  Orientation,     // 1 portrait, 2 landscape
+  FitToPagesWide,  // the printed sheet scaled to this many pages across
+  FitToPagesTall,  // ... and down
+  // Application.Worksheets(n).ChartObjects(k): where the chart stands
+  ChartTopLeftCell,  // the cell under its top left corner ("G1")
+  ChartWidth,        // in points
+  ChartHeight,
+  // ...ChartObjects(k).Chart
+  ChartType,  // 51 clustered columns, 57 clustered bars, 4 lines
+  ChartHasLegend,
+  ChartTitle,  // .ChartTitle.Text
+  AxisTitle,   // .Axes(1).AxisTitle.Text: 1 the categories' axis, 2 the values'
+  // ...ChartObjects(k).Chart.SeriesCollection(s)
+  SeriesName,
+  SeriesValues,   // a reference to cells of the chart's own sheet ("D4:D38")
+  SeriesXValues,  // the categories, the same way
 };
 
 // The name as the object model spells it ("Font.Size", "Borders().LineStyle").
@@ -70,9 +89,16 @@ bool is_range_property(Property p);
 
 struct PropertyPath {
   Property property;
-  CellRange range;          // for the range properties
-  std::uint32_t sheet = 1;  // for the properties of a worksheet, counted from 1
+  CellRange range;           // for the range properties
+  std::uint32_t sheet = 1;   // for the properties of a worksheet, counted from 1
+  std::uint32_t chart = 0;   // for a chart's properties, counted from 1
+  std::uint32_t series = 0;  // for a series' properties, counted from 1
+  std::uint32_t axis = 0;    // for AxisTitle: 1 or 2
 };
+
+// The most charts a sheet holds and series a chart holds.
+inline constexpr std::uint32_t kMaxCharts = 255;
+inline constexpr std::uint32_t kMaxSeries = 255;
 
 // The most worksheets a path names.
 inline constexpr std::uint32_t kMaxSheets = 65535;

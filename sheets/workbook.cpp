@@ -256,10 +256,97 @@ bool Workbook::Impl::name_sheet(std::uint32_t number, std::string name) {
   return true;
 }
 
+namespace {
+
+// Item `n` of `items`, counted from 1; the one past the last is added.
+template <class T>
+T* nth_or_new(std::vector<T>& items, std::uint32_t n) {
+  if (n == items.size() + 1) items.emplace_back();
+  return n >= 1 && n <= items.size() ? &items[n - 1] : nullptr;
+}
+
+// A series' cells: one row or one column of the sheet, given as a reference
+// ("D4:D38", "$D$4:$D$38").
+std::optional<CellRange> series_cells(const Value& v) {
+  const auto* text = std::get_if<std::string>(&v);
+  if (!text) return std::nullopt;
+  std::string_view t = *text;
+  if (!t.empty() && t.front() == '=') t.remove_prefix(1);
+  const auto r = parse_reference(t);
+  if (!r || r->bottom > kMaxRows || (r->top != r->bottom && r->left != r->right)) return std::nullopt;
+  return r;
+}
+
+// A chart's property; false when the value is not one it takes.
+bool set_chart(Chart& c, const PropertyPath& p, const Value& v) {
+  switch (p.property) {
+    case Property::ChartTopLeftCell: {
+      const auto* text = std::get_if<std::string>(&v);
+      const auto r = text ? parse_reference(*text) : std::nullopt;
+      if (!r || !r->single_cell() || r->top > kMaxRows) return false;
+      c.row = static_cast<std::uint32_t>(r->top);
+      c.column = r->left;
+      return true;
+    }
+    case Property::ChartWidth:
+    case Property::ChartHeight: {
+      const auto points = as_number(v);
+      if (!points || *points < 10 || *points > 4000) return false;
+      (p.property == Property::ChartWidth ? c.width : c.height) = *points;
+      return true;
+    }
+    case Property::ChartType: {
+      const auto w = as_whole(v);
+      if (!w) return false;
+      if (*w == 51)
+        c.kind = ChartKind::Column;
+      else if (*w == 57)
+        c.kind = ChartKind::Bar;
+      else if (*w == 4)
+        c.kind = ChartKind::Line;
+      else
+        return false;
+      return true;
+    }
+    case Property::ChartHasLegend: {
+      const auto on = as_bool(v);
+      if (!on) return false;
+      c.legend = *on;
+      return true;
+    }
+    case Property::ChartTitle:
+      c.title = cell_text(value_text(v));
+      return true;
+    case Property::AxisTitle:
+      (p.axis == 1 ? c.category_title : c.value_title) = cell_text(value_text(v));
+      return true;
+    default:
+      break;
+  }
+  ChartSeries* s = nth_or_new(c.series, p.series);
+  if (!s) return false;
+  if (p.property == Property::SeriesName) {
+    s->name = cell_text(value_text(v));
+    return true;
+  }
+  const auto cells = series_cells(v);
+  if (!cells) return false;
+  (p.property == Property::SeriesValues ? s->values : s->categories) = cells;
+  return true;
+}
+
+}  // namespace
+
 void Workbook::set(std::string_view path, const Value& value) {
   Impl& b = *impl_;
   const auto p = parse_path(path);
   if (!p) return b.fail(path);
+  if (p->chart != 0) {
+    SheetData* ws = b.sheet(p->sheet);
+    Chart* c = ws ? nth_or_new(ws->charts, p->chart) : nullptr;
+    if (!c || !set_chart(*c, *p, value)) b.fail(path);
+    return;
+  }
   if (p->property == Property::SheetName) {
     const auto* text = std::get_if<std::string>(&value);
     if (!text || !b.name_sheet(p->sheet, cell_text(*text, kMaxCellChars))) b.fail(path);
@@ -320,6 +407,20 @@ void Workbook::set(std::string_view path, const Value& value) {
       if (p->property == Property::BottomMargin) ws->margins.bottom = *m;
       if (p->property == Property::LeftMargin) ws->margins.left = *m;
       if (p->property == Property::RightMargin) ws->margins.right = *m;
+      return;
+    }
+    case Property::Orientation: {
+      const auto w = as_whole(value);
+      if (!w || (*w != 1 && *w != 2)) return b.fail(path);
+      ws->layout.landscape = *w == 2;
+      return;
+    }
+    case Property::FitToPagesWide:
+    case Property::FitToPagesTall: {
+      const auto w = as_whole(value);
+      if (!w || *w < 0 || *w > 32767) return b.fail(path);
+      (p->property == Property::FitToPagesWide ? ws->layout.pages_wide : ws->layout.pages_tall) =
+          static_cast<std::uint32_t>(*w);
       return;
     }
     case Property::PrintTitleRows: {
@@ -411,6 +512,9 @@ double Workbook::default_row_height(std::uint32_t sheet) const {
     if (op.top == 1 && op.bottom == kMaxRows) h = op.height;
   return h;
 }
+
+const PageLayout& Workbook::page_layout(std::uint32_t sheet) const { return at(sheet).layout; }
+const std::vector<Chart>& Workbook::charts(std::uint32_t sheet) const { return at(sheet).charts; }
 
 std::optional<Value> Workbook::value(std::uint32_t row, std::uint32_t column, std::uint32_t sheet) const {
   CellProbe probe(row, column);

@@ -102,6 +102,31 @@ struct Margins {
   double top = -1, bottom = -1, left = -1, right = -1;
 };
 
+// How a sheet is printed: upright or on its side, and scaled to fit so many
+// pages across and down (0: not scaled to pages that way).
+struct PageLayout {
+  bool landscape = false;
+  std::uint32_t pages_wide = 0, pages_tall = 0;
+};
+
+// A chart of the sheet, the spreadsheet's own object: its series refer to
+// cells of the sheet, so it follows them when a cell changes.
+enum class ChartKind : std::uint8_t { Column, Bar, Line };
+struct ChartSeries {
+  std::string name;
+  std::optional<CellRange> values;      // one row or one column
+  std::optional<CellRange> categories;  // likewise; none: 1, 2, 3, ...
+};
+struct Chart {
+  ChartKind kind = ChartKind::Column;
+  // The cell under its top left corner, and its size in points.
+  std::uint32_t row = 1, column = 1;
+  double width = 360, height = 216;
+  bool legend = true;
+  std::string title, category_title, value_title;  // empty: none
+  std::vector<ChartSeries> series;
+};
+
 // The most manual page breaks of either direction a sheet holds.
 inline constexpr std::size_t kMaxPageBreaks = 1023;
 // The most characters a sheet's name has.
@@ -166,6 +191,9 @@ class Workbook : public Automation {
   // The height of every row that has none of its own (kStandardRowHeight
   // unless a whole-sheet height was assigned).
   double default_row_height(std::uint32_t sheet = 1) const;
+  const PageLayout& page_layout(std::uint32_t sheet = 1) const;
+  // The sheet's charts, in the order they were added.
+  const std::vector<Chart>& charts(std::uint32_t sheet = 1) const;
 
   // Writes the sheets as an .xlsx file at `path` (sheets/xlsx_file.h,
   // write_xlsx): nothing is left under that name when it fails.

@@ -32,6 +32,8 @@ struct SheetData {
   Margins margins;
   bool centre_h = false, centre_v = false;
   RowSpan title_rows;
+  PageLayout layout;
+  std::vector<Chart> charts;
   std::set<std::uint32_t> row_breaks, column_breaks;
   std::uint64_t beyond = 0;          // the highest row past the last named
   std::uint64_t refused_breaks = 0;  // manual page breaks past the most a sheet holds

@@ -229,8 +229,39 @@ class SheetWriter : public SheetVisitor {
   lxw_error error_ = LXW_NO_ERROR;
 };
 
-// Lays out sheet `n` of `book`: its page settings, merges and breaks, then
-// its rows.
+// The library's chart of `c`, its series referring to the cells of sheet
+// `sheet_name`; inserted at its top left cell, scaled from the library's
+// own size (480 by 288 pixels at 96 to the inch).
+lxw_error write_chart(lxw_workbook* wb, lxw_worksheet* ws, const char* sheet_name, const Chart& c) {
+  std::uint8_t type = LXW_CHART_COLUMN;
+  if (c.kind == ChartKind::Bar) type = LXW_CHART_BAR;
+  if (c.kind == ChartKind::Line) type = LXW_CHART_LINE;
+  lxw_chart* chart = workbook_add_chart(wb, type);
+  if (!chart) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  for (const ChartSeries& s : c.series) {
+    if (!s.values) continue;
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    if (!series) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const auto refer = [&](const CellRange& r, auto set) {
+      set(series, sheet_name, static_cast<lxw_row_t>(r.top - 1), static_cast<lxw_col_t>(r.left - 1),
+          static_cast<lxw_row_t>(r.bottom - 1), static_cast<lxw_col_t>(r.right - 1));
+    };
+    if (s.values) refer(*s.values, chart_series_set_values);
+    if (s.categories) refer(*s.categories, chart_series_set_categories);
+    if (!s.name.empty()) chart_series_set_name(series, s.name.c_str());
+  }
+  if (!c.title.empty()) chart_title_set_name(chart, c.title.c_str());
+  if (!c.category_title.empty()) chart_axis_set_name(chart->x_axis, c.category_title.c_str());
+  if (!c.value_title.empty()) chart_axis_set_name(chart->y_axis, c.value_title.c_str());
+  if (!c.legend) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+  lxw_chart_options options{};
+  options.x_scale = c.width * 96.0 / 72.0 / 480.0;
+  options.y_scale = c.height * 96.0 / 72.0 / 288.0;
+  return worksheet_insert_chart_opt(ws, c.row - 1, static_cast<lxw_col_t>(c.column - 1), chart, &options);
+}
+
+// Lays out sheet `n` of `book`: its page settings, merges, breaks and
+// charts, then its rows.
 lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book, std::uint32_t n) {
   SheetWriter sheet(wb, ws, book.default_row_height(n));
   // Merges are only noted here (an empty text and no format write no cell);
@@ -245,6 +276,11 @@ lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book,
   if (book.centred_horizontally(n)) worksheet_center_horizontally(ws);
   if (book.centred_vertically(n)) worksheet_center_vertically(ws);
   if (!book.gridlines(n)) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+  const PageLayout& layout = book.page_layout(n);
+  if (layout.landscape) worksheet_set_landscape(ws);
+  if (layout.pages_wide > 0 || layout.pages_tall > 0)
+    worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(layout.pages_wide),
+                           static_cast<std::uint16_t>(layout.pages_tall));
   if (const RowSpan& t = book.print_title_rows(n); t.first > 0)
     worksheet_repeat_rows(ws, static_cast<lxw_row_t>(t.first - 1), static_cast<lxw_row_t>(t.last - 1));
   // Page breaks go above a row (left of a column): the library counts the
@@ -261,8 +297,16 @@ lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book,
     column_breaks.push_back(0);
     worksheet_set_v_pagebreaks(ws, column_breaks.data());
   }
+  lxw_error charted = LXW_NO_ERROR;
+  for (const Chart& c : book.charts(n)) {
+    // A chart without a series of values is no chart: the library refuses it.
+    if (std::none_of(c.series.begin(), c.series.end(), [](const ChartSeries& s) { return s.values.has_value(); }))
+      continue;
+    const lxw_error e = write_chart(wb, ws, ws->name, c);
+    if (charted == LXW_NO_ERROR) charted = e;
+  }
   book.visit(sheet, n);
-  return sheet.error();
+  return sheet.error() != LXW_NO_ERROR ? sheet.error() : charted;
 }
 
 // Writes the whole file at `path`; failures are told under `shown`. The

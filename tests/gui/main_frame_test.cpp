@@ -58,6 +58,7 @@ WindowProcedures recording_procedures(std::vector<std::string>& calls, MainFrame
   w.part_time = rec("part_time");
   w.by_score = rec("by_score");
   w.audit = rec("audit");
+  w.distribution = rec("distribution");
   return w;
 }
 
@@ -116,6 +117,7 @@ const ItemCase kItems[] = {
     {"", "SONUC ARAMA", "", "search"},
     {"", "DENETİM", "Kurul öncesi denetim: kimlik numaraları, okunmayan yanıtlar, değişen başvurular, elle toplamlar",
      "audit"},
+    {"", "DAĞILIM", "Puanların dağılımı; burs sayısına göre son giren puan ve birimler", "distribution"},
     {"&AKTARMA", "SONUC AKTARMA", "Puanı büyükten küçüğe doğru ilk 1000 kişiyi listeliyor", "transfer"},
     {"&AKTARMA", "&TEXT", "İlk 1000 kişiyi isimlere göre dosyaya yazdırıyor", "text_listing"},
     {"&AKTARMA", "&ASCII", "Tüm öğrencilerin tüm bilgilerini Ascii dosyaya yazdırıyor", "ascii_export"},

@@ -116,7 +116,8 @@ TEST(PropertyPath, ResolvesEveryFormAsTheApplicationDoes) {
       {kWs + "Range(\"A1\").Borders(7).LineStyle", "refused"},
       {kWs + "Rows(\"A:A\").PageBreak", "refused"},
       {kWs + "Columns(\"3:3\").ColumnWidth", "refused"},
-      {kWs + "PageSetup().Orientation", "refused"},
+      {kWs + "PageSetup().Orientation", "Orientation"},
+      {kWs + "PageSetup().Zoom", "refused"},
   };
   for (const auto& c : cases) EXPECT_EQ(resolved(c.path), c.expected) << c.path;
 }
