@@ -1,9 +1,17 @@
 #include "listings/full_listing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "listings/spreadsheet_steps.h"
@@ -123,26 +131,105 @@ constexpr std::pair<std::string_view, int> kWidths[] = {
 
 }  // namespace
 
+namespace {
+
+// Rows go to the scratch file this many at a time, and are read back so.
+constexpr std::size_t kRowChunk = 128;
+
+// An unlinked file in the system's directory for temporary files; -1 when
+// none can be made.
+int scratch_file() {
+  std::error_code ec;
+  std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec || dir.empty()) dir = "/tmp";
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = dir + "/burs-rows-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+FullListing::RowStore::~RowStore() { clear(); }
+
+void FullListing::RowStore::clear() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  file_failed_ = false;
+  in_file_ = 0;
+  held_ = {};
+}
+
+RPT& FullListing::RowStore::add() {
+  if (held_.size() >= kRowChunk && !file_failed_) spill();
+  if (held_.capacity() < kRowChunk) held_.reserve(kRowChunk);
+  return held_.emplace_back();
+}
+
+void FullListing::RowStore::spill() {
+  // Only the rows after the file's are ever held while it serves: a failed
+  // write keeps them, and every later one, in memory.
+  if (fd_ < 0) fd_ = scratch_file();
+  const std::size_t bytes = held_.size() * sizeof(RPT);
+  const auto at = static_cast<off_t>(in_file_) * static_cast<off_t>(sizeof(RPT));
+  if (fd_ < 0 || ::lseek(fd_, at, SEEK_SET) != at ||
+      !write_all(fd_, reinterpret_cast<const char*>(held_.data()), bytes)) {
+    file_failed_ = true;
+    return;
+  }
+  in_file_ += static_cast<std::int64_t>(held_.size());
+  held_.clear();
+}
+
+bool FullListing::RowStore::for_each(const std::function<bool(const RPT&)>& each) const {
+  std::vector<RPT> chunk;
+  for (std::int64_t done = 0; done < in_file_;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kRowChunk, in_file_ - done));
+    chunk.resize(n);
+    char* p = reinterpret_cast<char*>(chunk.data());
+    std::size_t want = n * sizeof(RPT);
+    auto at = static_cast<off_t>(done) * static_cast<off_t>(sizeof(RPT));
+    while (want > 0) {
+      const ssize_t r = ::pread(fd_, p, want, at);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) throw std::runtime_error("Geçici satır dosyası okunamadı");
+      p += r;
+      at += r;
+      want -= static_cast<std::size_t>(r);
+    }
+    for (const RPT& row : chunk)
+      if (!each(row)) return false;
+    done += static_cast<std::int64_t>(n);
+  }
+  for (const RPT& row : held_)
+    if (!each(row)) return false;
+  return true;
+}
+
 FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
     : SpreadsheetListing(p, window, frontend, target, kFullListing.file_stem) {}
 
 void FullListing::load() {
   rows_.clear();
   count_ = 0;
-  // Room for every result at once, when there is: a vector that grows
-  // doubles its room, and holds the rows twice while it moves them.
-  long long results = 0;
-  if (p_.SONUC.count(results) && results > 0) {
-    try {
-      rows_.reserve(static_cast<std::size_t>(results));
-    } catch (const std::bad_alloc&) {
-    }
-  }
   SON from;
   from.OGRNO.clear();
   from.TOPLAM = kFullListingHighestTotal;
   const Status s = p_.SONUC.for_each(store::NOTKEY, from, row_fields(), [&](const SON& son) {
-    decode_row(son, rows_.emplace_back());
+    decode_row(son, rows_.add());
     ++p_.GLO.I;
     progress_step();
     return !p_.end_requested;
@@ -157,12 +244,12 @@ void FullListing::load() {
 }
 
 void FullListing::clean_up() {
-  rows_ = {};
+  rows_.clear();
   count_ = 0;
 }
 
 void FullListing::build_into(sheets::Automation& a) const {
-  const std::int64_t last = static_cast<std::int64_t>(rows_.size()) + 3;
+  const std::int64_t last = rows_.count() + 3;
 
   open_sheet_with_fixed_heading(a, kWidths, 2);
   const std::vector<Column>& cols = columns();
@@ -178,8 +265,9 @@ void FullListing::build_into(sheets::Automation& a) const {
   sheets::Value text{std::string()};
   std::string& t = std::get<std::string>(text);
   CellPathBuffer cell;
-  for (std::int64_t r = 4; r <= last; ++r) {
-    const RPT& row = rows_[static_cast<std::size_t>(r - 4)];
+  std::int64_t r = 3;
+  rows_.for_each([&](const RPT& row) {
+    ++r;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const Column& col = cols[c];
       const std::string_view path = cell.value(r, static_cast<std::int64_t>(c) + 1);
@@ -210,7 +298,8 @@ void FullListing::build_into(sheets::Automation& a) const {
       }
       a.set(path, text);
     }
-  }
+    return true;
+  });
 
   finish_sheet(a);
 }
