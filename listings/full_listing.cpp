@@ -170,6 +170,7 @@ void FullListing::RowStore::clear() {
   fd_ = -1;
   file_failed_ = false;
   in_file_ = 0;
+  file_bytes_ = 0;
   held_ = {};
 }
 
@@ -179,43 +180,109 @@ RPT& FullListing::RowStore::add() {
   return held_.emplace_back();
 }
 
+namespace {
+
+// A row as the scratch file holds it: its length in four bytes, then its
+// bytes with each run of three spaces or more (fixed-width fields are mostly
+// spaces) as a NUL and the run's length, and a NUL of its own as two NULs.
+void pack_row(const RPT& row, std::string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&row);
+  const std::size_t start = out.size();
+  out.append(4, '\0');
+  for (std::size_t i = 0; i < sizeof(RPT);) {
+    if (p[i] == ' ') {
+      std::size_t run = 1;
+      while (run < 255 && i + run < sizeof(RPT) && p[i + run] == ' ') ++run;
+      if (run >= 3) {
+        out += '\0';
+        out += static_cast<char>(run);
+      } else {
+        out.append(run, ' ');
+      }
+      i += run;
+      continue;
+    }
+    if (p[i] == 0) out += '\0';
+    out += static_cast<char>(p[i]);
+    ++i;
+  }
+  const auto length = static_cast<std::uint32_t>(out.size() - start - 4);
+  std::memcpy(out.data() + start, &length, 4);
+}
+
+// False when the bytes are not a row's.
+bool unpack_row(const char* p, std::size_t n, RPT& row) {
+  auto* d = reinterpret_cast<unsigned char*>(&row);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != '\0') {
+      if (at >= sizeof(RPT)) return false;
+      d[at++] = static_cast<unsigned char>(p[i]);
+      continue;
+    }
+    if (++i == n) return false;
+    const auto run = static_cast<unsigned char>(p[i]);
+    const std::size_t k = run == 0 ? 1 : run;
+    if (at + k > sizeof(RPT)) return false;
+    std::memset(d + at, run == 0 ? 0 : ' ', k);
+    at += k;
+  }
+  return at == sizeof(RPT);
+}
+
+[[noreturn]] void unreadable_rows() { throw std::runtime_error("Geçici satır dosyası okunamadı"); }
+
+}  // namespace
+
 void FullListing::RowStore::spill() {
   // Only the rows after the file's are ever held while it serves: a failed
   // write keeps them, and every later one, in memory.
   if (fd_ < 0) fd_ = scratch_file();
-  const std::size_t bytes = held_.size() * sizeof(RPT);
-  const auto at = static_cast<off_t>(in_file_) * static_cast<off_t>(sizeof(RPT));
-  if (fd_ < 0 || ::lseek(fd_, at, SEEK_SET) != at ||
-      !write_all(fd_, reinterpret_cast<const char*>(held_.data()), bytes)) {
+  std::string bytes;
+  for (const RPT& row : held_) pack_row(row, bytes);
+  const auto at = static_cast<off_t>(file_bytes_);
+  if (fd_ < 0 || ::lseek(fd_, at, SEEK_SET) != at || !write_all(fd_, bytes.data(), bytes.size())) {
     file_failed_ = true;
     return;
   }
   in_file_ += static_cast<std::int64_t>(held_.size());
+  file_bytes_ += static_cast<std::int64_t>(bytes.size());
   held_.clear();
 }
 
 bool FullListing::RowStore::for_each(const std::function<bool(const RPT&)>& each) const {
-  std::vector<RPT> chunk;
-  for (std::int64_t done = 0; done < in_file_;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kRowChunk, in_file_ - done));
-    chunk.resize(n);
-    char* p = reinterpret_cast<char*>(chunk.data());
-    std::size_t want = n * sizeof(RPT);
-    auto at = static_cast<off_t>(done) * static_cast<off_t>(sizeof(RPT));
-    while (want > 0) {
-      const ssize_t r = ::pread(fd_, p, want, at);
+  // The file is read a stretch at a time; a row cut at a stretch's end is
+  // completed from the next.
+  constexpr std::size_t kStretch = std::size_t(1) << 20;
+  std::vector<char> buffer(kStretch + sizeof(RPT) * 3);
+  std::size_t begin = 0, end = 0;
+  std::int64_t read_to = 0;
+  RPT row;
+  for (std::int64_t done = 0; done < in_file_; ++done) {
+    for (;;) {
+      std::uint32_t length = 0;
+      if (end - begin >= 4) std::memcpy(&length, buffer.data() + begin, 4);
+      if (end - begin >= 4 && end - begin - 4 >= length) break;
+      if (read_to >= file_bytes_ || length > sizeof(RPT) * 2) unreadable_rows();
+      std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+      end -= begin;
+      begin = 0;
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size() - end), file_bytes_ - read_to));
+      const ssize_t r = ::pread(fd_, buffer.data() + end, want, static_cast<off_t>(read_to));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) throw std::runtime_error("Geçici satır dosyası okunamadı");
-      p += r;
-      at += r;
-      want -= static_cast<std::size_t>(r);
+      if (r <= 0) unreadable_rows();
+      end += static_cast<std::size_t>(r);
+      read_to += r;
     }
-    for (const RPT& row : chunk)
-      if (!each(row)) return false;
-    done += static_cast<std::int64_t>(n);
-  }
-  for (const RPT& row : held_)
+    std::uint32_t length = 0;
+    std::memcpy(&length, buffer.data() + begin, 4);
+    if (!unpack_row(buffer.data() + begin + 4, length, row)) unreadable_rows();
+    begin += 4 + length;
     if (!each(row)) return false;
+  }
+  for (const RPT& held : held_)
+    if (!each(held)) return false;
   return true;
 }
 

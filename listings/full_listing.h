@@ -52,8 +52,9 @@ class FullListing : public SpreadsheetListing {
 
  private:
   // Rows of one fixed size, in the order added: a scratch file holds all
-  // but the last few, written a chunk at a time; those past a failed write
-  // (or all, without a scratch file) stay in memory.
+  // but the last few, written a chunk at a time with their runs of spaces
+  // packed; those past a failed write (or all, without a scratch file) stay
+  // in memory.
   class RowStore {
    public:
     RowStore() = default;
@@ -73,6 +74,7 @@ class FullListing : public SpreadsheetListing {
     int fd_ = -1;
     bool file_failed_ = false;
     std::int64_t in_file_ = 0;
+    std::int64_t file_bytes_ = 0;
     std::vector<RPT> held_;
   };
 
