@@ -21,8 +21,9 @@ std::string column(std::string_view cp1254) {
 
 }  // namespace
 
-// Loads the result list as the search screen does, sorts it by one of the
-// screen's columns and prints one tab-separated line per result.
+// Prints one tab-separated line per result of the list the search screen
+// loads, in the order of one of the screen's columns: walked down a key of
+// the file where the column's order is a key's, otherwise loaded and sorted.
 int cmd_results(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {{"--sort", "bir sıralama"}});
   if (!words) return kExitUsage;
@@ -36,16 +37,22 @@ int cmd_results(Context& c, const std::vector<std::string>& args) {
   // The opener has already said why the result file is not open.
   if (!c.open_result_file_for_reading()) return kExitStopped;
 
-  Status read;
-  if (!lookup::load_result_queue(c.program, c.ui, &read)) return kExitStopped;
-  lookup::sort_result_queue(c.program.SONUCQUE, column_to_sort);
-  for (const SONUCQUE_ENTRY& e : c.program.SONUCQUE.items()) {
+  const auto print = [&](const SONUCQUE_ENTRY& e) {
     const std::string line = column(e.OGRNO.view()) + '\t' + column(e.OGRADI.view()) + '\t' + column(e.OGRSOY.view()) +
                              '\t' + column(e.TOPLAM.view()) + '\t' + column(e.RPTKOD.view()) + '\n';
     std::fwrite(line.data(), 1, line.size(), c.out);
+  };
+  Status read;
+  if (lookup::has_key_order(column_to_sort)) {
+    // A key of the file gives the order: the lines go out as it yields them.
+    if (!lookup::walk_results_in_order(c.program, c.ui, column_to_sort, print, &read)) return kExitStopped;
+  } else {
+    if (!lookup::load_result_queue(c.program, c.ui, &read)) return kExitStopped;
+    lookup::sort_result_queue(c.program.SONUCQUE, column_to_sort);
+    for (const SONUCQUE_ENTRY& e : c.program.SONUCQUE.items()) print(e);
+    c.program.SONUCQUE.clear();
   }
   std::fflush(c.out);
-  c.program.SONUCQUE.clear();
   // A list cut short by a damaged file is not a success.
   return std::ferror(c.out) || !read ? kExitStopped : kExitOk;
 }

@@ -1,9 +1,17 @@
 #include "listings/full_listing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "listings/spreadsheet_steps.h"
@@ -123,26 +131,172 @@ constexpr std::pair<std::string_view, int> kWidths[] = {
 
 }  // namespace
 
+namespace {
+
+// Rows go to the scratch file this many at a time, and are read back so.
+constexpr std::size_t kRowChunk = 128;
+
+// An unlinked file in the system's directory for temporary files; -1 when
+// none can be made.
+int scratch_file() {
+  std::error_code ec;
+  std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec || dir.empty()) dir = "/tmp";
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = dir + "/burs-rows-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+FullListing::RowStore::~RowStore() { clear(); }
+
+void FullListing::RowStore::clear() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  file_failed_ = false;
+  in_file_ = 0;
+  file_bytes_ = 0;
+  held_ = {};
+}
+
+RPT& FullListing::RowStore::add() {
+  if (held_.size() >= kRowChunk && !file_failed_) spill();
+  if (held_.capacity() < kRowChunk) held_.reserve(kRowChunk);
+  return held_.emplace_back();
+}
+
+namespace {
+
+// A row as the scratch file holds it: its length in four bytes, then its
+// bytes with each run of three spaces or more (fixed-width fields are mostly
+// spaces) as a NUL and the run's length, and a NUL of its own as two NULs.
+void pack_row(const RPT& row, std::string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&row);
+  const std::size_t start = out.size();
+  out.append(4, '\0');
+  for (std::size_t i = 0; i < sizeof(RPT);) {
+    if (p[i] == ' ') {
+      std::size_t run = 1;
+      while (run < 255 && i + run < sizeof(RPT) && p[i + run] == ' ') ++run;
+      if (run >= 3) {
+        out += '\0';
+        out += static_cast<char>(run);
+      } else {
+        out.append(run, ' ');
+      }
+      i += run;
+      continue;
+    }
+    if (p[i] == 0) out += '\0';
+    out += static_cast<char>(p[i]);
+    ++i;
+  }
+  const auto length = static_cast<std::uint32_t>(out.size() - start - 4);
+  std::memcpy(out.data() + start, &length, 4);
+}
+
+// False when the bytes are not a row's.
+bool unpack_row(const char* p, std::size_t n, RPT& row) {
+  auto* d = reinterpret_cast<unsigned char*>(&row);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != '\0') {
+      if (at >= sizeof(RPT)) return false;
+      d[at++] = static_cast<unsigned char>(p[i]);
+      continue;
+    }
+    if (++i == n) return false;
+    const auto run = static_cast<unsigned char>(p[i]);
+    const std::size_t k = run == 0 ? 1 : run;
+    if (at + k > sizeof(RPT)) return false;
+    std::memset(d + at, run == 0 ? 0 : ' ', k);
+    at += k;
+  }
+  return at == sizeof(RPT);
+}
+
+[[noreturn]] void unreadable_rows() { throw std::runtime_error("Geçici satır dosyası okunamadı"); }
+
+}  // namespace
+
+void FullListing::RowStore::spill() {
+  // Only the rows after the file's are ever held while it serves: a failed
+  // write keeps them, and every later one, in memory.
+  if (fd_ < 0) fd_ = scratch_file();
+  std::string bytes;
+  for (const RPT& row : held_) pack_row(row, bytes);
+  const auto at = static_cast<off_t>(file_bytes_);
+  if (fd_ < 0 || ::lseek(fd_, at, SEEK_SET) != at || !write_all(fd_, bytes.data(), bytes.size())) {
+    file_failed_ = true;
+    return;
+  }
+  in_file_ += static_cast<std::int64_t>(held_.size());
+  file_bytes_ += static_cast<std::int64_t>(bytes.size());
+  held_.clear();
+}
+
+bool FullListing::RowStore::for_each(const std::function<bool(const RPT&)>& each) const {
+  // The file is read a stretch at a time; a row cut at a stretch's end is
+  // completed from the next.
+  constexpr std::size_t kStretch = std::size_t(1) << 20;
+  std::vector<char> buffer(kStretch + sizeof(RPT) * 3);
+  std::size_t begin = 0, end = 0;
+  std::int64_t read_to = 0;
+  RPT row;
+  for (std::int64_t done = 0; done < in_file_; ++done) {
+    for (;;) {
+      std::uint32_t length = 0;
+      if (end - begin >= 4) std::memcpy(&length, buffer.data() + begin, 4);
+      if (end - begin >= 4 && end - begin - 4 >= length) break;
+      if (read_to >= file_bytes_ || length > sizeof(RPT) * 2) unreadable_rows();
+      std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+      end -= begin;
+      begin = 0;
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size() - end), file_bytes_ - read_to));
+      const ssize_t r = ::pread(fd_, buffer.data() + end, want, static_cast<off_t>(read_to));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) unreadable_rows();
+      end += static_cast<std::size_t>(r);
+      read_to += r;
+    }
+    std::uint32_t length = 0;
+    std::memcpy(&length, buffer.data() + begin, 4);
+    if (!unpack_row(buffer.data() + begin + 4, length, row)) unreadable_rows();
+    begin += 4 + length;
+    if (!each(row)) return false;
+  }
+  for (const RPT& held : held_)
+    if (!each(held)) return false;
+  return true;
+}
+
 FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
     : SpreadsheetListing(p, window, frontend, target, kFullListing.file_stem) {}
 
 void FullListing::load() {
   rows_.clear();
   count_ = 0;
-  // Room for every result at once, when there is: a vector that grows
-  // doubles its room, and holds the rows twice while it moves them.
-  long long results = 0;
-  if (p_.SONUC.count(results) && results > 0) {
-    try {
-      rows_.reserve(static_cast<std::size_t>(results));
-    } catch (const std::bad_alloc&) {
-    }
-  }
   SON from;
   from.OGRNO.clear();
   from.TOPLAM = kFullListingHighestTotal;
   const Status s = p_.SONUC.for_each(store::NOTKEY, from, row_fields(), [&](const SON& son) {
-    decode_row(son, rows_.emplace_back());
+    decode_row(son, rows_.add());
     ++p_.GLO.I;
     progress_step();
     return !p_.end_requested;
@@ -157,12 +311,12 @@ void FullListing::load() {
 }
 
 void FullListing::clean_up() {
-  rows_ = {};
+  rows_.clear();
   count_ = 0;
 }
 
 void FullListing::build_into(sheets::Automation& a) const {
-  const std::int64_t last = static_cast<std::int64_t>(rows_.size()) + 3;
+  const std::int64_t last = rows_.count() + 3;
 
   open_sheet_with_fixed_heading(a, kWidths, 2);
   const std::vector<Column>& cols = columns();
@@ -178,8 +332,9 @@ void FullListing::build_into(sheets::Automation& a) const {
   sheets::Value text{std::string()};
   std::string& t = std::get<std::string>(text);
   CellPathBuffer cell;
-  for (std::int64_t r = 4; r <= last; ++r) {
-    const RPT& row = rows_[static_cast<std::size_t>(r - 4)];
+  std::int64_t r = 3;
+  rows_.for_each([&](const RPT& row) {
+    ++r;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const Column& col = cols[c];
       const std::string_view path = cell.value(r, static_cast<std::int64_t>(c) + 1);
@@ -210,7 +365,8 @@ void FullListing::build_into(sheets::Automation& a) const {
       }
       a.set(path, text);
     }
-  }
+    return true;
+  });
 
   finish_sheet(a);
 }

@@ -40,7 +40,9 @@ AsciiExport::AsciiExport(Program& p, ui::Window& window, ui::Frontend& frontend)
     : ReportWindow(p, window), frontend_(frontend) {}
 
 void AsciiExport::load() {
-  if (!lookup::load_result_queue(p_, frontend_)) return;
+  // The pass of the result list's load, in its own window, without holding
+  // the list: the export needs only its batch of results at a time.
+  if (!lookup::walk_results_in_order(p_, frontend_, lookup::SortColumn::Number, [](const SONUCQUE_ENTRY&) {})) return;
   export_all();
   // Once per export, for the rows it read.
   value_changes_ = looked_up_ ? p_.BURS().value_changes() : std::vector<database::ValueChangeCount>{};

@@ -1,7 +1,9 @@
 #pragma once
 
 // The full ASCII export's logic (report window "ASCII DOSYASI", progress bar
-// only): after the result queue has been loaded, every result down the score
+// only): after a pass over the results as the result queue's load makes
+// (the queue itself is not filled: no more than a batch of results is held
+// at a time), every result down the score
 // key from a total of 2000 becomes one fixed-width line of "BILGI.TXT"
 // (3219 characters and CR LF), filled from the result record and then from
 // the applicant's current row in the applicant table; a header line of
@@ -44,7 +46,9 @@ class AsciiExport : public reports::ReportWindow {
   const std::vector<database::ValueChangeCount>& value_changes() const { return value_changes_; }
 
  protected:
-  // Loads the result queue, then exports; posts the close event at the end.
+  // Reads the results as the result queue's load does (its window, its
+  // message of a damaged file), holding none of them, then exports; posts
+  // the close event at the end.
   void load() override;
   // Closes the file.
   void clean_up() override;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -48,6 +49,25 @@ inline std::size_t trailing_spaces(std::string_view t) {
   return t.size() - n;
 }
 
+// A stream of a single run (cells assigned in row order) that grows past
+// this many blocks writes each block it fills into a scratch file of its own
+// (unlinked: it goes with the program) and frees it; the walk reads them
+// back. A stream of several runs, or one whose scratch file cannot be made
+// or written, holds its blocks in memory.
+constexpr std::size_t kHeldBlocks = 8;
+
+// An unlinked file in the system's directory for temporary files; -1 when
+// none can be made.
+int open_scratch_file();
+
+// The two blocks last read back from a scratch file by one reader: the
+// entry handed on stays readable while the next one is read.
+struct SpillBuffers {
+  std::size_t block[2] = {SIZE_MAX, SIZE_MAX};
+  std::unique_ptr<char[]> data[2];
+  int next = 0;
+};
+
 struct Position {
   std::size_t block = 0, offset = 0;
   bool operator==(const Position&) const = default;
@@ -58,9 +78,7 @@ class CellStream {
   CellStream() = default;
   CellStream(const CellStream&) = delete;
   CellStream& operator=(const CellStream&) = delete;
-  ~CellStream() {
-    for (Block& b : blocks_) std::free(b.data);
-  }
+  ~CellStream();
 
   void append(std::uint32_t row, std::uint32_t column, const Value& v) {
     if (const auto* t = std::get_if<std::string>(&v)) return append(row, column, kText, *t, 0, 0);
@@ -106,7 +124,11 @@ class CellStream {
   std::size_t text_bytes() const { return text_bytes_; }
   // Trailing spaces held as counts.
   std::size_t spaces() const { return spaces_; }
+  // The blocks' bytes, those in the scratch file among them: what the
+  // contents come to.
   std::size_t bytes_held() const { return blocks_.size() * kBlockSize + runs_.capacity() * sizeof(Position); }
+  // Blocks written to the scratch file.
+  std::size_t spilled_blocks() const { return spilled_; }
   std::size_t runs() const { return runs_.size(); }
   Position run_begin(std::size_t i) const { return runs_[i]; }
   Position end() const { return blocks_.empty() ? Position{} : Position{blocks_.size() - 1, blocks_.back().used}; }
@@ -117,6 +139,10 @@ class CellStream {
     if (p.block + 1 < blocks_.size() && p.offset == blocks_[p.block].used) p = Position{p.block + 1, 0};
   }
   const char* at(const Position& p) const { return blocks_[p.block].data + p.offset; }
+  // The block's bytes: held, or read back from the scratch file into one of
+  // `buffers`.
+  const char* block_data(std::size_t block, SpillBuffers* buffers) const;
+  bool spilled(std::size_t block) const { return blocks_[block].data == nullptr; }
 
  private:
   struct Block {
@@ -126,6 +152,9 @@ class CellStream {
 
   char* reserve(std::size_t need) {
     if (blocks_.empty() || kBlockSize - blocks_.back().used < need) {
+      // Every entry so far is of the first run: the block filled is read by
+      // that run's reader alone.
+      if (runs_.size() == 1 && blocks_.size() >= kHeldBlocks) spill(blocks_.size() - 1);
       char* data = static_cast<char*>(std::malloc(kBlockSize));
       if (!data) throw std::bad_alloc();
       blocks_.push_back(Block{data, 0});
@@ -142,8 +171,14 @@ class CellStream {
     return p;
   }
 
+  // Writes the block to the scratch file and frees it; kept when it fails.
+  void spill(std::size_t block);
+
   std::vector<Block> blocks_;
   std::vector<Position> runs_;
+  int fd_ = -1;
+  bool spill_failed_ = false;
+  std::size_t spilled_ = 0;
   std::uint32_t last_row_ = 0, last_column_ = 0;
   std::size_t text_bytes_ = 0;
   std::size_t spaces_ = 0;
@@ -179,7 +214,8 @@ class RunReader {
       valid_ = false;
       return;
     }
-    const char* start = s_->at(pos_);
+    if (!buffers_ && s_->spilled(pos_.block)) buffers_ = std::make_shared<SpillBuffers>();
+    const char* start = s_->block_data(pos_.block, buffers_.get()) + pos_.offset;
     const char* p = start;
     const std::uint64_t head = get_varint(p);
     const auto step = static_cast<std::uint32_t>(head >> 3);
@@ -219,6 +255,7 @@ class RunReader {
 
  private:
   const CellStream* s_;
+  std::shared_ptr<SpillBuffers> buffers_;  // shared by the reader's copies
   Position pos_, end_;
   bool valid_ = false;
   std::uint32_t row_ = 0, column_ = 0;

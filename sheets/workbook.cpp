@@ -1,13 +1,20 @@
 #include "sheets/workbook.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 
 #include "sheets/values.h"
@@ -16,6 +23,71 @@
 namespace burs::sheets {
 
 using namespace detail;
+
+namespace detail {
+
+int open_scratch_file() {
+  std::error_code ec;
+  std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec || dir.empty()) dir = "/tmp";
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = dir + "/burs-cells-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+CellStream::~CellStream() {
+  for (Block& b : blocks_) std::free(b.data);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void CellStream::spill(std::size_t block) {
+  if (spill_failed_) return;
+  if (fd_ < 0) fd_ = open_scratch_file();
+  Block& b = blocks_[block];
+  const auto at = static_cast<off_t>(block * kBlockSize);
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < b.used) {
+    const ssize_t w = ::pwrite(fd_, b.data + done, b.used - done, at + static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+  if (done < b.used) {
+    spill_failed_ = true;  // this block and every later one stay held
+    return;
+  }
+  std::free(b.data);
+  b.data = nullptr;
+  ++spilled_;
+}
+
+const char* CellStream::block_data(std::size_t block, SpillBuffers* buffers) const {
+  const Block& b = blocks_[block];
+  if (b.data) return b.data;
+  for (int i = 0; i < 2; ++i)
+    if (buffers->block[i] == block) return buffers->data[i].get();
+  const int i = buffers->next;
+  buffers->next ^= 1;
+  if (!buffers->data[i]) buffers->data[i] = std::make_unique<char[]>(kBlockSize);
+  buffers->block[i] = SIZE_MAX;
+  const auto at = static_cast<off_t>(block * kBlockSize);
+  std::size_t done = 0;
+  while (done < b.used) {
+    const ssize_t r = ::pread(fd_, buffers->data[i].get() + done, b.used - done, at + static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    // The file written a moment ago cannot be read back: the sheet cannot
+    // be walked whole.
+    if (r <= 0) throw std::runtime_error("Çizelgenin geçici dosyası okunamadı");
+    done += static_cast<std::size_t>(r);
+  }
+  buffers->block[i] = block;
+  return buffers->data[i].get();
+}
+
+}  // namespace detail
 
 namespace {
 

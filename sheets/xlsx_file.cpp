@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "store/replacement.h"
@@ -305,7 +306,12 @@ lxw_error write_sheet(lxw_workbook* wb, lxw_worksheet* ws, const Workbook& book,
     const lxw_error e = write_chart(wb, ws, ws->name, c);
     if (charted == LXW_NO_ERROR) charted = e;
   }
-  book.visit(sheet, n);
+  try {
+    book.visit(sheet, n);
+  } catch (const std::runtime_error&) {
+    // The cells it wrote to its scratch file could not be read back.
+    return LXW_ERROR_READING_TMPFILE;
+  }
   return sheet.error() != LXW_NO_ERROR ? sheet.error() : charted;
 }
 

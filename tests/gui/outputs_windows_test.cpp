@@ -88,7 +88,7 @@ TEST_F(OutputsWindowsTest, AsciiExportWindowLoadsExportsAndClosesItself) {
   ASSERT_TRUE(runs_and_closes(w));
   EXPECT_EQ(lines_of(read_file("BILGI.TXT")).size(), 4u);
   EXPECT_EQ(w.findChild<QLabel*>("zone3")->text(), QString::fromUtf8("KİMLİK DOSYASI AÇILIYOR"));
-  EXPECT_EQ(p->SONUCQUE.count(), 3u);
+  EXPECT_EQ(p->SONUCQUE.count(), 0u);  // the results are read, not held
 }
 
 TEST_F(OutputsWindowsTest, TextListingWindowOffersTheFilesAndWritesTheListing) {

@@ -286,6 +286,32 @@ TEST_F(FullListingTest, SixtyOneResultsLeaveTheBarAtOne) {
   EXPECT_EQ(sheet.log[sheet.log.size() - kFinish - 1].path, cell(64, 120));
 }
 
+// Rows enough to be held partly in the scratch file and partly in memory
+// come back whole and in order, at every press.
+TEST_F(FullListingTest, ManyRowsComeBackWholeAndInOrderAtEveryPress) {
+  constexpr int kRows = 300;
+  for (int i = 0; i < kRows; ++i) {
+    SON& r = add_result(1000 + i, 1900 - i);
+    r.OGRSOY = from_utf8("Soyadı" + std::to_string(i));
+  }
+  FullListing& l = open();
+  EXPECT_EQ(l.row_count(), kRows);
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    sheet.log.clear();
+    l.excel();
+    const auto rows = data_rows(kRows);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
+      const auto& row = rows[static_cast<std::size_t>(i)];
+      ASSERT_EQ(row[0], whole(cell(i + 4, 1), i + 1));
+      ASSERT_EQ(row[2].value, test::number_text(1000 + i));
+      ASSERT_EQ(row[3].value, "Ali Soyadı" + std::to_string(i));
+      ASSERT_EQ(row[119].value, std::to_string(1900 - i));
+    }
+  }
+}
+
 TEST_F(FullListingTest, TwoPressesGiveTwoIdenticalSequences) {
   add_result(1, 90);
   add_result(2, 70);
@@ -306,7 +332,7 @@ TEST_F(FullListingTest, ClosingResetsTheCounterAndReleasesTheRows) {
   l.exit();
   EXPECT_TRUE(rec.closed());
   EXPECT_EQ(p.GLO.I, 0);
-  EXPECT_TRUE(l.rows().empty());
+  EXPECT_EQ(l.row_count(), 0);
 }
 
 // The result file fails after two records: the stop prompt shows the error,

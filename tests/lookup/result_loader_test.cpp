@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/result_sort.h"
 #include "support/recorder.h"
 #include "support/result_file.h"
 
@@ -110,6 +111,44 @@ TEST(FormQueueEntry, ScoresThatDoNotFitFourDigitsTakeTheNearestThatDoes) {
     form_queue_entry(son, e);
     EXPECT_EQ(std::string(e.TOPLAM.view()), c.score) << c.total;
   }
+}
+
+// The walk down a key hands on the entries the loaded list holds, in the
+// order its sort gives: by score the results of one score (as the list holds
+// it: totals past 9999 and below 0 among them) in number order, whatever the
+// order they were added in; by number the key's order.
+TEST_F(ResultLoaderTest, WalkGivesTheSortedListsEntriesAndOrder) {
+  const std::vector<std::int32_t> totals = {95, 120, 95, 7, 12345, 9999, 10000, -3, 0, 95, 7, 2000, -40, 120};
+  for (int i = 0; i < 140; ++i) {
+    const int number = (i * 37) % 141 + 1;  // added out of number order
+    add(number, "Ayşe", i % 2 ? "Çelik" : "Işık", totals[static_cast<std::size_t>(i) % totals.size()], "FEN FAKÜLTESİ",
+        "FİZİK");
+  }
+  const auto line = [](const SONUCQUE_ENTRY& e) {
+    return std::string(e.OGRNO.view()) + '|' + std::string(e.OGRADI.view()) + '|' + std::string(e.OGRSOY.view()) + '|' +
+           std::string(e.TOPLAM.view()) + '|' + std::string(e.RPTKOD.view());
+  };
+  for (const SortColumn column : {SortColumn::Number, SortColumn::Score}) {
+    SCOPED_TRACE(static_cast<int>(column));
+    ASSERT_TRUE(has_key_order(column));
+    ASSERT_TRUE(load_result_queue(p, ui));
+    sort_result_queue(p.SONUCQUE, column);
+    std::vector<std::string> sorted;
+    for (const SONUCQUE_ENTRY& e : p.SONUCQUE.items()) sorted.push_back(line(e));
+    p.SONUCQUE.clear();
+
+    std::vector<std::string> walked;
+    Status read = Status::error(Code::Io, "not set");
+    ASSERT_TRUE(walk_results_in_order(
+        p, ui, column, [&](const SONUCQUE_ENTRY& e) { walked.push_back(line(e)); }, &read));
+    EXPECT_TRUE(read) << read.text();
+    EXPECT_EQ(p.GLO.I, 140);
+    EXPECT_EQ(p.SONUCQUE.count(), 0u);  // no list is held
+    EXPECT_EQ(walked, sorted);
+  }
+  for (const SortColumn column : {SortColumn::FirstName, SortColumn::Surname, SortColumn::Unit})
+    EXPECT_FALSE(has_key_order(column));
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST(FormQueueEntry, NumberIsReformattedToElevenDigits) {

@@ -97,9 +97,10 @@ TEST_F(AsciiExportTest, OneLinePerResultDownFromTwoThousandAfterTheHeader) {
   EXPECT_EQ(ui.zone_texts("ASCII DOSYASI", 3), std::vector<std::string>{"KİMLİK DOSYASI AÇILIYOR"});
   EXPECT_TRUE(closed);
   EXPECT_EQ(p->GLO.I, 0);
-  // The result queue was loaded first, in its own window.
+  // The results were read as the result queue's load reads them, in its own
+  // window, but the export holds no list of them.
   EXPECT_EQ(ui.of(ui::Event::Type::OpenWindow).at(1).text, "QUEUE DOLDURMA EKRANI");
-  EXPECT_EQ(p->SONUCQUE.count(), 6u);
+  EXPECT_EQ(p->SONUCQUE.count(), 0u);
   EXPECT_TRUE(ui.stops().empty());
   EXPECT_TRUE(ui.messages().empty());
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,54 @@ TEST(Workbook, GivesBackTrailingSpacesItHoldsAsACount) {
   EXPECT_LT(wide.bytes_held(), std::size_t(2) << 20);
   EXPECT_GE(wide.bytes_unpacked(), wide.text_bytes());
   EXPECT_EQ(wide.value(77777, 1), Value("x" + std::string(120, ' ')));
+}
+
+// A sheet written in row order that grows past what is held in memory goes
+// on to a scratch file and is walked back whole: every cell's content, texts
+// with trailing spaces among them, and the later assignments of a second run
+// over cells already written out winning as they do in memory.
+TEST(Workbook, ASheetLargerThanItHoldsInMemoryIsWalkedBackWhole) {
+  constexpr int kRows = 20000, kColumns = 10;
+  const auto text_of = [](int r, int c) {
+    std::string t = "r" + std::to_string(r) + "c" + std::to_string(c) + std::string(50, 'a' + c);
+    if (c % 3 == 0) t += std::string(static_cast<std::size_t>(r % 7), ' ');
+    return t;
+  };
+  Workbook b = started();
+  for (int r = 1; r <= kRows; ++r) {
+    b.set_whole(ws("Cells(" + std::to_string(r) + ",1).Value"), r);
+    for (int c = 2; c <= kColumns; ++c)
+      b.set_text(ws("Cells(" + std::to_string(r) + "," + std::to_string(c) + ").Value"), text_of(r, c));
+  }
+  ASSERT_GT(b.text_bytes(), std::size_t(10) << 20);
+  // A second run, over a cell of the first rows and one of the last.
+  b.set_text(ws("Cells(5,3).Value"), "sonra");
+  b.set_text(ws("Cells(19999,2).Value"), "en son  ");
+
+  struct Cells : SheetVisitor {
+    std::function<std::string(int, int)> want;
+    std::int64_t cells = 0, wrong = 0;
+    void column(const ColumnSpan&, const CellFormat&) override {}
+    void row(std::uint32_t, double, std::uint32_t, const CellFormat&) override {}
+    void cell(std::uint32_t r, std::uint32_t c, const CellContent& content, std::uint32_t, const CellFormat&) override {
+      ++cells;
+      const bool right = c == 1 ? content.kind == ValueKind::Whole && content.whole == r
+                                : content.kind == ValueKind::Text &&
+                                      std::string(content.text) == want(static_cast<int>(r), static_cast<int>(c)) &&
+                                      content.text.data()[content.text.size()] == '\0';
+      if (!right) ++wrong;
+    }
+  } walk;
+  walk.want = [&](int r, int c) {
+    if (r == 5 && c == 3) return std::string("sonra");
+    if (r == 19999 && c == 2) return std::string("en son  ");
+    return text_of(r, c);
+  };
+  b.visit(walk);
+  EXPECT_EQ(walk.cells, std::int64_t{kRows} * kColumns);
+  EXPECT_EQ(walk.wrong, 0);
+  EXPECT_EQ(b.value(12345, 6), Value(text_of(12345, 6)));
+  EXPECT_EQ(b.value(kRows, 9), Value(text_of(kRows, 9)));
 }
 
 std::string repeated(const std::string& s, int n) {
