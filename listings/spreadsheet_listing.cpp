@@ -1,5 +1,7 @@
 #include "listings/spreadsheet_listing.h"
 
+#include <stdexcept>
+
 namespace burs::listings {
 
 std::string automation_errors_text(std::int64_t count, std::string_view first_path) {
@@ -14,7 +16,16 @@ SpreadsheetListing::SpreadsheetListing(Program& p, ui::Window& window, ui::Front
 
 void SpreadsheetListing::build() {
   ++builds_;
-  build_sheet(target_.begin());
+  try {
+    build_sheet(target_.begin());
+  } catch (const std::runtime_error& e) {
+    // A scratch file that cannot be read back ends the build before anything
+    // is written: no workbook, and the failure said.
+    last_ = {};
+    last_.saved = Status::error(Code::Io, e.what());
+    frontend_.message(save_failed_text(last_.saved));
+    return;
+  }
   last_ = target_.finish(file_stem_);
   if (last_.errors > 0) frontend_.message(automation_errors_text(last_.errors, last_.first_error));
   if (!last_.saved) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,33 @@ TEST_F(SpreadsheetListingTest, EachBuildReportsItsOwnOutcome) {
   EXPECT_EQ(target.builds.size(), 4u);
   EXPECT_EQ(target.finished, std::vector<std::string>(4, "GENEL DOKUM"));
   EXPECT_EQ(static_cast<ui::RecordingWindow&>(*window).field(kWorkbookControl), "/d/GENEL DOKUM 4.xlsx");
+}
+
+// A build that cannot go on (a scratch file of its rows that cannot be read
+// back) ends before anything is written: the failure is said, no file is
+// finished, and the link keeps naming the last file written.
+TEST_F(SpreadsheetListingTest, ABuildThatCannotGoOnWritesNothingAndSaysWhy) {
+  add(1, "Can", "B", 70);
+  struct Failing : sheets::AutomationRecorder {
+    void set(std::string_view, const sheets::Value&) override {
+      throw std::runtime_error("Geçici satır dosyası okunamadı");
+    }
+  };
+  struct FailingTarget : BuildTarget {
+    Failing book;
+    int finished = 0;
+    sheets::Automation& begin() override { return book; }
+    BuildResult finish(std::string_view) override {
+      ++finished;
+      return {};
+    }
+  } failing;
+  auto l = open(failing);
+  l->excel();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"TABLO DOSYASI YAZILAMADI...: Geçici satır dosyası okunamadı"});
+  EXPECT_EQ(failing.finished, 0);
+  EXPECT_EQ(l->last_file(), "");
+  EXPECT_FALSE(l->last_build().saved);
 }
 
 TEST_F(SpreadsheetListingTest, WithoutAWriterEveryBuildSaysSo) {
