@@ -119,6 +119,8 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
   for (const Field& f : kind.layout->fields)
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
+  // Each record's checksum (record_check.h), from version 4.
+  if (current_layout_version() >= 4) ddl += ",chk INTEGER";
   ddl += ");";
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += index_of(kind, k, key_col(k));
   ddl += "PRAGMA user_version=" + std::to_string(current_layout_version()) + ";";
@@ -378,10 +380,13 @@ Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
   }
   const int rc = sqlite3_step(m.walk);
   if (rc == SQLITE_ROW) {
-    // The position moves on only when a record was read.
-    m.read_row(m.walk, rec, only);
+    // The position moves on only when a record was read, or refused as
+    // damaged: the next read goes on after it, `rec` left as it was.
+    const Status checked = m.check_row(m.walk);
+    m.read_row(m.walk, checked ? rec : m.check_rec.data(), only);
     m.pos_first = false;
-    return Status::ok();
+    if (!checked) m.fetched_seq = 0;
+    return checked;
   }
   const Status out = rc == SQLITE_DONE ? m.err(Code::NoRecord, "Kayıt yok") : m.db_err("Kayıt okunamadı");
   m.stop_walk();
@@ -394,8 +399,10 @@ Status IndexedFile::put(const void* rec) {
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
   impl_->bind_record(st, rec);
-  sqlite3_bind_int64(st, static_cast<int>(kind_.layout->fields.size() + kind_.layout->keys.size() + 1),
-                     impl_->fetched_seq);
+  sqlite3_bind_int64(
+      st,
+      static_cast<int>(kind_.layout->fields.size() + kind_.layout->keys.size() + 1) + (impl_->has_checksum() ? 1 : 0),
+      impl_->fetched_seq);
   Status s = impl_->write_step(st, "Kayıt değiştirilemedi");
   if (s && sqlite3_changes(impl_->db) == 0) return impl_->err(Code::RecordNotFound, "Kayıt bulunamadı");
   return s;

@@ -163,11 +163,16 @@ struct IndexedFile::Impl {
   std::vector<std::string> texts;
   std::vector<std::string> key_bytes;
   std::string text;
+  // A record's fields and keys formed anew from a row, to check it
+  // (check_row).
+  std::vector<char> check_rec;
+  std::string check_key;
 
   explicit Impl(const FileKind& k) : kind(k) {
     for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
     texts.resize(k.layout->fields.size());
     key_bytes.resize(keys.size());
+    check_rec.resize(k.layout->record_size);
   }
   ~Impl() { shut(); }
 
@@ -250,9 +255,27 @@ struct IndexedFile::Impl {
   // Field `i` of rec from column `col` of a row.
   void read_field(sqlite3_stmt* st, void* rec, std::size_t i, int col);
 
+  // Whether the file's records carry their checksum (record_check.h).
+  bool has_checksum() const { return version >= 4; }
+  // The columns that every read of a record ends with, so that it can be
+  // checked: every field, every key and the checksum (where the file's
+  // version has one), `,f1,...,k_1,...,chk`.
+  std::string check_columns() const;
+  int check_width() const {
+    return static_cast<int>(kind.layout->fields.size() + keys.size()) + (has_checksum() ? 1 : 0);
+  }
+  // Checks the row a read stepped to (its statement ends with
+  // check_columns()): its checksum against its stored values, and each key
+  // against the key its fields give. A damaged record is refused, named by
+  // its number where that can be read.
+  Status check_row(sqlite3_stmt* st);
+  // Each record's checksum written (the upgrade to version 4).
+  Status write_checksums();
+
   // Fills rec from a row of `SELECT seq, fields...[, key]` (every field, or
   // those of `only`).
-  void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr);
+  // A row of a read ends with check_columns() unless not `checked`.
+  void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr, bool checked = true);
 
   // Steps a one-row query; NoRecord / RecordNotFound (`none`) when it yields none.
   Status step_one(sqlite3_stmt* st, void* rec, Code none);
