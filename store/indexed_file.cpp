@@ -113,7 +113,9 @@ namespace {
 std::string schema_of(const FileKind& kind, const std::function<std::string(std::size_t)>& key_col) {
   std::string ddl = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                     ";BEGIN;"
-                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
+                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL" +
+                    std::string(current_layout_version() >= 4 ? ", proven_seq INTEGER, proven_hash TEXT" : "") +
+                    ");"
                     "CREATE TABLE " +
                     std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY";
   for (const Field& f : kind.layout->fields)
@@ -163,7 +165,8 @@ Status IndexedFile::create() {
   sqlite3_extended_result_codes(fresh.db, 1);
   const std::string sig = layout_signature(kind_);
   std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
-  ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) + ");";
+  ddl +=
+      "INSERT INTO burs_meta(kind, layout) VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) + ");";
   if (kind_.journaled && current_layout_version() >= 2) {
     if (auto s = fresh.exec(std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl, "Dosya yaratılamadı"); !s)
       return s;

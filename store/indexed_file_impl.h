@@ -214,7 +214,15 @@ struct IndexedFile::Impl {
   // (journal.cpp).
   Status journal_table();
   Status append_entry(JournalEntry e);
-  Status check_chain(ChainState& state);
+  // The chain checked from its first entry, or (`from_proven`) on from the
+  // last entry that an earlier check proved (kept in burs_meta), whose hash
+  // must still be the entry's.
+  Status check_chain(ChainState& state, bool from_proven = false);
+  // The chain as far as its last entry was proven at this open, or by this
+  // writer's own entries since: each entry appended moves the proven point
+  // to it, in the change's own transaction.
+  bool chain_proven = false;
+  Status check_chain_from(ChainState& state, long long proven_seq, const std::string& proven_hash);
   Status journal_exists(bool& exists);
   // The check of an open for writing: a file whose journal table is gone
   // gets a new chain (reported as found: missing).

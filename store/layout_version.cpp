@@ -94,13 +94,17 @@ Status IndexedFile::Impl::upgrade() {
 
 // What version `v` changed besides the form of the keys (versions 1 and 3
 // changed only that; 4 added each record's checksum, written by
-// write_checksums), made in a file of version v - 1.
+// write_checksums, and the journal's proven point), made in a file of
+// version v - 1.
 Status IndexedFile::Impl::step_to(int v) {
   switch (v) {
     case 2:
       return kind.journaled ? journal_table() : Status::ok();
     case 4:
-      return exec(std::string("ALTER TABLE ") + kRecordsTable + " ADD COLUMN chk INTEGER",
+      return exec(std::string("ALTER TABLE ") + kRecordsTable +
+                      " ADD COLUMN chk INTEGER;"
+                      "ALTER TABLE burs_meta ADD COLUMN proven_seq INTEGER;"
+                      "ALTER TABLE burs_meta ADD COLUMN proven_hash TEXT",
                   "Dosya yeni kayıt düzenine getirilemedi");
     default:
       return Status::ok();

@@ -63,8 +63,8 @@ TEST(DamagedRecord, IsRefusedByEveryJobThatReadsIt) {
       {"total key", "UPDATE records SET k_NOTKEY=(SELECT max(k_NOTKEY) FROM records)" + where},
   };
   const std::vector<std::vector<std::string>> jobs = {
-      {"explain", number}, {"results"}, {"results", "--sort", "score"}, {"listing", "general"},
-      {"transfer"},        {"ascii"},   {"check"},                      {"verify"},
+      {"explain", number}, {"results"}, {"results", "--sort", "score"}, {"listing", "general"}, {"transfer"}, {"ascii"},
+      {"check"},           {"verify"},
   };
   const std::string refused = "Öğrenci numarası " + number + " olan kayıt bozuk";
   for (const Damage& d : damages) {
