@@ -306,7 +306,7 @@ Status IndexedFile::Impl::check_row(sqlite3_stmt* st) {
   }
   // A key rewritten with a checksum to match is still not its record's.
   if (sound) {
-    for (std::size_t i = 0; i < fields.size(); ++i) read_field(st, check_rec.data(), i, first + static_cast<int>(i));
+    for (const int i : key_fields) read_field(st, check_rec.data(), static_cast<std::size_t>(i), first + i);
     for (std::size_t k = 0; k < keys.size() && sound; ++k) {
       encode_key(keys[k], check_rec.data(), check_key, key_form);
       // A key of another type would sort apart from every key (a text

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,12 +168,19 @@ struct IndexedFile::Impl {
   // (check_row).
   std::vector<char> check_rec;
   std::string check_key;
+  std::vector<int> key_fields;  // the fields that some key is made of
 
   explicit Impl(const FileKind& k) : kind(k) {
     for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
     texts.resize(k.layout->fields.size());
     key_bytes.resize(keys.size());
     check_rec.resize(k.layout->record_size);
+    for (const auto& parts : keys) {
+      for (const ResolvedKeyPart& part : parts)
+        key_fields.push_back(static_cast<int>(part.field - k.layout->fields.data()));
+    }
+    std::sort(key_fields.begin(), key_fields.end());
+    key_fields.erase(std::unique(key_fields.begin(), key_fields.end()), key_fields.end());
   }
   ~Impl() { shut(); }
 
