@@ -9,6 +9,7 @@
 #include "records/calendar.h"
 #include "store/backup.h"
 #include "store/replacement.h"
+#include "store/verify.h"
 
 namespace burs {
 
@@ -76,6 +77,15 @@ void FrameLogic::back_up() {
   // A broken chain is copied as it is: the backup says so, as the file would.
   if (!copied.journal.sound()) said += " " + copied.journal.text();
   frame_.set_zone(1, said);
+  frame_.redraw();
+}
+
+void FrameLogic::verify() {
+  const store::Verdict v = store::verify_files("");
+  std::string report;
+  for (const std::string& line : v.lines) report += (report.empty() ? "" : "\n") + line;
+  prompts_.message(report);
+  frame_.set_zone(1, v.lines.empty() ? std::string() : v.lines.back());
   frame_.redraw();
 }
 

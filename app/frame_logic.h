@@ -38,6 +38,11 @@ class FrameLogic {
   // said in zone 1 with what it holds; a failure is a message.
   void back_up();
 
+  // "DOĞRULA": the whole check of the current directory's result and
+  // ranking files (store::verify_files), beside the file the program holds
+  // open: the report as a message, its last line in zone 1.
+  void verify();
+
   // Closing the frame: closes the applicant table and the result file.
   void close();
 

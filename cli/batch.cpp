@@ -33,6 +33,7 @@ const std::vector<Command>& commands() {
       {"correct", "NUMARA ALAN=DEĞER... [--reason GEREKÇE]", cmd_correct},
       {"delete", "NUMARA [--reason GEREKÇE]", cmd_delete},
       {"backup", "DOSYA", cmd_backup},
+      {"verify", "", cmd_verify},
       {"schema", "oracle|postgresql|mariadb", cmd_schema},
   };
   return list;

@@ -197,6 +197,15 @@ void MainFrame::build_menus() {
     const auto member = item.procedure;
     connect(action, &QAction::triggered, this, [this, member] { run(procedures_.*member); });
   }
+  // "DOĞRULA": the whole check of the result and ranking files
+  // (FrameLogic::verify), run as a window is.
+  QAction* verify = bar->addAction(QString::fromUtf8("DOĞ&RULA"));
+  verify->setObjectName("item_dogrula");
+  verify->setStatusTip(
+      QString::fromUtf8("Sonuç ve sıralama dosyalarını baştan sona denetliyor: yapı, her kayıt, her anahtar, günlük"));
+  connect(verify, &QAction::hovered, this, [this, verify] { show_hint(verify->statusTip()); });
+  connect(verify, &QAction::triggered, this,
+          [this] { run([this](Program&, QtFrontend&, QWidget*) { logic_->verify(); }); });
   // "YEDEKLE": a backup of the result file beside it (FrameLogic::back_up),
   // run as a window is, with the clock standing still.
   QAction* backup = bar->addAction(QString::fromUtf8("&YEDEKLE"));

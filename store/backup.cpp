@@ -56,9 +56,9 @@ bool same_file(const std::string& a, const std::string& b) {
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The copy under its temporary name, checked as the result file it must
-// be: it opens as one (every page and key sound), holds `results` results
-// and a journal whose chain is `journal`.
+// The copy under its temporary name, checked whole as the result file it
+// must be: it opens as one, every page, record and key is sound, and it
+// holds `results` results and a journal whose chain is `journal`.
 Status check_copy(const std::string& temp, const std::string& target, long long results, const ChainState& journal,
                   BackupCopied& copied) {
   IndexedFile copy(result_file_kind());
@@ -67,8 +67,10 @@ Status check_copy(const std::string& temp, const std::string& target, long long 
     return Status::error(Code::Io, "Yedek denetimden geçmedi (" + why + "); yedek yazılmadı", target);
   };
   if (Status s = copy.open_for_reading(); !s) return failed(s.text());
-  if (Status s = copy.count(copied.results); !s) return failed(s.text());
-  if (Status s = copy.journal_check(copied.journal); !s) return failed(s.text());
+  IndexedFile::WholeCheck found;
+  if (Status s = copy.check_whole(found, {}); !s) return failed(s.text());
+  copied.results = found.records;
+  copied.journal = found.chain;
   if (copied.results != results)
     return failed(std::to_string(copied.results) + " sonuç var, dosyada " + std::to_string(results) + " vardı");
   if (copied.journal.entries != journal.entries || copied.journal.first_bad != journal.first_bad)

@@ -122,12 +122,11 @@ Status IndexedFile::Impl::verify() {
   return Status::ok();
 }
 
-// SQLite's check of every page and of every key against its record, at
-// every open: a damaged file is refused before anything is read from it
-// (a record its key has lost would be left out unseen) or written into
-// it, whatever damaged it and whenever.
+// What an open checks besides verify(): nothing that grows with the file.
+// Each record is checked when it is read (check_row), so a damaged record
+// is never handed on; the structure of the whole file, every record and
+// every key are checked by IndexedFile::check_whole.
 Status IndexedFile::Impl::check_pages() {
-  if (Status s = check_all_pages(); !s) return s;
   if (after_check_hook()) after_check_hook()(path);
   return Status::ok();
 }
@@ -143,6 +142,42 @@ Status IndexedFile::Impl::check_all_pages() {
     return err(Code::Io, "Bellek yetersiz: dosya denetlenemedi");
   if (!t || std::string_view(t) != "ok") return err(Code::NotOurs, "Dosya bu programın dosyası değil ya da bozuk");
   return Status::ok();
+}
+
+Status IndexedFile::check_whole(WholeCheck& out, const std::function<void(const Status&)>& damaged) {
+  out = {};
+  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
+  Impl& m = *impl_;
+  m.stop_walk();
+  out.structure = m.check_all_pages();
+  Status first = out.structure;
+  // The records in the file's own order, each checked as a read checks it;
+  // a structure too broken to be read through ends the pass.
+  {
+    Stmt all;
+    if (Status s = m.prepare(all, "SELECT seq" + m.check_columns() + " FROM " + kRecordsTable); !s) return s;
+    int rc;
+    while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
+      ++out.records;
+      if (Status s = m.check_row(all.s); !s) {
+        ++out.damaged;
+        if (damaged) damaged(s);
+        if (first) first = s;
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      const Status s = m.db_err("Dosyanın kayıtları okunamadı");
+      if (first) first = s;
+    }
+  }
+  if (kind_.journaled) {
+    if (m.version < 2) {
+      out.chain.not_yet = true;
+    } else if (Status s = m.check_chain(out.chain); !s && first) {
+      first = s;
+    }
+  }
+  return first;
 }
 
 }  // namespace burs::store

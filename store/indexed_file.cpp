@@ -113,12 +113,16 @@ namespace {
 std::string schema_of(const FileKind& kind, const std::function<std::string(std::size_t)>& key_col) {
   std::string ddl = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                     ";BEGIN;"
-                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL);"
+                    "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL" +
+                    std::string(current_layout_version() >= 4 ? ", proven_seq INTEGER, proven_hash TEXT" : "") +
+                    ");"
                     "CREATE TABLE " +
                     std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY";
   for (const Field& f : kind.layout->fields)
     ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
+  // Each record's checksum (record_check.h), from version 4.
+  if (current_layout_version() >= 4) ddl += ",chk INTEGER";
   ddl += ");";
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += index_of(kind, k, key_col(k));
   ddl += "PRAGMA user_version=" + std::to_string(current_layout_version()) + ";";
@@ -161,7 +165,8 @@ Status IndexedFile::create() {
   sqlite3_extended_result_codes(fresh.db, 1);
   const std::string sig = layout_signature(kind_);
   std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
-  ddl += "INSERT INTO burs_meta VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) + ");";
+  ddl +=
+      "INSERT INTO burs_meta(kind, layout) VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) + ");";
   if (kind_.journaled && current_layout_version() >= 2) {
     if (auto s = fresh.exec(std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl, "Dosya yaratılamadı"); !s)
       return s;
@@ -378,10 +383,13 @@ Status IndexedFile::next_impl(void* rec, const FieldSet* only) {
   }
   const int rc = sqlite3_step(m.walk);
   if (rc == SQLITE_ROW) {
-    // The position moves on only when a record was read.
-    m.read_row(m.walk, rec, only);
+    // The position moves on only when a record was read, or refused as
+    // damaged: the next read goes on after it, `rec` left as it was.
+    const Status checked = m.check_row(m.walk);
+    m.read_row(m.walk, checked ? rec : m.check_rec.data(), only);
     m.pos_first = false;
-    return Status::ok();
+    if (!checked) m.fetched_seq = 0;
+    return checked;
   }
   const Status out = rc == SQLITE_DONE ? m.err(Code::NoRecord, "Kayıt yok") : m.db_err("Kayıt okunamadı");
   m.stop_walk();
@@ -394,8 +402,10 @@ Status IndexedFile::put(const void* rec) {
   if (impl_->fetched_seq == 0) return impl_->err(Code::RecordNotFound, "Değiştirilecek kayıt okunmadı");
   sqlite3_stmt* st = impl_->update.s;
   impl_->bind_record(st, rec);
-  sqlite3_bind_int64(st, static_cast<int>(kind_.layout->fields.size() + kind_.layout->keys.size() + 1),
-                     impl_->fetched_seq);
+  sqlite3_bind_int64(
+      st,
+      static_cast<int>(kind_.layout->fields.size() + kind_.layout->keys.size() + 1) + (impl_->has_checksum() ? 1 : 0),
+      impl_->fetched_seq);
   Status s = impl_->write_step(st, "Kayıt değiştirilemedi");
   if (s && sqlite3_changes(impl_->db) == 0) return impl_->err(Code::RecordNotFound, "Kayıt bulunamadı");
   return s;

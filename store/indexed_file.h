@@ -85,14 +85,15 @@ void set_before_change_hook(std::function<void(const std::string&)> hook);
 // header (SQLite's user_version) beside the signature of its fields and keys
 // in burs_meta. Version 0 wrote its keys with the case of each collated
 // text right after it, versions 1 and 2 with every case after all parts,
-// version 3 in the current form (key_codec.h). A file of an earlier
+// version 3 in the current form (key_codec.h); version 4 added each
+// record's checksum, which every read checks with its keys. A file of an earlier
 // version is read as it is (or, where its layout cannot be read so, a reader says that a writer
 // must open it once), and the first writer that opens it brings it up to
 // date in one transaction; a file of a later version is refused with a
 // message that names both versions. Version 2 added the result file's
 // journal (journal.h), which starts with the upgrade's entry. Tests set an earlier version (or the
 // key form of one) to make a file as an earlier program did, or a later one.
-inline constexpr int kLayoutVersion = 3;
+inline constexpr int kLayoutVersion = 4;
 int current_layout_version();
 void set_layout_version_for_tests(int version);
 enum class KeyForm;
@@ -213,6 +214,22 @@ class IndexedFile {
   Status journal_check(ChainState& state);
   // The chain as the last open for writing found it.
   const ChainState& chain_at_open() const { return chain_at_open_; }
+  // What check_whole found.
+  struct WholeCheck {
+    Status structure;       // the pages and indexes, as SQLite's check finds them
+    long long records = 0;  // records read
+    long long damaged = 0;  // of those, refused as damaged
+    ChainState chain;       // the journal's whole chain (a journaled file)
+  };
+  // The whole file checked, as no open does (an open checks nothing that
+  // grows with the file, and a read checks the records it reads): the
+  // structure of every page and every index against the records, every
+  // record against its checksum and keys, and the journal's whole chain.
+  // Each damaged record's refusal is handed to `damaged`, and the check goes
+  // on. Ok when the structure and every record are sound (the chain's
+  // state is in the result, to be judged by the caller); otherwise the
+  // first failure.
+  Status check_whole(WholeCheck& out, const std::function<void(const Status&)>& damaged);
   // Copies the file as this open reads it (for a file open for reading, the
   // one state it reads) into the empty file `path` through SQLite's online
   // backup, which neither waits for a writer nor holds one up. The copy is

@@ -6,11 +6,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "store/indexed_file_impl.h"
+#include "store/record_check.h"
 
 namespace burs::store {
 
@@ -152,6 +154,11 @@ Status IndexedFile::Impl::prepare_all() {
       params += ",?";
       sets += "," + key_col(k) + "=?";
     }
+    if (has_checksum()) {
+      cols += ",chk";
+      params += ",?";
+      sets += ",chk=?";
+    }
     const std::string table = kRecordsTable;
     if (auto s = prepare(insert, "INSERT INTO " + table + "(" + cols + ") VALUES(" + params + ")"); !s) return s;
     if (auto s = prepare(update, "UPDATE " + table + " SET " + sets + " WHERE seq=?"); !s) return s;
@@ -177,8 +184,8 @@ Status IndexedFile::Impl::equal_statement(std::size_t k, sqlite3_stmt*& out) {
   if (!equal[k]) {
     auto st = std::make_unique<Stmt>();
     const std::string kc = key_col(k);
-    if (auto s = prepare(*st, select_of(nullptr) + "," + kc + " FROM " + kRecordsTable + " WHERE " + kc +
-                                  "=?1 ORDER BY seq LIMIT 1");
+    if (auto s = prepare(*st, select_of(nullptr) + "," + kc + check_columns() + " FROM " + kRecordsTable + " WHERE " +
+                                  kc + "=?1 ORDER BY seq LIMIT 1");
         !s)
       return s;
     equal[k] = std::move(st);
@@ -203,8 +210,8 @@ Status IndexedFile::Impl::walk_statement(const FieldSet* only, bool first, std::
   if (!st) {
     const bool rec_order = slot == kind.layout->keys.size();
     const std::string kc = rec_order ? "seq" : key_col(slot);
-    const std::string sel =
-        select_of(only ? &only->indexes() : nullptr) + (rec_order ? "" : "," + kc) + " FROM " + kRecordsTable;
+    const std::string sel = select_of(only ? &only->indexes() : nullptr) + (rec_order ? "" : "," + kc) +
+                            check_columns() + " FROM " + kRecordsTable;
     std::string sql;
     if (rec_order) {
       sql = sel + (first ? " ORDER BY seq" : " WHERE seq>?1 ORDER BY seq");
@@ -223,6 +230,10 @@ Status IndexedFile::Impl::walk_statement(const FieldSet* only, bool first, std::
 
 void IndexedFile::Impl::bind_record(sqlite3_stmt* st, const void* rec) {
   const auto& fields = kind.layout->fields;
+  RecordHash hash;
+  // The keys are those of the record as it will be read back: a byte that
+  // no letter of the code page stands for is not stored as it was.
+  const void* keyed = rec;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& f = fields[i];
     const int col = static_cast<int>(i) + 1;
@@ -231,17 +242,97 @@ void IndexedFile::Impl::bind_record(sqlite3_stmt* st, const void* rec) {
       if (!ascii(t)) {
         to_utf8(t, texts[i]);
         t = texts[i];
+        from_utf8(t, text);
+        if (text != field_text(rec, f)) {
+          if (keyed == rec) std::memcpy(check_rec.data(), rec, kind.layout->record_size);
+          keyed = check_rec.data();
+          set_field_text(check_rec.data(), f, text);
+        }
       }
       sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+      hash.text(t);
     } else {
-      sqlite3_bind_int64(st, col, field_int(rec, f));
+      const long long v = field_int(rec, f);
+      sqlite3_bind_int64(st, col, v);
+      hash.number(v);
     }
   }
   int col = static_cast<int>(fields.size()) + 1;
   for (std::size_t k = 0; k < keys.size(); ++k) {
-    encode_key(keys[k], rec, key_bytes[k], key_form);
+    encode_key(keys[k], keyed, key_bytes[k], key_form);
     sqlite3_bind_blob(st, col++, key_bytes[k].data(), static_cast<int>(key_bytes[k].size()), SQLITE_STATIC);
+    hash.text(key_bytes[k]);
   }
+  if (has_checksum()) sqlite3_bind_int64(st, col, hash.value());
+}
+
+std::string IndexedFile::Impl::check_columns() const {
+  std::string cols;
+  for (const Field& f : kind.layout->fields) cols += "," + quote_ident(f.name);
+  for (std::size_t k = 0; k < keys.size(); ++k) cols += "," + key_col(k);
+  if (has_checksum()) cols += ",chk";
+  return cols;
+}
+
+namespace {
+std::string_view column_text(sqlite3_stmt* st, int col) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string_view();
+}
+std::string_view column_blob(sqlite3_stmt* st, int col) {
+  const auto* b = static_cast<const char*>(sqlite3_column_blob(st, col));
+  return b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string_view();
+}
+}  // namespace
+
+Status IndexedFile::Impl::check_row(sqlite3_stmt* st) {
+  const auto& fields = kind.layout->fields;
+  const int first = sqlite3_column_count(st) - check_width();
+  const int first_key = first + static_cast<int>(fields.size());
+  bool sound = true;
+  if (has_checksum()) {
+    RecordHash hash;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const int col = first + static_cast<int>(i);
+      if (is_text(fields[i].kind)) {
+        hash.text(column_text(st, col));
+      } else {
+        hash.number(sqlite3_column_int64(st, col));
+      }
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) hash.text(column_blob(st, first_key + static_cast<int>(k)));
+    const int chk = first_key + static_cast<int>(keys.size());
+    sound = sqlite3_column_type(st, chk) == SQLITE_INTEGER && sqlite3_column_int64(st, chk) == hash.value();
+  }
+  // A key rewritten with a checksum to match is still not its record's.
+  if (sound) {
+    for (const int i : key_fields) read_field(st, check_rec.data(), static_cast<std::size_t>(i), first + i);
+    for (std::size_t k = 0; k < keys.size() && sound; ++k) {
+      encode_key(keys[k], check_rec.data(), check_key, key_form);
+      // A key of another type would sort apart from every key (a text
+      // before them all): its record would drop out of the walks unseen.
+      const int col = first_key + static_cast<int>(k);
+      sound = sqlite3_column_type(st, col) == SQLITE_BLOB && column_blob(st, col) == check_key;
+    }
+  }
+  if (sound) return Status::ok();
+  // Nothing of a damaged record is written back over it either.
+  fetched_seq = 0;
+  std::string number;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (std::string_view(fields[i].name) != "OGRNO") continue;
+    number = column_text(st, first + static_cast<int>(i));
+    while (!number.empty() && number.back() == ' ') number.pop_back();
+  }
+  const bool readable =
+      !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const std::string which =
+      readable ? "Öğrenci numarası " + number + " olan kayıt"
+               : "Numarası okunamayan bir kayıt (dosyadaki sırası " + std::to_string(sqlite3_column_int64(st, 0)) + ")";
+  return err(Code::Io, which +
+                           " bozuk: alanları ya da anahtarları kaydın kendisiyle uyuşmuyor. Kayıt okunmadı, hiçbir "
+                           "çıktıya girmez; dosyanın tamamını doğrulayın (burs-batch verify, masaüstünde DOĞRULA) ve "
+                           "dosyayı yedeğinden geri alın");
 }
 
 void IndexedFile::Impl::read_field(sqlite3_stmt* st, void* rec, std::size_t i, int col) {
@@ -261,7 +352,7 @@ void IndexedFile::Impl::read_field(sqlite3_stmt* st, void* rec, std::size_t i, i
   }
 }
 
-void IndexedFile::Impl::read_row(sqlite3_stmt* st, void* rec, const FieldSet* only) {
+void IndexedFile::Impl::read_row(sqlite3_stmt* st, void* rec, const FieldSet* only, bool checked) {
   last_seq = sqlite3_column_int64(st, 0);
   int col = 1;
   if (only) {
@@ -270,7 +361,7 @@ void IndexedFile::Impl::read_row(sqlite3_stmt* st, void* rec, const FieldSet* on
     for (std::size_t i = 0; i < kind.layout->fields.size(); ++i) read_field(st, rec, i, col++);
   }
   const int key = col;
-  if (sqlite3_column_count(st) > key) {
+  if (sqlite3_column_count(st) - (checked ? check_width() : 0) > key) {
     const void* b = sqlite3_column_blob(st, key);
     last_key.assign(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, key)));
   }
@@ -281,7 +372,9 @@ Status IndexedFile::Impl::step_one(sqlite3_stmt* st, void* rec, Code none) {
   const int rc = sqlite3_step(st);
   Status out;
   if (rc == SQLITE_ROW) {
-    read_row(st, rec);
+    // A damaged record leaves `rec` as it was.
+    out = check_row(st);
+    if (out) read_row(st, rec);
   } else if (rc == SQLITE_DONE) {
     out = err(none, none == Code::NoRecord ? "Kayıt yok" : "Kayıt bulunamadı");
   } else {

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,11 +164,23 @@ struct IndexedFile::Impl {
   std::vector<std::string> texts;
   std::vector<std::string> key_bytes;
   std::string text;
+  // A record's fields and keys formed anew from a row, to check it
+  // (check_row).
+  std::vector<char> check_rec;
+  std::string check_key;
+  std::vector<int> key_fields;  // the fields that some key is made of
 
   explicit Impl(const FileKind& k) : kind(k) {
     for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
     texts.resize(k.layout->fields.size());
     key_bytes.resize(keys.size());
+    check_rec.resize(k.layout->record_size);
+    for (const auto& parts : keys) {
+      for (const ResolvedKeyPart& part : parts)
+        key_fields.push_back(static_cast<int>(part.field - k.layout->fields.data()));
+    }
+    std::sort(key_fields.begin(), key_fields.end());
+    key_fields.erase(std::unique(key_fields.begin(), key_fields.end()), key_fields.end());
   }
   ~Impl() { shut(); }
 
@@ -209,7 +222,15 @@ struct IndexedFile::Impl {
   // (journal.cpp).
   Status journal_table();
   Status append_entry(JournalEntry e);
-  Status check_chain(ChainState& state);
+  // The chain checked from its first entry, or (`from_proven`) on from the
+  // last entry that an earlier check proved (kept in burs_meta), whose hash
+  // must still be the entry's.
+  Status check_chain(ChainState& state, bool from_proven = false);
+  // The chain as far as its last entry was proven at this open, or by this
+  // writer's own entries since: each entry appended moves the proven point
+  // to it, in the change's own transaction.
+  bool chain_proven = false;
+  Status check_chain_from(ChainState& state, long long proven_seq, const std::string& proven_hash);
   Status journal_exists(bool& exists);
   // The check of an open for writing: a file whose journal table is gone
   // gets a new chain (reported as found: missing).
@@ -250,9 +271,27 @@ struct IndexedFile::Impl {
   // Field `i` of rec from column `col` of a row.
   void read_field(sqlite3_stmt* st, void* rec, std::size_t i, int col);
 
+  // Whether the file's records carry their checksum (record_check.h).
+  bool has_checksum() const { return version >= 4; }
+  // The columns that every read of a record ends with, so that it can be
+  // checked: every field, every key and the checksum (where the file's
+  // version has one), `,f1,...,k_1,...,chk`.
+  std::string check_columns() const;
+  int check_width() const {
+    return static_cast<int>(kind.layout->fields.size() + keys.size()) + (has_checksum() ? 1 : 0);
+  }
+  // Checks the row a read stepped to (its statement ends with
+  // check_columns()): its checksum against its stored values, and each key
+  // against the key its fields give. A damaged record is refused, named by
+  // its number where that can be read.
+  Status check_row(sqlite3_stmt* st);
+  // Each record's checksum written (the upgrade to version 4).
+  Status write_checksums();
+
   // Fills rec from a row of `SELECT seq, fields...[, key]` (every field, or
   // those of `only`).
-  void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr);
+  // A row of a read ends with check_columns() unless not `checked`.
+  void read_row(sqlite3_stmt* st, void* rec, const FieldSet* only = nullptr, bool checked = true);
 
   // Steps a one-row query; NoRecord / RecordNotFound (`none`) when it yields none.
   Status step_one(sqlite3_stmt* st, void* rec, Code none);

@@ -214,7 +214,15 @@ Status IndexedFile::Impl::append_entry(JournalEntry e) {
   for (const std::string* f :
        {&e.time, &e.user, &e.host, &e.program, &e.number, &e.kind, &e.content, &e.reason, &e.hash})
     sqlite3_bind_text(ins.s, i++, f->data(), static_cast<int>(f->size()), SQLITE_STATIC);
-  return write_step(ins.s, kFailed);
+  if (Status s = write_step(ins.s, kFailed); !s) return s;
+  // A chain that this open did not prove keeps its earlier proven point:
+  // the next open checks on from there and finds the break again.
+  if (!chain_proven || current_layout_version() < 4) return Status::ok();
+  Stmt proven;
+  if (auto s = prepare(proven, "UPDATE burs_meta SET proven_seq=?1, proven_hash=?2"); !s) return s;
+  sqlite3_bind_int64(proven.s, 1, e.seq);
+  sqlite3_bind_text(proven.s, 2, e.hash.data(), static_cast<int>(e.hash.size()), SQLITE_STATIC);
+  return write_step(proven.s, kFailed);
 }
 
 Status IndexedFile::Impl::journal_exists(bool& exists) {
@@ -227,7 +235,10 @@ Status IndexedFile::Impl::journal_exists(bool& exists) {
 }
 
 Status IndexedFile::Impl::chain_at_open(ChainState& state) {
-  if (auto s = check_chain(state); !s || state.lost != ChainState::Lost::Missing) return s;
+  chain_proven = false;
+  if (auto s = check_chain(state, true); !s) return s;
+  chain_proven = state.sound();
+  if (state.lost != ChainState::Lost::Missing) return Status::ok();
   // The results stay readable and writable without their journal: a new
   // chain begins, whose first entry says that the earlier one was gone.
   if (auto s = exec("BEGIN IMMEDIATE", "Değişiklik günlüğü yaratılamadı"); !s) return s;
@@ -236,14 +247,31 @@ Status IndexedFile::Impl::chain_at_open(ChainState& state) {
   e.content = "Önceki değişiklik günlüğü bulunamadı (dosyada " + std::to_string(state.results) +
               " sonuç vardı); günlük bu kayıtla yeniden başladı.";
   Status s = journal_table();
+  // The new chain is sound from its first entry on.
+  chain_proven = true;
   if (s) s = append_entry(std::move(e));
   if (s) return exec("COMMIT", "Değişiklik günlüğü yaratılamadı");
   (void)exec("ROLLBACK", "Değişiklik geri alınamadı");
   return s;
 }
 
-Status IndexedFile::Impl::check_chain(ChainState& state) {
+Status IndexedFile::Impl::check_chain(ChainState& state, bool from_proven) {
   state = {};
+  // The last entry an earlier check proved, where the file keeps one.
+  long long proven_seq = 0;
+  std::string proven_hash;
+  if (from_proven && version >= 4) {
+    Stmt point;
+    if (auto s = prepare(point, "SELECT proven_seq, proven_hash FROM burs_meta"); !s) return s;
+    const int rc = sqlite3_step(point.s);
+    if (rc == SQLITE_ROW && sqlite3_column_type(point.s, 0) == SQLITE_INTEGER) {
+      proven_seq = sqlite3_column_int64(point.s, 0);
+      proven_hash = column(point.s, 1);
+    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      return db_err("Dosya okunamadı");
+    }
+  }
+  if (proven_seq > 0) return check_chain_from(state, proven_seq, proven_hash);
   {
     Stmt count;
     if (auto s = prepare(count, std::string("SELECT count(*) FROM ") + kRecordsTable); !s) return s;
@@ -277,6 +305,61 @@ Status IndexedFile::Impl::check_chain(ChainState& state) {
   // Results stored with no entry at all: the journal was emptied, or they
   // were put in without one.
   if (state.entries == 0 && state.results > 0) state.lost = ChainState::Lost::Emptied;
+  return Status::ok();
+}
+
+// The chain from entry `proven_seq` on: that entry's hash must be
+// `proven_hash`, and every later one follow from it. The entries before it
+// are taken as proven, except for the first's kind (a chain begun anew).
+// The count of entries is the last one's number, as in a sound chain.
+Status IndexedFile::Impl::check_chain_from(ChainState& state, long long proven_seq, const std::string& proven_hash) {
+  constexpr const char* kUnread = "Değişiklik günlüğü okunamadı";
+  bool exists = false;
+  if (auto s = journal_exists(exists); !s) return s;
+  if (!exists) {
+    // Gone since it was proven: as the whole check says it.
+    return check_chain(state, false);
+  }
+  {
+    Stmt first;
+    if (auto s = prepare(first, "SELECT kind FROM journal WHERE seq=1"); !s) return s;
+    const int rc = sqlite3_step(first.s);
+    if (rc == SQLITE_ROW && column(first.s, 0) == kEntryRestart) state.lost = ChainState::Lost::Restarted;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_err(kUnread);
+  }
+  // From the entry before the proven one, whose hash the proven entry's
+  // follows from.
+  Stmt on;
+  if (auto s = prepare(on, std::string("SELECT ") + kEntryColumns + " FROM journal WHERE seq>=?1 ORDER BY seq"); !s)
+    return s;
+  sqlite3_bind_int64(on.s, 1, proven_seq - 1);
+  std::string previous;
+  long long expected = proven_seq;
+  JournalEntry e;
+  int rc;
+  bool at_proven = true;
+  while ((rc = sqlite3_step(on.s)) == SQLITE_ROW) {
+    read_entry(on.s, e);
+    if (at_proven && e.seq < proven_seq) {
+      previous = e.hash;
+      continue;
+    }
+    if (at_proven) {
+      // The proven entry itself: its number and hash as the point says, and
+      // its hash that of its content.
+      at_proven = false;
+      if (e.seq != proven_seq || e.hash != proven_hash || e.hash != entry_hash(e, previous))
+        state.first_bad = proven_seq;
+    } else if (state.first_bad == 0 && (e.seq != expected || e.hash != entry_hash(e, previous))) {
+      state.first_bad = e.seq;
+    }
+    state.entries = e.seq;
+    previous = e.hash;
+    expected = e.seq + 1;
+  }
+  if (rc != SQLITE_DONE) return db_err(kUnread);
+  // The proven entry is gone, and with it what the point vouched for.
+  if (at_proven) state.first_bad = proven_seq;
   return Status::ok();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/indexed_file_impl.h"
+#include "store/record_check.h"
 
 namespace burs::store {
 
@@ -73,6 +74,10 @@ Status IndexedFile::Impl::upgrade() {
   if (key_form_of(from) != key_form_of(to)) {
     if (auto s = rewrite_keys(key_form_of(to)); !s) return failed(s);
   }
+  // The checksums cover the keys: written once these are today's.
+  if (from < 4 && to >= 4) {
+    if (auto s = write_checksums(); !s) return failed(s);
+  }
   if (kind.journaled && to >= 2) {
     JournalEntry e = entry_now();
     e.kind = kEntryUpgrade;
@@ -88,11 +93,19 @@ Status IndexedFile::Impl::upgrade() {
 }
 
 // What version `v` changed besides the form of the keys (versions 1 and 3
-// changed only that), made in a file of version v - 1.
+// changed only that; 4 added each record's checksum, written by
+// write_checksums, and the journal's proven point), made in a file of
+// version v - 1.
 Status IndexedFile::Impl::step_to(int v) {
   switch (v) {
     case 2:
       return kind.journaled ? journal_table() : Status::ok();
+    case 4:
+      return exec(std::string("ALTER TABLE ") + kRecordsTable +
+                      " ADD COLUMN chk INTEGER;"
+                      "ALTER TABLE burs_meta ADD COLUMN proven_seq INTEGER;"
+                      "ALTER TABLE burs_meta ADD COLUMN proven_hash TEXT",
+                  "Dosya yeni kayıt düzenine getirilemedi");
     default:
       return Status::ok();
   }
@@ -110,7 +123,7 @@ Status IndexedFile::Impl::rewrite_keys(KeyForm form) {
     std::vector<char> rec(kind.layout->record_size);
     int rc;
     while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
-      read_row(all.s, rec.data());
+      read_row(all.s, rec.data(), nullptr, false);
       std::vector<std::string> ks(keys.size());
       for (std::size_t k = 0; k < keys.size(); ++k) encode_key(keys[k], rec.data(), ks[k], form);
       rows.emplace_back(last_seq, std::move(ks));
@@ -136,6 +149,54 @@ Status IndexedFile::Impl::rewrite_keys(KeyForm form) {
   ddl.clear();
   for (std::size_t k = 0; k < defs.size(); ++k) ddl += index_of(kind, k, key_col(k));
   return exec(ddl, "Dosyanın anahtarları yenilenemedi");
+}
+
+// Each record's checksum computed from what it holds, inside upgrade()'s
+// transaction: a record damaged before the upgrade gets the checksum of its
+// damage, which its key may still show (check_row).
+Status IndexedFile::Impl::write_checksums() {
+  constexpr const char* kFailed = "Kayıtların sağlamaları yazılamadı";
+  const auto& fields = kind.layout->fields;
+  std::vector<std::pair<long long, long long>> sums;
+  {
+    std::string sql = "SELECT seq";
+    for (const Field& f : fields) sql += "," + quote_ident(f.name);
+    for (std::size_t k = 0; k < keys.size(); ++k) sql += "," + key_col(k);
+    Stmt all;
+    if (auto s = prepare(all, sql + " FROM " + kRecordsTable); !s) return s;
+    int rc;
+    while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
+      RecordHash hash;
+      int col = 1;
+      for (const Field& f : fields) {
+        if (is_text(f.kind)) {
+          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(all.s, col));
+          hash.text(t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(all.s, col)))
+                      : std::string_view());
+        } else {
+          hash.number(sqlite3_column_int64(all.s, col));
+        }
+        ++col;
+      }
+      for (std::size_t k = 0; k < keys.size(); ++k, ++col) {
+        const auto* b = static_cast<const char*>(sqlite3_column_blob(all.s, col));
+        hash.text(b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(all.s, col)))
+                    : std::string_view());
+      }
+      sums.emplace_back(sqlite3_column_int64(all.s, 0), hash.value());
+    }
+    if (rc != SQLITE_DONE) return db_err(kFailed);
+  }
+  Stmt update;
+  if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET chk=?1 WHERE seq=?2"); !s) return s;
+  for (const auto& [seq, sum] : sums) {
+    sqlite3_bind_int64(update.s, 1, sum);
+    sqlite3_bind_int64(update.s, 2, seq);
+    const int rc = sqlite3_step(update.s);
+    sqlite3_reset(update.s);
+    if (rc != SQLITE_DONE) return db_err(kFailed);
+  }
+  return Status::ok();
 }
 
 }  // namespace burs::store

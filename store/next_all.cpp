@@ -58,7 +58,7 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
   // next() leaves them in a record, their keys and sequence numbers.
   const std::string kc = m.key_col(slot);
   const std::string sql =
-      m.select_of(&read) + "," + kc + " FROM " + kRecordsTable +
+      m.select_of(&read) + "," + kc + m.check_columns() + " FROM " + kRecordsTable +
       (reorder ? std::string() : " WHERE " + (m.pos_first ? "+" + kc + ">=?1" : "(+" + kc + ",seq)>(?1,?2)"));
   Stmt st;
   if (Status prepared = m.prepare(st, sql); prepared) {
@@ -92,6 +92,12 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
   int rc;
   try {
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      // A damaged record: read one by one, the records before it are handed
+      // on before its refusal ends the pass.
+      if (Status checked = m.check_row(st.s); !checked) {
+        st.reset();
+        return cannot_order(checked);
+      }
       int col = 1;
       for (const int i : read) m.read_field(st.s, scratch.data(), static_cast<std::size_t>(i), col++);
       const auto* key = static_cast<const char*>(sqlite3_column_blob(st.s, col));

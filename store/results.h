@@ -72,6 +72,10 @@ class Results {
   // (followed back along a chain of them).
   Status journal(std::string_view number, const std::function<void(const JournalEntry&)>& each);
   Status check_journal(ChainState& state) { return file_.journal_check(state); }
+  // The whole file checked (IndexedFile::check_whole).
+  Status check_whole(IndexedFile::WholeCheck& out, const std::function<void(const Status&)>& damaged) {
+    return file_.check_whole(out, damaged);
+  }
   // The chain as the last open for writing found it.
   const ChainState& chain_at_open() const { return file_.chain_at_open(); }
 

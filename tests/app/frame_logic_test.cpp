@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "database/connection_setting.h"
@@ -139,6 +140,34 @@ Held held_in(const fs::path& path) {
   EXPECT_TRUE(chain.sound());
   h.entries = chain.entries;
   return h;
+}
+
+// "DOĞRULA" beside the open result file: sound, then with a record damaged
+// behind the program's back, which the report names by its number while
+// the file stays open for the program's own work.
+TEST_F(FrameLogicTest, VerifyChecksTheFilesWholeBesideTheOpenResultFile) {
+  FrameLogic logic(program_, zones_, rec_, [] { return LocalTime{2027, 1, 3, 10, 53, 45}; });
+  logic.choose_directory([&] { fs::current_path(first_); });
+  for (int no = 1; no <= 3; ++no)
+    ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
+  ASSERT_TRUE(program_.SONUC.commit());
+  logic.verify();
+  ASSERT_EQ(rec_.messages().size(), 1u);
+  EXPECT_NE(rec_.messages()[0].find("3 kayıt okundu, 3 sağlam, 0 bozuk"), std::string::npos) << rec_.messages()[0];
+  EXPECT_EQ(zones_.zone(1), "Doğrulama tamam: dosyalarda bozukluk bulunmadı");
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("Sonuc.tps", &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 2000);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET TOPLAM=999 WHERE OGRNO='00000000002'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  logic.verify();
+  ASSERT_EQ(rec_.messages().size(), 2u);
+  EXPECT_NE(rec_.messages()[1].find("Öğrenci numarası 00000000002 olan kayıt bozuk"), std::string::npos)
+      << rec_.messages()[1];
+  EXPECT_NE(zones_.zone(1).find("Doğrulama bozukluk buldu"), std::string::npos) << zones_.zone(1);
+  EXPECT_TRUE(program_.SONUC.is_open());
 }
 
 // "YEDEKLE" beside the open result file: a new name each time, said in

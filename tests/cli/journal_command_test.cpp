@@ -131,11 +131,14 @@ TEST_F(JournalCommandTest, AnEntryChangedOnTheFileIsReportedAndTheResultsStillOp
   const Outcome broken = run({"journal", "--verify"});
   EXPECT_EQ(broken.rc, kExitStopped);
   EXPECT_NE(broken.err.find("1 numaralı kayıt"), std::string::npos) << broken.err;
-  // The next open for writing says so, and the change goes on.
+  // The next open for writing checks on from the last entry proven (the
+  // second): the change goes on, and the full check still names the break.
   const Outcome next = run({"correct", "10", "TOPLAM=3"});
   EXPECT_EQ(next.rc, kExitOk);
-  EXPECT_NE(next.err.find("Değişiklik günlüğü bozuk: 1 numaralı kayıt"), std::string::npos) << next.err;
   EXPECT_NE(run({"results"}).out.find("0003"), std::string::npos);
+  const Outcome again = run({"journal", "--verify"});
+  EXPECT_EQ(again.rc, kExitStopped);
+  EXPECT_NE(again.err.find("Değişiklik günlüğü bozuk: 1 numaralı kayıt"), std::string::npos) << again.err;
 }
 
 // Characters that would end, split or reorder a line of the output are

@@ -101,9 +101,12 @@ TEST_F(ResultsCommandTest, ADamagedFileIsReportedAndNotASuccess) {
   }
   const Outcome o = run({});
   EXPECT_EQ(o.rc, kExitStopped) << o.err;
-  // The open checks every page: the damage is reported before any is listed.
-  EXPECT_EQ(o.err, "Dosya bu programın dosyası değil ya da bozuk : Sonuc.tps\n");
-  EXPECT_EQ(o.out, "");
+  // The records read before the damage are listed, each checked as it was
+  // read; the damage is said with the file's name.
+  EXPECT_NE(o.err.find("bozuk"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Sonuc.tps"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("yalnız okunabilen"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("00000002099"), std::string::npos) << "nothing from beyond the damage";
 }
 
 }  // namespace

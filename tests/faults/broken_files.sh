@@ -4,8 +4,11 @@
 # Every job that meets one reports it (non-zero exit, a message), never
 # changes it (checksums before and after) and never crashes. A job may only
 # succeed when the damage cannot be seen (the file still passes SQLite's
-# integrity check) or, for the transfer, by putting a complete new ranking
-# file in place of a damaged one.
+# integrity check), for the transfer by putting a complete new ranking file
+# in place of a damaged one, or when the damage lies where the job does not
+# read (an open checks nothing that grows with the file, each record is
+# checked as it is read): then what the job gives is what the sound file
+# gives, and `verify` still finds the damage.
 
 # Makes the broken version `kind` of file $1 (in place).
 break_file() {
@@ -44,6 +47,24 @@ break_file() {
     read-only)
       chmod 444 "$f" ;;
   esac
+}
+
+# Whether a job that succeeded on the damaged file $3 (damage of kind $1)
+# gave what the sound file gives (its output, or for `results` its lines in
+# $4) and left the damage for `verify` to find. A writer's own records are
+# checked as every record is when read; the damage it did not read stays
+# for verify, or went with the pages it reused.
+unseen_by_job() {
+  local kind=$1 job=$2 d=$3 out=$4
+  case $kind in truncated | truncated-page | scrambled) ;; *) return 1 ;; esac
+  case $job in
+    results) [ "$(sha256sum <"$out" | cut -c1-16)" = "$RESULTS_B" ] || return 1 ;;
+    evaluate-tool | correct) return 0 ;;
+    *)
+      job_cmd "$job"
+      [ -n "$OUTPUT" ] && [ "$(fp "$d/$OUTPUT")" = "${FP_B[$job]}" ] || return 1 ;;
+  esac
+  ! (cd "$d" && "$BATCH" --registry "$REG" verify) >/dev/null 2>&1
 }
 
 # The jobs that meet each file.
@@ -98,6 +119,10 @@ broken_trial() {
       fail "$what: exit 0, and the ranking file is not a complete new one" "$d"
       return
     fi
+    if [ "$damaged" = 1 ] && unseen_by_job "$kind" "$job" "$d" "$log.out"; then
+      FIG["broken files: damage where the job does not read, found by verify"]=$((${FIG["broken files: damage where the job does not read, found by verify"]:-0} + 1))
+      damaged=unseen
+    fi
     if [ "$damaged" = 1 ]; then
       fail "$what: exit 0 on a broken file: $(head -c 200 "$log.err")" "$d"
       return
@@ -112,9 +137,15 @@ broken_trial() {
   # A writer may work on a file whose damage the integrity check cannot see:
   # to the program it is a sound file.
   local may_change=0
-  if [ "$rc" -eq 0 ] && [ "$damaged" = 0 ] && [ "$kind" != read-only ] &&
+  if [ "$rc" -eq 0 ] && [ "$damaged" != 1 ] && [ "$kind" != read-only ] &&
     [ "$target" = Sonuc.tps ] && { [ "$job" = evaluate-tool ] || [ "$job" = correct ]; }; then
     may_change=1
+  fi
+  # A writer that meets damage half-way (the open no longer reads the whole
+  # file) keeps what it committed before: each of its changes is whole, and
+  # the damage it met is said and stays for verify.
+  if [ "$rc" -ne 0 ] && [ "$target" = Sonuc.tps ] && { [ "$job" = evaluate-tool ] || [ "$job" = correct ]; }; then
+    case $kind in truncated | truncated-page | scrambled) may_change=1 ;; esac
   fi
   if [ "$before" != "$after" ] && [ "$may_change" = 0 ]; then
     fail "$what: the file was changed ($before, now $after)" "$d"

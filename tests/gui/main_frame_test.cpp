@@ -138,7 +138,7 @@ TEST_F(MainFrameTest, MenuItemsHintsAndTheWindowsTheyOpen) {
   std::vector<std::pair<QAction*, QAction*>> found;
   std::map<std::string, std::string> menu_hints;
   for (QAction* top : frame->menuBar()->actions()) {
-    if (top->objectName() == "item_yedekle") continue;  // no window: below
+    if (top->objectName() == "item_yedekle" || top->objectName() == "item_dogrula") continue;  // no window: below
     if (QMenu* m = top->menu()) {
       menu_hints[top->text().toStdString()] = top->statusTip().toStdString();
       for (QAction* item : m->actions()) found.emplace_back(top, item);

@@ -436,11 +436,11 @@ TEST_F(TempDirTest, RecordOrderIsOrderOfAdditionInNewFilesAndInThoseOfEarlierBui
     RAP x;
     for (int i : {1, 2, 3}) {
       x.OGRNO.set_number(i);
-      x.OGRAD = i == 3 ? "AYŞE" : "ZEYNEP";
+      x.OGRAD = i == 3 ? from_utf8("AYŞE") : "ZEYNEP";
       ASSERT_TRUE(r.add(x));
     }
     RAP at;
-    at.OGRAD = "AYŞE";
+    at.OGRAD = from_utf8("AYŞE");
     ASSERT_TRUE(r.set(ADKEY, at));
     ASSERT_TRUE(r.next(x));
     ASSERT_EQ(x.OGRNO.number(), 3);

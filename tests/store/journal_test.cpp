@@ -117,8 +117,10 @@ TEST_F(JournalTest, TheRunLeavesOneEntryWithItsCounts) {
 }
 
 // Another program's change to an entry, its removal or an entry put in
-// between: the first entry that no longer follows is named, by the check
-// and at the next open for writing, and the results open all the same.
+// between: the first entry that no longer follows is named by the full
+// check, and by the next open for writing where the change reaches the last
+// entry that an earlier check proved (the open checks on from there); the
+// results open all the same.
 TEST_F(JournalTest, AnEntryChangedByAnotherProgramBreaksTheChainThere) {
   for (long long n : {100, 200}) {
     const SON now = result(n, 70, "AHMET");
@@ -133,20 +135,21 @@ TEST_F(JournalTest, AnEntryChangedByAnotherProgramBreaksTheChainThere) {
     const char* what;
     const char* statement;
     long long first_bad;
+    long long open_finds;
   };
-  for (const Case& c : {Case{"changed", "UPDATE journal SET reason='b' WHERE seq=2", 2},
-                        Case{"removed", "DELETE FROM journal WHERE seq=2", 3},
+  for (const Case& c : {Case{"changed", "UPDATE journal SET reason='b' WHERE seq=2", 2, 0},
+                        Case{"removed", "DELETE FROM journal WHERE seq=2", 3, 3},
                         Case{"put in",
                              "UPDATE journal SET seq=seq+10 WHERE seq>=2;UPDATE journal SET seq=seq-9 WHERE seq>=12;"
                              "INSERT INTO journal SELECT 2,time,user,host,program,number,kind,content,reason,hash "
                              "FROM journal WHERE seq=1",
-                             2}}) {
+                             2, 3}}) {
     SCOPED_TRACE(c.what);
     std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
     sql(path, c.statement);
     Results again;
     ASSERT_TRUE(again.open());
-    EXPECT_EQ(again.chain_at_open().first_bad, c.first_bad) << again.chain_at_open().text();
+    EXPECT_EQ(again.chain_at_open().first_bad, c.open_finds) << again.chain_at_open().text();
     ChainState chain;
     ASSERT_TRUE(again.check_journal(chain));
     EXPECT_EQ(chain.first_bad, c.first_bad);
@@ -320,6 +323,56 @@ TEST_F(JournalOfLayoutV1, AWriterStartsTheJournalWithTheUpgrade) {
   EXPECT_EQ(all[0].kind, kEntryUpgrade);
   EXPECT_EQ(all[0].content, "Kayıt düzeni sürüm 1 → sürüm " + std::to_string(kLayoutVersion));
   EXPECT_TRUE(r.chain_at_open().sound());
+}
+
+// The open for writing checks the chain on from the last entry that an
+// earlier check proved (the last one a writer that had proven the chain
+// appended), whose hash must follow from the entry before it: a change
+// further back passes the open and is caught by the full check; a change of
+// the proven entry itself (its hash in the point changed to match), of the
+// point, or of an entry after it, is caught by the open.
+TEST_F(JournalTest, AnOpenChecksTheChainFromTheProvenPointAndTheFullCheckAllOfIt) {
+  for (long long n : {300, 400, 500}) ASSERT_TRUE(results.add(result(n, 61, "ÇAĞRI")));
+  const long long last = 3;
+  {
+    ChainState before;
+    ASSERT_TRUE(results.check_journal(before));
+    ASSERT_EQ(before.entries, last);
+    ASSERT_TRUE(before.sound()) << before.text();
+  }
+  results.close();
+  struct Case {
+    const char* what;
+    std::string statement;
+    long long open_finds;  // first_bad the open reports (0: sound)
+    long long full_finds;  // first_bad the full check reports
+  };
+  const std::vector<Case> cases = {
+      {"an entry before the point", "UPDATE journal SET content='x' WHERE seq=1", 0, 1},
+      {"the proven entry", "UPDATE journal SET content='x' WHERE seq=3", last, last},
+      {"the proven entry and its hash in the point",
+       "UPDATE journal SET hash='00' WHERE seq=3;UPDATE burs_meta SET proven_hash='00'", last, last},
+      {"the point moved to an earlier entry's hash",
+       "UPDATE burs_meta SET proven_hash=(SELECT hash FROM journal "
+       "WHERE seq=2)",
+       last, 0},
+      {"an entry put in after the point",
+       "INSERT INTO journal SELECT 4, time, user, host, program, number, kind, content, reason, 'ff' FROM journal "
+       "WHERE seq=3",
+       4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file("Sonuc.tps", "Kopya.tps", std::filesystem::copy_options::overwrite_existing);
+    sql("Kopya.tps", c.statement);
+    Results copy;
+    copy.set_name("Kopya.tps");
+    ASSERT_TRUE(copy.open());
+    EXPECT_EQ(copy.chain_at_open().first_bad, c.open_finds) << copy.chain_at_open().text();
+    ChainState full;
+    ASSERT_TRUE(copy.check_journal(full));
+    EXPECT_EQ(full.first_bad, c.full_finds) << full.text();
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // written (tests/data/layout_vN, 36 evaluated demo applicants and their
 // ranking; version 1 as the program wrote them before files had versions,
 // versions 2 and 3 from the same applicants, some of whose unit and
-// department texts differ only in case): they open, list what they held
-// and take new results. A file of a later version is refused, naming both
+// department texts differ only in case, version 4, which added each
+// record's checksum, the version-3 files brought up to date by a writer):
+// they open, list what they held (every record checked as it is read) and
+// take new results. A file of a later version is refused, naming both
 // versions.
 
 #include <gtest/gtest.h>
@@ -153,7 +155,7 @@ TEST_P(EveryLayoutTest, TheRankingFileListsTheResultsFromTheHighestTotalDown) {
   EXPECT_EQ(ranked, expected_results(fixtures(GetParam())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryLayoutTest, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryLayoutTest, testing::Values(1, 2, 3, 4));
 
 TEST_F(LayoutV1Test, AFileOfALaterVersionIsRefusedNamingBothVersions) {
   struct Case {

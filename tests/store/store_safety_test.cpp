@@ -105,12 +105,32 @@ TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another failure, 3: no user to try as";
 }
 
-// A file damaged where the open itself does not look (a page of the records)
-// is refused by both opens and left as it is, rather than read half or
-// written into; also when the damage comes after the file was found sound
-// by an earlier open, in place and leaving its size as it was, and when an
+// The whole check of a file, as the batch tool's verify makes it.
+Status whole_check(IndexedFile& f, long long* damaged = nullptr) {
+  IndexedFile::WholeCheck found;
+  const Status s = f.check_whole(found, {});
+  if (damaged) *damaged = found.damaged;
+  return s;
+}
+
+// Every record read on the number key, as the listings read them: the
+// status that ended the pass.
+Status read_all(ResultFile& f) {
+  SON r;
+  if (Status s = f.set(NOKEY, r); !s) return s;
+  Status s;
+  while ((s = f.next(r))) {
+  }
+  return s;
+}
+
+// A file damaged where the open does not look (a page of the records) opens
+// in the time an open takes at any size, but is never read half: the pass
+// over its records fails, and the whole check finds it, leaving it as it
+// is; also when the damage comes after the file was found sound by an
+// earlier open, in place and leaving its size as it was, and when an
 // earlier version's seal lies beside it.
-TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
+TEST_F(TempDirTest, ADamagedFileIsRefusedWhenReadAndByTheWholeCheckAndLeftAsItIs) {
   for (const bool after_a_reader : {false, true}) {
     SCOPED_TRACE(after_a_reader);
     {
@@ -147,16 +167,15 @@ TEST_F(TempDirTest, ADamagedFileIsRefusedAtTheOpenAndLeftAsItIs) {
       std::fclose(seal);
     }
 
-    ResultFile reader_first;
-    const Status first = reader_first.open_for_reading();
-    EXPECT_TRUE(first.is(Code::NotOurs)) << first.text();
-    ResultFile writer;
-    const Status w = writer.open();
-    EXPECT_TRUE(w.is(Code::NotOurs)) << w.text();
-    ResultFile reader;
-    const Status r = reader.open_for_reading();
-    EXPECT_TRUE(r.is(Code::NotOurs)) << r.text();
-    EXPECT_EQ(r.text(), "Dosya bu programın dosyası değil ya da bozuk");
+    {
+      ResultFile reader;
+      ASSERT_TRUE(reader.open_for_reading());
+      const Status read = read_all(reader);
+      EXPECT_FALSE(read.is_ok() || read.is(Code::NoRecord)) << read.text();
+      const Status whole = whole_check(reader);
+      EXPECT_TRUE(whole.is(Code::NotOurs)) << whole.text();
+      EXPECT_EQ(whole.text(), "Dosya bu programın dosyası değil ya da bozuk");
+    }
     EXPECT_EQ(test::read_file("Sonuc.tps"), bytes);
     fs::remove("Sonuc.tps");
   }
@@ -181,36 +200,35 @@ void fill_and_close(int n) {
   for (int i = 1; i <= n; ++i) ASSERT_TRUE(f.add(result(i, i)));
 }
 
-// Damage that lands just after an open's check, or while a writer holds
-// the file, is refused by the next open: no open trusts an earlier one.
-TEST_F(TempDirTest, DamageAfterACheckOrUnderAWriterIsRefusedByTheNextOpen) {
+// Damage that lands just after an open, or while a writer holds the file,
+// is found by the next whole check: no check trusts an earlier one.
+TEST_F(TempDirTest, DamageAfterAnOpenOrUnderAWriterIsFoundByTheNextWholeCheck) {
   fill_and_close(400);
   {
     set_after_check_hook([](const std::string& path) { damage_last_page(path); });
     ResultFile reader;
     const Status s = reader.open_for_reading();
     set_after_check_hook({});
-    ASSERT_TRUE(s) << s.text();  // checked before the damage
+    ASSERT_TRUE(s) << s.text();
   }
   {
     ResultFile again;
-    const Status s = again.open_for_reading();
-    EXPECT_TRUE(s.is(Code::NotOurs)) << "damage after the check passed for sound: " << s.text();
+    ASSERT_TRUE(again.open_for_reading());
+    const Status s = whole_check(again);
+    EXPECT_TRUE(s.is(Code::NotOurs)) << "damage after the open passed for sound: " << s.text();
   }
   fs::remove("Sonuc.tps");
 
   fill_and_close(400);
   {
-    ResultFile reader;
-    ASSERT_TRUE(reader.open_for_reading());
-  }
-  {
     ResultFile writer;
     ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(whole_check(writer));
     damage_last_page("Sonuc.tps");
   }  // a clean close
   ResultFile after;
-  const Status s = after.open_for_reading();
+  ASSERT_TRUE(after.open_for_reading());
+  const Status s = whole_check(after);
   EXPECT_TRUE(s.is(Code::NotOurs)) << "damage under a writer passed for sound: " << s.text();
 }
 
