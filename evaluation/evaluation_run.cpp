@@ -115,6 +115,8 @@ void EvaluationRun::evaluate_all() {
   failed_adds_ = 0;
   failures_silenced_ = false;
   commit_counter_ = 0;
+  synced_batches_ = 0;
+  last_sync_ = std::chrono::steady_clock::now();
   read_failed_ = false;
   window_.set_field("count", "0");
 
@@ -207,15 +209,23 @@ void EvaluationRun::store_result(const RunningTotal& total) {
   copy_applicant_to_result(p_.brs, result);
   result.TOPLAM = total.value();
   if (!p_.SONUC.in_batch() && p_.SONUC.is_open()) {
-    // No result is added outside a batch and its entry.
-    if (const Status b = p_.SONUC.begin_batch(); !b) {
+    // No result is added outside a batch and its entry. Most batches are
+    // committed without waiting for the disk; one every sync_after is synced,
+    // and with it every batch before.
+    const auto now = std::chrono::steady_clock::now();
+    const bool synced = now - last_sync_ >= sync_after;
+    if (const Status b = p_.SONUC.begin_batch(synced); !b) {
       ++not_stored_;
       ++failed_adds_;
       warn_failure(b.text() + " : " + p_.SONUC.name());
       count_for_commit();
       return;
     }
-    batch_started_ = std::chrono::steady_clock::now();
+    batch_started_ = now;
+    if (synced) {
+      last_sync_ = now;
+      ++synced_batches_;
+    }
   }
   // A result file that is not open refuses the add, and says so.
   const Status st = p_.SONUC.add_evaluated(result);
@@ -270,10 +280,10 @@ void EvaluationRun::report_duplicate() {
 }
 
 void EvaluationRun::count_for_commit() {
-  // A batch ends after kCommitEvery applicants, or sooner when a slow
+  // A batch ends after commit_every applicants, or sooner when a slow
   // table has kept it open for kCommitAfter.
   const bool due = p_.SONUC.in_batch() && std::chrono::steady_clock::now() - batch_started_ >= kCommitAfter;
-  if (++commit_counter_ < kCommitEvery && !due) return;
+  if (++commit_counter_ < commit_every && !due) return;
   commit_counter_ = 0;
   if (!p_.SONUC.in_batch()) {
     // No result was added since the last batch (a result file that is not

@@ -23,8 +23,12 @@ namespace burs::evaluation {
 
 // Applicants stored between two commits of the result file, and the
 // longest a batch of them stays open.
-inline constexpr int kCommitEvery = 20;
-inline constexpr std::chrono::seconds kCommitAfter{2};
+inline constexpr int kCommitEvery = 500;
+inline constexpr std::chrono::seconds kCommitAfter{1};
+// A batch's commit keeps it whole against a crash of the program; a sync to
+// disk, which a power loss cannot undo, is forced for the first batch begun
+// this long after the last sync, and by the run's own entry at its end.
+inline constexpr std::chrono::seconds kSyncAfter{3};
 
 // An active applicant whose answers the run did not score into the result
 // file: a student number it will not store, or a number that an earlier
@@ -63,6 +67,8 @@ class EvaluationRun {
   std::int64_t already_stored() const { return already_stored_; }
   std::int64_t not_stored() const { return not_stored_; }
   std::int64_t commits() const { return commits_; }
+  // The batches whose commit was synced to disk.
+  std::int64_t synced_batches() const { return synced_batches_; }
   // The active applicants left out for their number and the rows whose
   // number an earlier row of this run had read, in the order read.
   const std::vector<PassedOver>& passed_over() const { return passed_over_; }
@@ -72,6 +78,11 @@ class EvaluationRun {
 
   // Called after each commit of the result file (tests watch the cadence).
   std::function<void()> after_commit;
+  // Applicants between two commits (kCommitEvery unless a test watches
+  // smaller batches).
+  int commit_every = kCommitEvery;
+  // The longest time between two syncs of the result file during the run.
+  std::chrono::steady_clock::duration sync_after = kSyncAfter;
 
  private:
   void evaluate();
@@ -111,6 +122,8 @@ class EvaluationRun {
   std::int64_t failed_adds_ = 0;
   bool failures_silenced_ = false;
   std::int64_t commits_ = 0;
+  std::int64_t synced_batches_ = 0;
+  std::chrono::steady_clock::time_point last_sync_;
   int commit_counter_ = 0;
   std::chrono::steady_clock::time_point batch_started_;
   ui::ProgressStep progress_{window_, ui::ProgressStep::kEvaluationCycle};

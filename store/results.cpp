@@ -65,9 +65,9 @@ Status Results::add(const SON& result) {
   return file_.end_change(s);
 }
 
-Status Results::begin_batch() {
+Status Results::begin_batch(bool synced) {
   if (batch_.open) return Status::error(Code::Io, "Toplu kayıt zaten başladı", file_.shown_name());
-  if (Status s = file_.begin_change(true); !s) return s;
+  if (Status s = file_.begin_change(synced); !s) return s;
   batch_ = {};
   batch_.open = true;
   return Status::ok();

@@ -39,9 +39,11 @@ class Results {
   Status add(const SON& result);
   // The evaluation stores its results in batches: each batch is one
   // transaction holding its adds and one entry for them (how many, and the
-  // range of their numbers), synced to disk when it ends, so that a kill
-  // at any moment leaves results and their entry together, or neither.
-  Status begin_batch();
+  // range of their numbers), so that a kill at any moment leaves results
+  // and their entry together, or neither. A `synced` batch is synced to
+  // disk when it ends, and with it every batch committed before; the others
+  // are safe against a crash of the program but not against a power loss.
+  Status begin_batch(bool synced = true);
   // Adds a result of the evaluation run, inside a batch. A result already
   // stored (DuplicateKey) leaves the batch as it was; a failure that undid
   // the batch (a full disk, a file gone) makes batch_undone() true, and

@@ -61,6 +61,8 @@ class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
   std::unique_ptr<EvaluationRun> run_once(std::string connection = "DSN=burs  ") {
     auto run = std::make_unique<EvaluationRun>(*program, *window, rec, std::move(connection));
     run->after_commit = [this, r = run.get()] { commit_points.push_back(r->count()); };
+    // Batches of 20, to watch their cadence on a few dozen applicants.
+    run->commit_every = 20;
     run->opened();
     return run;
   }
@@ -146,6 +148,34 @@ TEST_F(EvaluationRunTest, SmallAndLargestTotalsInTheList) {
   EXPECT_EQ(program->KONQUE[0].TOPLAM.view(), "861");
   EXPECT_EQ(program->KONQUE[1].TOPLAM.view(), "5  ");
   EXPECT_EQ(stored_total(1), 861);
+}
+
+// A batch is synced to disk only when the last sync is sync_after old (the
+// run's own entry syncs the rest at its end): with no wait every batch is
+// synced, on a fast run with the usual wait none is; either way every batch
+// is committed with its entry and the file, opened again, holds them all.
+TEST_F(EvaluationRunTest, OnlyABatchBegunAfterTheWaitIsSynced) {
+  struct Case {
+    std::chrono::steady_clock::duration sync_after;
+    std::int64_t synced;
+  };
+  std::int64_t runs = 0;
+  for (const Case c : {Case{std::chrono::seconds(0), 3}, Case{kSyncAfter, 0}}) {
+    SCOPED_TRACE(c.synced);
+    table->rows.clear();
+    for (int i = 1; i <= 45; ++i) table->rows.push_back(applicant(std::to_string(1000 * (runs + 2) + i), 15));
+    EvaluationRun run(*program, *window, rec, "DSN=burs  ");
+    run.commit_every = 20;
+    run.sync_after = c.sync_after;
+    run.opened();
+    ++runs;
+    EXPECT_EQ(run.commits(), 3);
+    EXPECT_EQ(run.synced_batches(), c.synced);
+    program->SONUC.close();
+    ASSERT_TRUE(program->SONUC.open());
+    EXPECT_EQ(stored_count(), 45 * runs);
+    EXPECT_EQ(run_entries().size(), 4U * runs);
+  }
 }
 
 // Every commit is one transaction with the entry of its results (their
