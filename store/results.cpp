@@ -59,7 +59,9 @@ constexpr std::string_view kRenumberedFrom = "önceki numara ";
 }  // namespace
 
 Status Results::add(const SON& result) {
-  if (Status s = file_.begin_change(); !s) return s;
+  // A change made by a person is on the disk, with its entry, before it is
+  // said to be done.
+  if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
   Status s = naming_number(file_.add(result), result);
   if (s) s = file_.journal_append(kEntryAdd, number_of(result), whole_record(result), {});
   return file_.end_change(s);
@@ -133,7 +135,9 @@ Status Results::look_up(std::string_view number, SON& result) {
 }
 
 Status Results::correct(std::string_view number, const SON& now, std::string_view reason) {
-  if (Status s = file_.begin_change(); !s) return s;
+  // A change made by a person is on the disk, with its entry, before it is
+  // said to be done.
+  if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
   SON before;
   Status s = fetch(number, before);
   if (s) s = file_.put(now);
@@ -178,7 +182,9 @@ Status Results::journal(std::string_view number, const std::function<void(const 
 }
 
 Status Results::remove(std::string_view number, std::string_view reason) {
-  if (Status s = file_.begin_change(); !s) return s;
+  // A change made by a person is on the disk, with its entry, before it is
+  // said to be done.
+  if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
   SON before;
   Status s = fetch(number, before);
   if (s) s = file_.remove();
