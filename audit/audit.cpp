@@ -241,6 +241,9 @@ struct Findings {
 class ResultsPass {
  public:
   Status run(store::Results& results, Progress* progress) {
+    // Room for every result at once: a vector that doubles would hold up to
+    // three times as much while it moves.
+    if (long long n = 0; results.count(n) && n > 0) stored.reserve(static_cast<std::size_t>(n));
     SON from;
     const Status st = results.for_each(store::NOKEY, from, result_fields(), [&](const SON& son) {
       result(son);
@@ -395,6 +398,7 @@ class Check {
     for (const Stored& s : pass.stored) {
       if (const Status st = compare(s, stored, found, results); !st) return st;
     }
+    std::vector<Stored>().swap(pass.stored);  // what is found next needs the room more
     Findings waiting;
     for (auto& [number, now] : table_) {
       if (!now.active || now.stored) continue;
