@@ -47,9 +47,10 @@ const std::vector<const Field*>& kept_fields() {
 // or NULs that pads it: one byte before each field gives how many bytes
 // follow and, in its high bit, which of the two fills the rest. A field
 // whose last byte is neither is kept whole. Most answers are a byte or
-// two, so a row takes about a hundred bytes.
+// two, so a row takes about a hundred bytes. The student number, the
+// first kept field, is left out: its row is found by it.
 void pack(const SON& son, std::string& to) {
-  for (const Field* f : kept_fields()) {
+  for (const Field* f : std::span(kept_fields()).subspan(1)) {
     const char* bytes = reinterpret_cast<const char*>(&son) + f->offset;
     std::size_t n = f->size;
     const char fill = bytes[n - 1];
@@ -63,10 +64,11 @@ void pack(const SON& son, std::string& to) {
   }
 }
 
-// Puts bytes packed at `at` back into their fields of `son`; its other
-// fields are left as they were.
-void unpack(const std::string& packed, std::size_t at, SON& son) {
-  for (const Field* f : kept_fields()) {
+// Puts bytes packed at `at` back into their fields of `son`, and `number`
+// into its student number; its other fields are left as they were.
+void unpack(const std::string& packed, std::size_t at, std::int64_t number, SON& son) {
+  son.OGRNO.set_number(number);
+  for (const Field* f : std::span(kept_fields()).subspan(1)) {
     const auto head = static_cast<unsigned char>(packed[at++]);
     const std::size_t n = head & 0x7FU;
     char* bytes = reinterpret_cast<char*>(&son) + f->offset;
@@ -155,7 +157,9 @@ class Packed {
     pack(son, blocks_.back());
     return at;
   }
-  void get(std::size_t at, SON& son) const { unpack(blocks_[at / kBlock], at % kBlock, son); }
+  void get(std::size_t at, std::int64_t number, SON& son) const {
+    unpack(blocks_[at / kBlock], at % kBlock, number, son);
+  }
 
  private:
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
@@ -402,7 +406,7 @@ class Check {
     Findings waiting;
     for (auto& [number, now] : table_) {
       if (!now.active || now.stored) continue;
-      packed_.get(now.kept, scratch_);
+      packed_.get(now.kept, number, scratch_);
       waiting.add(Kind::Changed, scratch_, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
                   std::to_string(now.total));
       waiting.answers(scratch_);
@@ -430,7 +434,7 @@ class Check {
     }
     for (auto& [number, now] : table_) {
       if (now.active_rows < 2) continue;
-      packed_.get(now.kept, scratch_);
+      packed_.get(now.kept, number, scratch_);
       found.add(Kind::Number, scratch_,
                 "Öğrenci numarası " + std::to_string(now.active_rows) +
                     " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir",
@@ -482,7 +486,7 @@ class Check {
   Status name_judged(std::int64_t number, store::Results& results, std::string& name) {
     SON son;
     if (const auto it = table_.find(number); it != table_.end() && it->second.active) {
-      packed_.get(it->second.kept, son);
+      packed_.get(it->second.kept, number, son);
     } else if (const Status st = results.look_up(number_text(number), son); !st) {
       return st;
     }
@@ -515,7 +519,7 @@ class Check {
     Now& now = it->second;
     now.stored = true;
     now.stored_total = s.total;
-    packed_.get(now.kept, scratch_);
+    packed_.get(now.kept, s.number, scratch_);
     // The table's identity number is the one that counts now; a change
     // since the evaluation is a change of the application.
     found.identity(scratch_);
