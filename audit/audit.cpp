@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -42,45 +43,135 @@ const std::vector<const Field*>& kept_fields() {
   return fields;
 }
 
-// The kept fields' bytes, one after the other: about a tenth of the whole
-// record.
-std::string pack(const SON& son) {
-  static const std::size_t size = [] {
-    std::size_t n = 0;
-    for (const Field* f : kept_fields()) n += f->size;
-    return n;
-  }();
-  std::string bytes;
-  bytes.reserve(size);
-  for (const Field* f : kept_fields()) bytes.append(reinterpret_cast<const char*>(&son) + f->offset, f->size);
-  return bytes;
-}
-
-// Puts packed bytes back into their fields of `son`; its other fields are
-// left as they were.
-void unpack(std::string_view bytes, SON& son) {
-  for (const Field* f : kept_fields()) {
-    std::memcpy(reinterpret_cast<char*>(&son) + f->offset, bytes.data(), f->size);
-    bytes.remove_prefix(f->size);
+// The kept fields' bytes appended to `to`, each without the run of blanks
+// or NULs that pads it: one byte before each field gives how many bytes
+// follow and, in its high bit, which of the two fills the rest. A field
+// whose last byte is neither is kept whole. Most answers are a byte or
+// two, so a row takes about a hundred bytes. The student number, the
+// first kept field, is left out: its row is found by it.
+void pack(const SON& son, std::string& to) {
+  for (const Field* f : std::span(kept_fields()).subspan(1)) {
+    const char* bytes = reinterpret_cast<const char*>(&son) + f->offset;
+    std::size_t n = f->size;
+    const char fill = bytes[n - 1];
+    if (fill == ' ' || fill == '\0') {
+      while (n > 0 && bytes[n - 1] == fill) --n;
+    } else {
+      n = f->size;
+    }
+    to.push_back(static_cast<char>(n | (fill == ' ' ? 0x80U : 0U)));
+    to.append(bytes, n);
   }
 }
 
-// The applicant as the table has it now: what the check compares.
-struct Now {
-  bool active = false;
-  bool stored = false;
-  std::int32_t total = 0;
-  std::int32_t stored_total = 0;  // the stored result's, where stored
-  int active_rows = 0;            // rows under the number that are active
-  std::string totals;             // their totals, ", " between them, in the table's order
-  std::string kept;               // the kept fields of the row as the evaluation would store it, packed
+// Puts bytes packed at `at` back into their fields of `son`, and `number`
+// into its student number; its other fields are left as they were.
+void unpack(const std::string& packed, std::size_t at, std::int64_t number, SON& son) {
+  son.OGRNO.set_number(number);
+  for (const Field* f : std::span(kept_fields()).subspan(1)) {
+    const auto head = static_cast<unsigned char>(packed[at++]);
+    const std::size_t n = head & 0x7FU;
+    char* bytes = reinterpret_cast<char*>(&son) + f->offset;
+    std::memcpy(bytes, packed.data() + at, n);
+    std::memset(bytes + n, (head & 0x80U) != 0 ? ' ' : '\0', f->size - n);
+    at += n;
+  }
+}
+
+// A hash of the bytes that the comparison reads of a field, each field's
+// length before it so that no two lists of texts give the same bytes.
+class Hash {
+ public:
+  void add(std::string_view text) {
+    const auto n = static_cast<std::uint32_t>(text.size());
+    bytes_.append(reinterpret_cast<const char*>(&n), sizeof n);
+    bytes_.append(text);
+  }
+  std::uint64_t value() const { return std::hash<std::string_view>{}(bytes_); }
+
+ private:
+  std::string bytes_;
 };
 
-// A stored result as the comparison needs it once both passes are over.
-struct Stored {
+// The identity number as the comparison reads it, hashed.
+std::uint64_t identity_hash(const SON& son) {
+  Hash h;
+  h.add(trim(son.TCKIMLIKNO.view()));
+  return h.value();
+}
+
+// The answers scored as the comparison reads them, hashed.
+std::uint64_t answers_hash(const SON& son) {
+  Hash h;
+  for (const Field* f : evaluation::criterion_fields<SON>()) h.add(rtrim(field_text(&son, *f)));
+  return h.value();
+}
+
+// The applicant as the table has it now: what the check compares. The
+// row's own fields are packed elsewhere, at `kept`.
+struct Now {
+  std::size_t kept = 0;  // where the kept fields of the row, as the evaluation would store it, are packed
   std::int32_t total = 0;
-  std::string kept;  // its kept fields, packed
+  std::int32_t stored_total = 0;        // the stored result's, where stored
+  std::int32_t first_active_total = 0;  // the total of the first active row under the number
+  std::uint16_t active_rows = 0;        // rows under the number that are active
+  bool active = false;
+  bool stored = false;
 };
+
+// A stored result as the comparison needs it once both passes are over:
+// its fields are read again from the file only where they differ from the
+// table's row, or where there is no active row to compare them with.
+struct Stored {
+  std::int64_t number = 0;
+  std::uint64_t identity = 0;  // identity_hash
+  std::uint64_t answers = 0;   // answers_hash
+  std::int32_t total = 0;
+};
+
+// A valid identity number and the student number it was seen under. The
+// name that goes with it is the table's active row of that number, or else
+// the stored result's: whichever was judged.
+struct IdentitySeen {
+  std::uint64_t identity = 0;
+  std::int64_t number = 0;
+  auto operator<=>(const IdentitySeen&) const = default;
+};
+
+// The rows of the table packed one after the other, in blocks of a
+// megabyte so that the store never moves what it holds.
+class Packed {
+ public:
+  // Where the row is kept, for get().
+  std::size_t add(const SON& son) {
+    static const std::size_t most = [] {
+      std::size_t n = 0;
+      for (const Field* f : kept_fields()) n += 1 + f->size;
+      return n;
+    }();
+    if (blocks_.empty() || blocks_.back().size() + most > kBlock) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlock);
+    }
+    const std::size_t at = (blocks_.size() - 1) * kBlock + blocks_.back().size();
+    pack(son, blocks_.back());
+    return at;
+  }
+  void get(std::size_t at, std::int64_t number, SON& son) const {
+    unpack(blocks_[at / kBlock], at % kBlock, number, son);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<std::string> blocks_;
+};
+
+// A student number as the files write it: 11 digits.
+std::string number_text(std::int64_t number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%011lld", static_cast<long long>(number));
+  return text;
+}
 
 template <class Record>
 std::string name_of(const Record& r) {
@@ -105,8 +196,8 @@ const store::FieldSet& result_fields() {
 // numbers and their answers, and the findings of both.
 struct Findings {
   std::vector<Finding> list;
-  // Valid identity numbers, each with its student numbers and names.
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> identities;
+  // Valid identity numbers, each with its student number.
+  std::vector<IdentitySeen> identities;
   std::array<std::int64_t, kCriterionCount> unrecognised{};
 
   void add(Kind kind, const SON& son, std::string what, std::string stored, std::string current) {
@@ -120,7 +211,7 @@ struct Findings {
       add(Kind::Identity, son, tc.empty() ? "Kimlik numarası boş" : "Kimlik numarası geçerli değil", tc, "");
       return;
     }
-    identities[tc].emplace_back(std::string(son.OGRNO.view()), name_of(son));
+    identities.push_back({std::stoull(tc), son.OGRNO.number()});
   }
 
   // The answers that scored: their look-alikes are findings, the others that
@@ -143,10 +234,7 @@ struct Findings {
   // The other's findings added to these.
   void take(Findings&& other) {
     std::move(other.list.begin(), other.list.end(), std::back_inserter(list));
-    for (auto& [tc, numbers] : other.identities) {
-      auto& mine = identities[tc];
-      mine.insert(mine.end(), numbers.begin(), numbers.end());
-    }
+    identities.insert(identities.end(), other.identities.begin(), other.identities.end());
     for (std::size_t i = 0; i < kCriterionCount; ++i) unrecognised[i] += other.unrecognised[i];
   }
 };
@@ -157,6 +245,9 @@ struct Findings {
 class ResultsPass {
  public:
   Status run(store::Results& results, Progress* progress) {
+    // Room for every result at once: a vector that doubles would hold up to
+    // three times as much while it moves.
+    if (long long n = 0; results.count(n) && n > 0) stored.reserve(static_cast<std::size_t>(n));
     SON from;
     const Status st = results.for_each(store::NOKEY, from, result_fields(), [&](const SON& son) {
       result(son);
@@ -179,7 +270,7 @@ class ResultsPass {
   }
 
   Findings found;
-  std::vector<std::pair<std::string, Stored>> stored;  // by number
+  std::vector<Stored> stored;  // in the order read
   bool was_stopped = false;
 
  private:
@@ -193,7 +284,7 @@ class ResultsPass {
                 std::to_string(recomputed));
       hand_totals_.emplace_back(found.list.size() - 1, son.OGRNO.number());
     }
-    stored.emplace_back(std::string(son.OGRNO.view()), Stored{son.TOPLAM, pack(son)});
+    stored.push_back({son.OGRNO.number(), identity_hash(son), answers_hash(son), son.TOPLAM});
   }
 
   // Findings of totals changed by hand, and their results' numbers.
@@ -302,41 +393,52 @@ class Check {
   // Each stored result against the table's row of its number, then the
   // active applicants not stored judged by themselves, the numbers on more
   // than one active row, then the findings of both passes together, in
-  // order.
-  void finish(ResultsPass&& results) {
-    out_.results = static_cast<std::int64_t>(results.stored.size());
-    Findings found = std::move(results.found);
+  // order. A stored result is read again from `results` where the finding
+  // needs its fields; a failure of that read ends the check.
+  Status finish(ResultsPass&& pass, store::Results& results) {
+    out_.results = static_cast<std::int64_t>(pass.stored.size());
+    Findings found = std::move(pass.found);
     SON stored;
-    for (const auto& [number, s] : results.stored) compare(number, s, stored, found);
+    for (const Stored& s : pass.stored) {
+      if (const Status st = compare(s, stored, found, results); !st) return st;
+    }
+    std::vector<Stored>().swap(pass.stored);  // what is found next needs the room more
     Findings waiting;
     for (auto& [number, now] : table_) {
       if (!now.active || now.stored) continue;
-      unpack(now.kept, scratch_);
+      packed_.get(now.kept, number, scratch_);
       waiting.add(Kind::Changed, scratch_, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
                   std::to_string(now.total));
       waiting.answers(scratch_);
       waiting.identity(scratch_);
     }
     found.take(std::move(waiting));
-    for (auto& [tc, numbers] : found.identities) {
-      if (numbers.size() < 2) continue;
-      std::sort(numbers.begin(), numbers.end());
-      for (const auto& [number, name] : numbers) {
-        std::string others;
-        for (const auto& other : numbers) {
-          if (other.first != number) others += (others.empty() ? "" : ", ") + other.first;
+    std::sort(found.identities.begin(), found.identities.end());
+    for (auto first = found.identities.begin(); first != found.identities.end();) {
+      auto last = std::find_if(first, found.identities.end(),
+                               [&](const IdentitySeen& i) { return i.identity != first->identity; });
+      if (last - first >= 2) {
+        const std::string tc = std::to_string(first->identity);
+        for (auto i = first; i != last; ++i) {
+          std::string others;
+          for (auto other = first; other != last; ++other) {
+            if (other->number != i->number) others += (others.empty() ? "" : ", ") + number_text(other->number);
+          }
+          std::string name;
+          if (const Status st = name_judged(i->number, results, name); !st) return st;
+          found.list.push_back({Kind::Identity, number_text(i->number), std::move(name),
+                                "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
         }
-        found.list.push_back(
-            {Kind::Identity, number, name, "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
       }
+      first = last;
     }
     for (auto& [number, now] : table_) {
       if (now.active_rows < 2) continue;
-      unpack(now.kept, scratch_);
+      packed_.get(now.kept, number, scratch_);
       found.add(Kind::Number, scratch_,
                 "Öğrenci numarası " + std::to_string(now.active_rows) +
                     " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir",
-                now.stored ? std::to_string(now.stored_total) : "", now.totals);
+                now.stored ? std::to_string(now.stored_total) : "", totals_[number]);
     }
     std::move(invalid_.begin(), invalid_.end(), std::back_inserter(found.list));
     out_.findings = std::move(found.list);
@@ -346,17 +448,27 @@ class Check {
     for (std::size_t i = 0; i < kCriterionCount; ++i) {
       if (found.unrecognised[i] > 0) out_.unrecognised.push_back({i, found.unrecognised[i]});
     }
+    return Status::ok();
   }
 
  private:
   void take(const BRS& brs) {
-    auto [it, added] = table_.try_emplace(std::string(brs.OGRNO.view()));
+    const std::int64_t number = brs.OGRNO.number();
+    auto [it, added] = table_.try_emplace(number);
     Now& now = it->second;
     const bool active = brs.HDUR == 1;
     const std::int32_t total = active || added ? evaluation::score(brs).value() : 0;
     if (active) {
-      // Short enough to stay inside the string for the usual one row.
-      now.totals += (now.active_rows++ == 0 ? "" : ", ") + std::to_string(total);
+      // The totals of every active row are kept only for the rare number
+      // on more than one.
+      if (now.active_rows == 0) {
+        now.first_active_total = total;
+      } else if (now.active_rows == 1) {
+        totals_[number] = std::to_string(now.first_active_total) + ", " + std::to_string(total);
+      } else {
+        totals_[number] += ", " + std::to_string(total);
+      }
+      ++now.active_rows;
     }
     // Of two rows under one number an active one is what the evaluation reads.
     if (added || (!now.active && active)) keep(brs, total, now);
@@ -366,47 +478,77 @@ class Check {
     now.active = brs.HDUR == 1;
     now.total = total;
     copy_applicant_to_result(brs, scratch_);
-    now.kept = pack(scratch_);
+    now.kept = packed_.add(scratch_);
   }
 
-  void compare(const std::string& number, const Stored& s, SON& son, Findings& found) {
-    unpack(s.kept, son);
+  // The name of the record whose identity number was judged for `number`:
+  // the table's active row, or else the stored result.
+  Status name_judged(std::int64_t number, store::Results& results, std::string& name) {
+    SON son;
+    if (const auto it = table_.find(number); it != table_.end() && it->second.active) {
+      packed_.get(it->second.kept, number, son);
+    } else if (const Status st = results.look_up(number_text(number), son); !st) {
+      return st;
+    }
+    name = name_of(son);
+    return Status::ok();
+  }
+
+  Status compare(const Stored& s, SON& son, Findings& found, store::Results& results) {
+    const std::string number = number_text(s.number);
+    bool read = false;
+    const auto read_stored = [&] {
+      if (read) return Status::ok();
+      read = true;
+      return results.look_up(number, son);
+    };
     const std::string total = std::to_string(s.total);
-    const auto it = table_.find(number);
-    if (it == table_.end()) {
-      found.add(Kind::Changed, son, "Başvuru tabloda yok", total, "");
+    const auto it = table_.find(s.number);
+    if (it == table_.end() || !it->second.active) {
+      if (const Status st = read_stored(); !st) return st;
+      if (it == table_.end()) {
+        found.add(Kind::Changed, son, "Başvuru tabloda yok", total, "");
+      } else {
+        it->second.stored = true;
+        it->second.stored_total = s.total;
+        found.add(Kind::Changed, son, "Başvuru artık etkin değil", total, std::to_string(it->second.total));
+      }
       found.identity(son);
-      return;
+      return Status::ok();
     }
     Now& now = it->second;
     now.stored = true;
     now.stored_total = s.total;
-    if (!now.active) {
-      found.add(Kind::Changed, son, "Başvuru artık etkin değil", total, std::to_string(now.total));
-      found.identity(son);
-      return;
-    }
-    unpack(now.kept, scratch_);
+    packed_.get(now.kept, s.number, scratch_);
     // The table's identity number is the one that counts now; a change
     // since the evaluation is a change of the application.
     found.identity(scratch_);
-    const std::string stored_tc = to_utf8(trim(son.TCKIMLIKNO.view()));
-    const std::string table_tc = to_utf8(trim(scratch_.TCKIMLIKNO.view()));
-    if (stored_tc != table_tc) found.add(Kind::Changed, son, "Kimlik numarası değişmiş", stored_tc, table_tc);
-    std::string fields;
-    const auto& f = evaluation::criterion_fields<SON>();
-    for (std::size_t i = 0; i < kCriterionCount; ++i) {
-      if (rtrim(field_text(&son, *f[i])) != rtrim(field_text(&scratch_, *f[i]))) {
-        fields += (fields.empty() ? "" : ", ") + std::string(f[i]->name);
-      }
+    if (s.identity != identity_hash(scratch_)) {
+      if (const Status st = read_stored(); !st) return st;
+      const std::string stored_tc = to_utf8(trim(son.TCKIMLIKNO.view()));
+      const std::string table_tc = to_utf8(trim(scratch_.TCKIMLIKNO.view()));
+      if (stored_tc != table_tc) found.add(Kind::Changed, son, "Kimlik numarası değişmiş", stored_tc, table_tc);
     }
-    if (!fields.empty())
-      found.add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, total, std::to_string(now.total));
+    if (s.answers != answers_hash(scratch_)) {
+      if (const Status st = read_stored(); !st) return st;
+      std::string fields;
+      const auto& f = evaluation::criterion_fields<SON>();
+      for (std::size_t i = 0; i < kCriterionCount; ++i) {
+        if (rtrim(field_text(&son, *f[i])) != rtrim(field_text(&scratch_, *f[i]))) {
+          fields += (fields.empty() ? "" : ", ") + std::string(f[i]->name);
+        }
+      }
+      if (!fields.empty())
+        found.add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, total, std::to_string(now.total));
+    }
+    return Status::ok();
   }
 
   bool stopped_ = false;
   Report& out_;
-  std::unordered_map<std::string, Now> table_;
+  std::unordered_map<std::int64_t, Now> table_;
+  Packed packed_;                                         // the kept fields of the rows in table_
+  std::unordered_map<std::int64_t, std::string> totals_;  // of numbers on more than one active row
   std::vector<Finding> invalid_;  // the active rows of numbers not stored, found by the reading thread
   SON scratch_;                   // a row of the table, whole or unpacked
 };
@@ -501,8 +643,7 @@ Status run_check(database::Applicants& table, store::Results& results, Report& o
   if (!results_status) return results_status;
   if (!table_read) return table_read;
   if (check.stopped()) return Status::error(Code::NotOpen, "");
-  check.finish(std::move(pass));
-  return Status::ok();
+  return check.finish(std::move(pass), results);
 }
 
 Status check_program(Program& p, std::string& connection, Report& out, const std::function<bool()>& open_results,

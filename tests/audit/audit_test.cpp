@@ -163,6 +163,43 @@ TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {
   EXPECT_EQ(n, 8);
 }
 
+// One identity number under three numbers: each finding names whose
+// identity number was judged (the table's active row, or else the stored
+// result), and answers that fill their whole field are compared whole.
+TEST_F(CheckTest, AnIdentityUnderThreeNumbersNamesTheRecordJudged) {
+  const std::string_view tc = "23456789138";
+  BRS renamed = applicant("00000002001", tc, "ESKİ");
+  renamed.K1IS = "ABCDEFGHIJKLMNO";  // 15 bytes: the whole field
+  renamed.K2IS = "ABCDEFGHIJKLMNO";
+  stored(renamed);
+  renamed.OGRADI = from_utf8("YENİ");
+  renamed.K2IS = "ABCDEFGHIJKLMNP";
+  table.rows.push_back(renamed);
+  stored(applicant("00000002002", tc, "SİLİNEN"));  // no longer in the table
+  BRS withdrawn = applicant("00000002003", tc, "ÇEKİLEN");
+  stored(withdrawn);
+  withdrawn.OGRADI = from_utf8("BAŞKA");
+  withdrawn.HDUR = 0;
+  table.rows.push_back(withdrawn);
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+  const std::string_view twice = "Kimlik numarası başka öğrenci numarasında da var: ";
+  const std::vector<Finding> expected = {
+      {Kind::Identity, "00000002001", "YENİ YILMAZ", std::string(twice) + "00000002002, 00000002003", std::string(tc),
+       ""},
+      {Kind::Identity, "00000002002", "SİLİNEN YILMAZ", std::string(twice) + "00000002001, 00000002003",
+       std::string(tc), ""},
+      {Kind::Identity, "00000002003", "ÇEKİLEN YILMAZ", std::string(twice) + "00000002001, 00000002002",
+       std::string(tc), ""},
+      {Kind::Changed, "00000002001", "ESKİ YILMAZ", "Yanıtlar değişmiş: K2IS", "165", "165"},
+      {Kind::Changed, "00000002002", "SİLİNEN YILMAZ", "Başvuru tabloda yok", "165", ""},
+      {Kind::Changed, "00000002003", "ÇEKİLEN YILMAZ", "Başvuru artık etkin değil", "165", "165"},
+  };
+  EXPECT_EQ(r.findings, expected);
+}
+
 // Of two rows under one number the active one is compared with the stored
 // result, whether it comes first or last; applicants not yet stored are
 // judged, each by its own answers, name and identity number, after the whole
