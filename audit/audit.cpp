@@ -8,7 +8,6 @@
 #include <deque>
 #include <future>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <span>
 #include <thread>
