@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The jobs whose work does not grow with the result file (explain, correct,
-# journal NUMBER, journal --verify) and the full verify, each paired with its
-# yardstick through sqlite3, A B A B ..., on a directory that run.sh left
+# journal NUMBER, journal --verify, the transfer of the 1000 best) and the
+# full verify, each paired with its yardstick (sqlite3, floor_transfer),
+# A B A B ..., on a directory that run.sh left
 # (--keep) or that `burs-batch demo` and `evaluate` filled. Prints one line
 # per run: job, program, wall s, CPU s, peak KB (bench/measure).
 #
@@ -11,7 +12,8 @@ dir=$1
 runs=${2:-3}
 build=${3:-build}
 batch=$(cd "$build" && pwd)/bin/burs-batch
-measure=$(cd "$build" && pwd)/bench/measure
+floors=$(cd "$build" && pwd)/bench
+measure=$floors/measure
 cd "$dir"
 tool=("$batch" --dir . --registry registry.reg)
 seq=$(sqlite3 -readonly Sonuc.tps "SELECT seq FROM records ORDER BY seq LIMIT 1 OFFSET (SELECT count(*)/2 FROM records)")
@@ -40,6 +42,9 @@ for ((i = 0; i < runs; i++)); do
   run journal-number yardstick sqlite3 -readonly Sonuc.tps "SELECT * FROM journal WHERE number='$number'"
   run journal-verify product "${tool[@]}" journal --verify
   run journal-verify yardstick sqlite3 -readonly Sonuc.tps "SELECT * FROM journal"
+  rm -f floor_SSONUC.tps floor_SSONUC.tps-wal floor_SSONUC.tps-shm
+  run transfer product "${tool[@]}" transfer
+  run transfer floor_transfer "$floors/floor_transfer" Sonuc.tps floor_SSONUC.tps
   run verify product "${tool[@]}" verify
   run verify integrity_check sqlite3 -readonly Sonuc.tps "PRAGMA integrity_check"
 done
