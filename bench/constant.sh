@@ -5,6 +5,7 @@
 # A B A B ..., on a directory that run.sh left
 # (--keep) or that `burs-batch demo` and `evaluate` filled. Prints one line
 # per run: job, program, wall s, CPU s, peak KB (bench/measure).
+# The correction is a real one (DÜZELT of a name, journalled) in DIR's file.
 #
 #   bash bench/constant.sh DIR [RUNS] [BUILD]
 set -euo pipefail
