@@ -101,13 +101,7 @@ void PartTimeListing::build_sheet(sheets::Automation& a) {
     const std::int64_t n = static_cast<std::int64_t>(plan[k].end - plan[k].first);
     std::int64_t r = 0;
 
-    if (k == 0) {
-      open_sheet(a);
-      if (!names.empty()) name_sheet(a, sheet, names[k]);
-    } else {
-      add_sheet(a, sheet, names[k]);
-    }
-    set_column_widths(a, kWidths, sheet);
+    open_unit_sheet(a, sheet, names, kWidths);
     // From row 1: the title rows too, whose column A the heading then centres.
     a.set_whole(range_path(rect("B", 1, "E", n + 3), "HorizontalAlignment", sheet), 1);
     heading_block(a, r, kCaptions, sheet);

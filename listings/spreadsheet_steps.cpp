@@ -237,6 +237,18 @@ std::string trimmed_name(std::string s) {
 
 }  // namespace
 
+void open_unit_sheet(sheets::Automation& a, std::int64_t sheet, std::span<const std::string> names,
+                     std::span<const std::pair<std::string_view, int>> widths) {
+  const auto k = static_cast<std::size_t>(sheet - 1);
+  if (sheet == 1) {
+    open_sheet(a);
+    if (!names.empty()) name_sheet(a, sheet, names[k]);
+  } else {
+    add_sheet(a, sheet, names[k]);
+  }
+  set_column_widths(a, widths, sheet);
+}
+
 std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<const UnitSheet> plan) {
   constexpr std::size_t kMax = sheets::kMaxSheetNameChars;
   constexpr std::string_view kBetween = "–";

@@ -129,6 +129,11 @@ std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCou
 // " (2)", " (3)", ...); "Sayfa <n>" for a sheet whose units give no name a
 // tab may carry.
 std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<const UnitSheet> plan);
+// Opens sheet `sheet` (from 1) of a listing laid out on unit sheets: the
+// first by the opening sequence, named only when `names` holds names (more
+// than one sheet), a later one added under its name; then its widths.
+void open_unit_sheet(sheets::Automation& a, std::int64_t sheet, std::span<const std::string> names,
+                     std::span<const std::pair<std::string_view, int>> widths);
 // Writes the rows of `sheet`'s entries in blocks of one unit text each, on
 // sheet number `number`, from the row after `row`: a page break and the
 // heading before every block but one that starts the sheet, and before the
