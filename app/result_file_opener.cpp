@@ -11,8 +11,6 @@ namespace burs {
 
 namespace {
 
-constexpr const char* kResultFile = "Sonuc.tps";
-
 // Whether this user may write in the folder of `file`.
 bool may_write_folder(const std::string& file) {
   std::error_code ec;
@@ -33,10 +31,13 @@ bool may_write(const std::string& file) {
 }  // namespace
 
 void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prompts) {
+  store::ResultFile* file = p.local_results();
+  // Results kept elsewhere than in a file of the folder have nothing to open here.
+  if (!file) return;
   // What a run killed in this folder earlier left half-written goes first.
   files::remove_leftover_temporaries(".");
-  p.SONUC.set_name(kResultFile);
-  Status s = p.SONUC.open();
+  file->set_name(std::string(store::kResultFileName));
+  Status s = file->open();
   if (s.is(Code::AlreadyOpen)) {
     // The file opened by an earlier "Dizin" stays in use, as it was.
     prompts.message(with_file(s));
@@ -51,12 +52,12 @@ void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prom
       frame.redraw();
       // A failure to create or then open the new file is reported: leaving it
       // silent would let the user work on with no result file.
-      s = p.SONUC.create();
-      if (s) s = p.SONUC.open();
+      s = file->create();
+      if (s) s = file->open();
       if (!s) prompts.message(with_file(s));
-    } else if (!s.is(Code::InUse) && !s.is(Code::NotOurs) && !may_write(p.SONUC.file_name())) {
+    } else if (!s.is(Code::InUse) && !s.is(Code::NotOurs) && !may_write(file->file_name())) {
       // The results can still be read; writing them is refused.
-      const Status reading = p.SONUC.open_for_reading();
+      const Status reading = file->open_for_reading();
       p.result_file.read_only = reading.is_ok();
       prompts.message(with_file(reading ? s : reading));
     } else {
@@ -64,8 +65,8 @@ void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prom
     }
     if (!s) p.result_file.failure = s;
     // A broken journal is said, never a reason to refuse the results.
-    if (p.SONUC.is_open() && !p.SONUC.chain_at_open().sound())
-      prompts.message(p.SONUC.chain_at_open().text() + " : " + p.SONUC.file_name());
+    if (file->is_open() && !file->chain_at_open().sound())
+      prompts.message(file->chain_at_open().text() + " : " + file->file_name());
   }
   frame.set_zone(1, " ");
   frame.redraw();
@@ -78,7 +79,7 @@ std::string result_file_problem(const Program& p) {
     return "Sonuç dosyası açık değil: henüz çalışma dizini seçilmedi. Önce \"Dizin\" (Ctrl+D) ile çalışma dizinini "
            "seçin.";
   }
-  const std::string name = state.failure.file().empty() ? kResultFile : state.failure.file();
+  const std::string name = state.failure.file().empty() ? std::string(store::kResultFileName) : state.failure.file();
   if (state.read_only) {
     return std::string("Sonuç dosyası yalnız okumak için açık: ") +
            (may_write_folder(name) ? "bu dosyaya yazma izni yok" : "bu dizine yazma izni yok") +

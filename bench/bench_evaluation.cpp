@@ -98,13 +98,13 @@ void BM_EvaluationRun(benchmark::State& state) {
   auto fake = std::make_unique<test::FakeApplicants>();
   for (int i = 0; i < n; ++i) fake->rows.push_back(make(i));
   Program p(std::move(fake));
-  p.SONUC.set_name(dir + "/Sonuc.tps");
+  p.local_results()->set_name(dir + "/Sonuc.tps");
   for (auto _ : state) {
     state.PauseTiming();
     p.BURS().close();
     p.SONUC.close();
-    must(p.SONUC.create());
-    must(p.SONUC.open());
+    must(p.local_results()->create());
+    must(p.local_results()->open());
     ui::Recorder recorder;
     std::unique_ptr<ui::Window> window;
     if (kind == kNull) window = std::make_unique<ui::NullWindow>();

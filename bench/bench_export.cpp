@@ -71,8 +71,9 @@ class Fixture {
       connection_ = pg_->connection();
     }
     p_ = std::make_unique<Program>(database::make_odbc_applicant_table());
-    p_->SONUC.set_name(dir_ + "/Sonuc.tps");
-    if (!p_->SONUC.create() || !p_->SONUC.open()) throw std::runtime_error("result file not made");
+    p_->local_results()->set_name(dir_ + "/Sonuc.tps");
+    if (!p_->local_results()->create() || !p_->local_results()->open())
+      throw std::runtime_error("result file not made");
     if (!p_->BURS().open(connection_)) throw std::runtime_error("applicant table not opened");
     // Results for ten of every eleven applicants, totals spread over 0 to 1999.
     if (!p_->BURS().select("SELECT * FROM BURS ORDER BY OGRNO")) throw std::runtime_error("table not read");

@@ -107,8 +107,8 @@ BENCHMARK(BM_BatchResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 void BM_SearchScreenOpen(benchmark::State& state) {
   Program p;
-  p.SONUC.set_name(results().file());
-  must(p.SONUC.open());
+  p.local_results()->set_name(results().file());
+  must(p.local_results()->open());
   qt::QtFrontend ui;
   long long rows = 0;
   for (auto _ : state) {

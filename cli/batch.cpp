@@ -48,9 +48,10 @@ bool Context::open_result_file() {
 }
 
 bool Context::open_result_file_for_reading() {
-  if (program.SONUC.is_open()) return true;
-  program.SONUC.set_name("Sonuc.tps");
-  const Status s = program.SONUC.open_for_reading();
+  store::ResultFile* file = program.local_results();
+  if (!file || program.SONUC.is_open()) return program.SONUC.is_open();
+  file->set_name(std::string(store::kResultFileName));
+  const Status s = file->open_for_reading();
   if (s.is(Code::FileNotFound)) return open_result_file();
   if (!s) ui.message(with_file(s));
   return program.SONUC.is_open();

@@ -29,12 +29,12 @@ constexpr const char* kCorrectReason = "Örnek düzeltme";
 // entry), where the working directory holds a result file; none is made.
 int correct_some_totals(Context& c) {
   std::error_code ec;
-  if (!std::filesystem::exists(c.dir + c.program.SONUC.name(), ec)) {
+  if (!std::filesystem::exists(c.dir + std::string(store::kResultFileName), ec)) {
     std::fputs("Sonuç dosyası yok; elle düzeltilen toplam yok.\n", c.out);
     return kExitOk;
   }
   if (!c.open_result_file()) return kExitStopped;
-  std::vector<SON> chosen;
+  std::vector<SON> chosen;  // as read
   std::size_t k = 0;
   Status s = c.program.SONUC.for_each(store::NOKEY, SON{}, [&](const SON& son) {
     if (k++ % kCorrectEvery == kCorrectFirst) chosen.push_back(son);
@@ -42,12 +42,11 @@ int correct_some_totals(Context& c) {
   });
   if (s.is(Code::NoRecord)) s = Status::ok();
   for (std::size_t i = 0; s && i < chosen.size(); ++i) {
-    SON& son = chosen[i];
-    const std::string number(son.OGRNO.view());
-    son.TOPLAM += kCorrectBy;
-    s = c.program.SONUC.correct(number, son, kCorrectReason);
+    SON raised = chosen[i];
+    raised.TOPLAM += kCorrectBy;
+    s = c.program.SONUC.correct(chosen[i], raised, kCorrectReason);
   }
-  if (s) s = c.program.SONUC.commit();
+  if (s && c.program.local_results()) s = c.program.local_results()->commit();
   if (!s) {
     c.ui.message(with_file(s));
     return kExitStopped;

@@ -27,13 +27,14 @@ int cmd_evaluate(Context& c, const std::vector<std::string>& args) {
   if (c.program.end_requested) return kExitStopped;
   // The run's end: what it stored is on disk, in the file its name still
   // leads to, or the run has failed.
-  const Status kept = c.program.SONUC.is_open() ? c.program.SONUC.commit() : Status::ok();
+  store::ResultFile* file = c.program.local_results();
+  const Status kept = file && file->is_open() ? file->commit() : Status::ok();
   std::fprintf(c.out, "Başvuru Sayısı : %lld, kaydedilen: %lld, önceden kayıtlı: %lld, kaydedilemeyen: %lld\n",
                static_cast<long long>(run.count()), static_cast<long long>(run.stored()),
                static_cast<long long>(run.already_stored()), static_cast<long long>(run.not_stored()));
   // A run cut short by a failed read has not seen every applicant; one that
   // could not store some of them has not done its work either.
-  if (!kept) std::fprintf(c.err, "%s : %s\n", kept.text().c_str(), c.program.SONUC.name().c_str());
+  if (!kept) std::fprintf(c.err, "%s : %s\n", kept.text().c_str(), c.program.SONUC.where().c_str());
   return run.read_failed() || run.not_stored() > 0 || !kept ? kExitStopped : kExitOk;
 }
 

@@ -89,7 +89,7 @@ bool accepted(Context& c, lookup::FormAction action, const lookup::FormEntries& 
 
 // A change made, forced to disk; or what failed, said as the form says it.
 int changed(Context& c, Status s) {
-  if (s) s = c.program.SONUC.commit();
+  if (s && c.program.local_results()) s = c.program.local_results()->commit();
   if (!s) c.ui.message(with_file(s));
   return s ? kExitOk : kExitStopped;
 }
@@ -130,14 +130,14 @@ int cmd_correct(Context& c, const std::vector<std::string>& args) {
   if (!accepted(c, lookup::FormAction::Delete, probe, probe)) return kExitStopped;  // the reason alone
   SON scr;
   if (const int rc = look_up(c, words->words[0], scr); rc != kExitOk) return rc;
-  const std::string number(scr.OGRNO.view());
+  const SON as_read = scr;
   const lookup::FormEntries stored = lookup::form_entries_of(scr);
   lookup::FormEntries e = stored;
   for (std::size_t i = 1; i < words->words.size(); ++i) set_entry(e, words->words[i], why);
   e.reason = probe.reason;
   if (!accepted(c, lookup::FormAction::Correct, stored, e)) return kExitStopped;
   lookup::apply_form_entries(e, scr);
-  return changed(c, c.program.SONUC.correct(number, scr, e.reason));
+  return changed(c, c.program.SONUC.correct(as_read, scr, e.reason));
 }
 
 // SİL from the command line.
@@ -150,7 +150,7 @@ int cmd_delete(Context& c, const std::vector<std::string>& args) {
   if (!accepted(c, lookup::FormAction::Delete, e, e)) return kExitStopped;
   SON scr;
   if (const int rc = look_up(c, words->words[0], scr); rc != kExitOk) return rc;
-  return changed(c, c.program.SONUC.remove(scr.OGRNO.view(), e.reason));
+  return changed(c, c.program.SONUC.remove(scr, e.reason));
 }
 
 // The journal, one entry a line (tab-separated UTF-8): its number, time,

@@ -84,7 +84,7 @@ void EvaluationRun::evaluate() {
   if (const std::string t = database::value_changes_text(p_.BURS().value_changes()); !t.empty()) prompts_.message(t);
   if (!p_.SONUC.is_open()) return;
   const Status st = p_.SONUC.record_run(stored_, already_stored_, not_stored_);
-  if (!st) prompts_.message(st.text() + " : " + p_.SONUC.name());
+  if (!st) prompts_.message(st.text() + " : " + p_.SONUC.where());
 }
 
 void EvaluationRun::close_batch() {
@@ -97,7 +97,7 @@ void EvaluationRun::close_batch() {
   stored_ -= undone;
   not_stored_ += undone;
   failed_adds_ += undone;
-  if (!st) warn_failure(st.text() + " : " + p_.SONUC.name());
+  if (!st) warn_failure(st.text() + " : " + p_.SONUC.where());
   batch_started_ = {};
   if (after_commit) after_commit();
 }
@@ -217,7 +217,7 @@ void EvaluationRun::store_result(const RunningTotal& total) {
     if (const Status b = p_.SONUC.begin_batch(synced); !b) {
       ++not_stored_;
       ++failed_adds_;
-      warn_failure(b.text() + " : " + p_.SONUC.name());
+      warn_failure(b.text() + " : " + p_.SONUC.where());
       count_for_commit();
       return;
     }
@@ -234,14 +234,14 @@ void EvaluationRun::store_result(const RunningTotal& total) {
     progress_.step();
   } else if (st.is(Code::DuplicateKey)) {
     ++already_stored_;
-    warn_duplicate(st.text() + " : " + p_.SONUC.name());
+    warn_duplicate(st.text() + " : " + p_.SONUC.where());
     report_duplicate();
   } else {
     // On a full disk every add after the first fails the same way: the
     // user may silence the rest, as for applicants already stored.
     ++not_stored_;
     ++failed_adds_;
-    warn_failure(st.text() + " : " + p_.SONUC.name());
+    warn_failure(st.text() + " : " + p_.SONUC.where());
     warn_failure(st.text());
     // The failure undid the batch: its earlier adds are counted out at
     // once, and the next applicant starts a new one.

@@ -161,7 +161,10 @@ bool SearchScreen::look_up_highlighted(std::size_t& row) {
     return true;
   }
   const Status s = p_.SONUC.look_up(p_.SONUCQUE.buf.OGRNO.view(), scr_);
-  if (s) return true;
+  if (s) {
+    read_ = scr_;
+    return true;
+  }
   row = 0;
   stop_prompt(p_, ui_, std::string(kLookUpFailed) + s.text());
   return !p_.end_requested;
@@ -171,12 +174,12 @@ bool SearchScreen::correct() {
   std::size_t row = 0;
   if (!look_up_highlighted(row)) return false;
   if (row == 0) return true;
-  const std::string number(scr_.OGRNO.view());
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Correct, entries, kabul_check(FormAction::Correct, entries))) return true;
   if (p_.end_requested) return false;
   apply_form_entries(entries, scr_);
-  const Status s = p_.SONUC.correct(number, scr_, entries.reason);
+  // Refused when somebody changed the result since it was read.
+  const Status s = p_.SONUC.correct(read_, scr_, entries.reason);
   if (!s) {
     // The list entry stays as it was: it still shows what the file holds.
     ui_.message(s.text());
@@ -200,7 +203,7 @@ bool SearchScreen::remove() {
   if (row == 0) return true;
   FormEntries entries = form_entries_of(scr_);
   if (!view_.run_form(FormAction::Delete, entries, kabul_check(FormAction::Delete, entries))) return true;
-  const Status s = p_.SONUC.remove(scr_.OGRNO.view(), entries.reason);
+  const Status s = p_.SONUC.remove(read_, entries.reason);
   if (!s) {
     ui_.message(s.text());
     return true;

@@ -39,7 +39,8 @@ class SearchScreen {
   Program& p_;
   ui::Frontend& ui_;
   ResultListView& view_;
-  SON scr_;  // the screen record: the whole result that the form edits
+  SON scr_;   // the screen record: the whole result that the form edits
+  SON read_;  // the result as DÜZELT and SİL read it, before the form
 };
 
 // The form's entries of a screen record, and the screen record of edited

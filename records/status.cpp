@@ -44,6 +44,8 @@ const char* default_text(Code c) {
       return "Dosya bu programın dosyası değil";
     case Code::InUse:
       return "Dosya başka bir program tarafından kullanılıyor";
+    case Code::Changed:
+      return "Kayıt okunduktan sonra değiştirildi";
     case Code::Io:
       return "Giriş/çıkış hatası";
   }

@@ -20,6 +20,7 @@ enum class Code {
   NotOpen,
   NotOurs,  // a file that is not of this kind or layout
   InUse,    // held open for writing by another program
+  Changed,  // correct or remove: the record changed since it was read
   Io,       // any other failure of the file system or the database
 };
 

@@ -6,8 +6,14 @@ namespace burs {
 
 Program::Program() : Program(database::make_odbc_applicant_table()) {}
 
-Program::Program(std::unique_ptr<database::Applicants> applicants)
-    : RAPOR(store::ranking_file_kind()), applicants_(std::move(applicants)) {
+Program::Program(std::unique_ptr<database::Applicants> applicants) : Program(std::move(applicants), nullptr) {}
+
+Program::Program(std::unique_ptr<database::Applicants> applicants, std::unique_ptr<store::Results> results)
+    : results_(results ? std::move(results) : std::make_unique<store::ResultFile>()),
+      SONUC(*results_),
+      RAPOR(store::ranking_file_kind()),
+      applicants_(std::move(applicants)) {
+  local_ = dynamic_cast<store::ResultFile*>(results_.get());
   applicants_->take_setting_from(registry_file);
 }
 
@@ -19,7 +25,7 @@ void Program::close_files() {
   // last line (the frame may close the file before that line is said).
   if (end_requested && SONUC.is_open()) {
     long long n = 0;
-    closed_ = SONUC.name() + " kapatıldı";
+    closed_ = SONUC.where() + " kapatıldı";
     if (SONUC.count(n)) closed_ += ", içinde " + std::to_string(n) + " sonuç kayıtlı";
     closed_ += "; ";
   }

@@ -3,8 +3,9 @@
 // Program-wide state. main owns one Program; every window's logic gets it by
 // reference. Tests make a fresh one. What it holds, and who shares it:
 //
-//   SONUC      the result file "Sonuc.tps" (store::Results): opened by
-//              "Dizin", written by DEGERLENDIRME and SONUC ARAMA (EKLE,
+//   SONUC      the results (store::Results), kept in the result file
+//              "Sonuc.tps" of the working directory (local_results(), opened
+//              by "Dizin"): written by DEGERLENDIRME and SONUC ARAMA (EKLE,
 //              DÜZELT, SİL), read by the listings, SONUC AKTARMA, &ASCII and
 //              the score receipt. Every change and every pass goes through it.
 //   RAPOR      the ranking file: written by SONUC AKTARMA, read by &TEXT.
@@ -32,6 +33,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
+#include "store/result_file.h"
 #include "store/results.h"
 
 namespace burs {
@@ -47,6 +49,8 @@ class Program {
   Program();
   // Uses the given applicant table (tests).
   explicit Program(std::unique_ptr<database::Applicants> applicants);
+  // Uses the given applicant table and keeps the results in `results`.
+  Program(std::unique_ptr<database::Applicants> applicants, std::unique_ptr<store::Results> results);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -64,15 +68,29 @@ class Program {
   SonucQueue SONUCQUE;
   SonucQueue SONUC1QUE;
 
-  // The result file "Sonuc.tps" and the ranking file "SSONUC".
-  store::Results SONUC;
+  // The results, and the ranking file "SSONUC".
+ private:
+  std::unique_ptr<store::Results> results_;
+  store::ResultFile* local_ = nullptr;
+
+ public:
+  store::Results& SONUC;
   store::File<RAP> RAPOR;
+
+  // The result file that keeps SONUC, which "Dizin" opens or creates in the
+  // working directory; null when the results are kept elsewhere.
+  store::ResultFile* local_results() { return local_; }
+  const store::ResultFile* local_results() const { return local_; }
 
   // The applicant table.
   database::Applicants& BURS() { return *applicants_; }
 
-  // The working directory last chosen ("" before the first choice).
+  // The working directory last chosen, absolute and ending in '/' ("" before
+  // the first choice): every file a job opens or saves by its bare name is
+  // in it, whatever the process's current directory.
   std::string workdir;
+  // `name` in the working directory.
+  std::string in_workdir(std::string_view name) const { return store::in_folder(workdir, name); }
 
   // How the last "Dizin" left the result file: whether one was tried, whether
   // it is open for reading only (a folder that cannot be written), and the

@@ -12,8 +12,6 @@
 
 namespace burs::store {
 
-Results::Results() : file_(result_file_kind()) { file_.set_name("Sonuc.tps"); }
-
 namespace {
 
 // A field's value as the journal writes it: UTF-8, without trailing blanks.
@@ -58,18 +56,30 @@ constexpr std::string_view kRenumberedFrom = "önceki numara ";
 
 }  // namespace
 
+Status Results::fetch_as_read(const SON& as_read, SON& before) {
+  if (Status s = fetch(as_read.OGRNO.view(), before); !s) return s;
+  // What somebody else changed since the read is named, so that the user
+  // sees what writing over it would have lost.
+  const std::string since = changed_fields(as_read, before);
+  if (since.empty()) return Status::ok();
+  return Status::error(Code::Changed,
+                       "Sonuç siz okuduktan sonra değiştirildi: " + since + " (Öğrenci No " +
+                           std::string(as_read.OGRNO.view()) + "); sonucu yeniden okuyup değişikliği yeniden yapın",
+                       where());
+}
+
 Status Results::add(const SON& result) {
   // A change made by a person is on the disk, with its entry, before it is
   // said to be done.
-  if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
-  Status s = naming_number(file_.add(result), result);
-  if (s) s = file_.journal_append(kEntryAdd, number_of(result), whole_record(result), {});
-  return file_.end_change(s);
+  if (Status s = begin_change(/*synced=*/true); !s) return s;
+  Status s = naming_number(insert(result), result);
+  if (s) s = append_entry(kEntryAdd, number_of(result), whole_record(result), {});
+  return end_change(s);
 }
 
 Status Results::begin_batch(bool synced) {
-  if (batch_.open) return Status::error(Code::Io, "Toplu kayıt zaten başladı", file_.shown_name());
-  if (Status s = file_.begin_change(synced); !s) return s;
+  if (batch_.open) return Status::error(Code::Io, "Toplu kayıt zaten başladı", where());
+  if (Status s = begin_change(synced); !s) return s;
   batch_ = {};
   batch_.open = true;
   return Status::ok();
@@ -78,16 +88,15 @@ Status Results::begin_batch(bool synced) {
 Status Results::add_evaluated(const SON& result) {
   // Outside a batch the add is bare: only an earlier program's results (and
   // tests standing for them) come so.
-  if (!batch_.open) return naming_number(file_.add(result), result);
-  if (batch_.undone)
-    return Status::error(Code::Io, "Dosyaya yazılamadı: bu toplu kayıt geri alındı", file_.shown_name());
-  const Status s = naming_number(file_.add(result), result);
+  if (!batch_.open) return naming_number(insert(result), result);
+  if (batch_.undone) return Status::error(Code::Io, "Dosyaya yazılamadı: bu toplu kayıt geri alındı", where());
+  const Status s = naming_number(insert(result), result);
   if (s) {
     const long long n = result.OGRNO.number();
     batch_.lowest = batch_.added == 0 ? n : std::min(batch_.lowest, n);
     batch_.highest = batch_.added == 0 ? n : std::max(batch_.highest, n);
     ++batch_.added;
-  } else if (!s.is(Code::DuplicateKey) && !file_.in_change()) {
+  } else if (!s.is(Code::DuplicateKey) && !in_change()) {
     // SQLite ended the whole transaction: the batch's earlier adds are gone.
     batch_.undone = true;
   }
@@ -101,30 +110,25 @@ Status Results::end_batch(long long& undone) {
   batch_ = {};
   Status s = b.undone ? Status::error(Code::Io, "Dosyaya yazılamadı") : Status::ok();
   if (s && b.added > 0)
-    s = file_.journal_append(kEntryRunPart, {},
-                             "kaydedilen " + std::to_string(b.added) + "; numaralar " + std::to_string(b.lowest) +
-                                 " ile " + std::to_string(b.highest) + " arası",
-                             {});
-  s = file_.end_change(s);
+    s = append_entry(kEntryRunPart, {},
+                     "kaydedilen " + std::to_string(b.added) + "; numaralar " + std::to_string(b.lowest) + " ile " +
+                         std::to_string(b.highest) + " arası",
+                     {});
+  s = end_change(s);
   if (s) return s;
   // Nothing of the batch is kept: its adds are said to be lost.
   undone = b.added;
   return Status::error(
       s.code(), s.text() + "; bu toplu kayıttaki " + std::to_string(b.added) + " sonuç geri alındı, kaydedilmedi",
-      s.file().empty() ? file_.shown_name() : s.file());
+      s.file().empty() ? where() : s.file());
 }
 
 Status Results::record_run(long long stored, long long already_stored, long long not_stored) {
-  if (Status s = file_.begin_change(true); !s) return s;
+  if (Status s = begin_change(true); !s) return s;
   const std::string content = "başladı " + run_started_ + "; bitti " + local_time_now() + "; kaydedilen " +
                               std::to_string(stored) + "; önceden kayıtlı " + std::to_string(already_stored) +
                               "; kaydedilemeyen " + std::to_string(not_stored);
-  return file_.end_change(file_.journal_append(kEntryRun, {}, content, {}));
-}
-
-Status Results::fetch(std::string_view number, SON& found) {
-  found.OGRNO = number;
-  return file_.get(NOKEY, found);
+  return end_change(append_entry(kEntryRun, {}, content, {}));
 }
 
 Status Results::look_up(std::string_view number, SON& result) {
@@ -134,23 +138,29 @@ Status Results::look_up(std::string_view number, SON& result) {
   return s;
 }
 
-Status Results::correct(std::string_view number, const SON& now, std::string_view reason) {
+Status Results::correct(const SON& as_read, const SON& now, std::string_view reason) {
   // A change made by a person is on the disk, with its entry, before it is
   // said to be done.
-  if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
+  if (Status s = begin_change(/*synced=*/true); !s) return s;
   SON before;
-  Status s = fetch(number, before);
-  if (s) s = file_.put(now);
-  if (s) s = file_.journal_append(kEntryCorrect, number_of(before), changed_fields(before, now), reason);
+  Status s = fetch_as_read(as_read, before);
+  if (s) s = replace(now);
+  if (s) s = append_entry(kEntryCorrect, number_of(before), changed_fields(before, now), reason);
   // A new number finds the result's history through an entry of its own
   // that names the number before.
   if (s && number_of(before) != number_of(now))
-    s = file_.journal_append(kEntryRenumber, number_of(now), std::string(kRenumberedFrom) + number_of(before), reason);
-  return file_.end_change(s);
+    s = append_entry(kEntryRenumber, number_of(now), std::string(kRenumberedFrom) + number_of(before), reason);
+  return end_change(s);
+}
+
+Status Results::correct(std::string_view number, const SON& now, std::string_view reason) {
+  SON as_read;
+  if (Status s = look_up(number, as_read); !s) return s;
+  return correct(as_read, now, reason);
 }
 
 Status Results::journal(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
-  if (number.empty()) return file_.journal_read(number, each);
+  if (number.empty()) return read_entries(number, each);
   // The entries of `number` before `bound` (a seq), and through each
   // renumbering to it those of the number before, up to that renumbering.
   // A number read up to a bound has been read up to every lower one.
@@ -162,18 +172,18 @@ Status Results::journal(std::string_view number, const std::function<void(const 
     pending.pop_back();
     if (auto it = read_to.find(n); it != read_to.end() && it->second >= bound) continue;
     read_to[n] = bound;
-    if (Status s = file_.journal_read(n,
-                                      [&](const JournalEntry& e) {
-                                        if (e.seq >= bound) return;
-                                        found.emplace(e.seq, e);
-                                        const std::string_view c = e.content;
-                                        if (e.kind == kEntryRenumber && c.starts_with(kRenumberedFrom)) {
-                                          const std::string_view before = c.substr(kRenumberedFrom.size());
-                                          if (!before.empty() && before.size() <= 11 &&
-                                              before.find_first_not_of("0123456789") == std::string_view::npos)
-                                            pending.emplace_back(std::string(before), e.seq);
-                                        }
-                                      });
+    if (Status s = read_entries(n,
+                                [&](const JournalEntry& e) {
+                                  if (e.seq >= bound) return;
+                                  found.emplace(e.seq, e);
+                                  const std::string_view c = e.content;
+                                  if (e.kind == kEntryRenumber && c.starts_with(kRenumberedFrom)) {
+                                    const std::string_view before = c.substr(kRenumberedFrom.size());
+                                    if (!before.empty() && before.size() <= 11 &&
+                                        before.find_first_not_of("0123456789") == std::string_view::npos)
+                                      pending.emplace_back(std::string(before), e.seq);
+                                  }
+                                });
         !s)
       return s;
   }
@@ -181,44 +191,21 @@ Status Results::journal(std::string_view number, const std::function<void(const 
   return Status::ok();
 }
 
-Status Results::remove(std::string_view number, std::string_view reason) {
+Status Results::remove(const SON& as_read, std::string_view reason) {
   // A change made by a person is on the disk, with its entry, before it is
   // said to be done.
-  if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
+  if (Status s = begin_change(/*synced=*/true); !s) return s;
   SON before;
-  Status s = fetch(number, before);
-  if (s) s = file_.remove();
-  if (s) s = file_.journal_append(kEntryRemove, number_of(before), whole_record(before), reason);
-  return file_.end_change(s);
+  Status s = fetch_as_read(as_read, before);
+  if (s) s = erase();
+  if (s) s = append_entry(kEntryRemove, number_of(before), whole_record(before), reason);
+  return end_change(s);
 }
 
-Status Results::for_each(int key, const SON& from, const FieldSet& only, const Each& each, Reading reading) {
-  return pass(key, from, &only, each, reading);
-}
-
-Status Results::for_each(int key, const SON& from, const Each& each) {
-  return pass(key, from, nullptr, each, Reading::OneByOne);
-}
-
-Status Results::pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) {
-  SON rec = from;
-  Status s = file_.set(key, rec);
-  if (!s) return s;
-  // A file of an earlier version whose keys give another order than
-  // today's is put in today's order in memory, whatever the pass asked for.
-  if (!file_.in_current_order(key)) {
-    static const FieldSet every_field = [] {
-      std::vector<std::string_view> names;
-      for (const Field& f : SON::layout().fields) names.emplace_back(f.name);
-      return FieldSet(SON::layout(), names);
-    }();
-    return file_.next_all(rec, only ? *only : every_field, [&] { return each(rec); });
-  }
-  if (only && reading == Reading::Gathered) return file_.next_all(rec, *only, [&] { return each(rec); });
-  while ((s = only ? file_.next(rec, *only) : file_.next(rec))) {
-    if (!each(rec)) return Status::ok();
-  }
-  return s;
+Status Results::remove(std::string_view number, std::string_view reason) {
+  SON as_read;
+  if (Status s = look_up(number, as_read); !s) return s;
+  return remove(as_read, reason);
 }
 
 }  // namespace burs::store

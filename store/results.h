@@ -1,10 +1,12 @@
 #pragma once
 
-// The result file as the program's logic sees it: every change to the
-// results (the evaluation's add, the search screen's EKLE, DÜZELT and SİL)
-// and every pass over them goes through here, so that one place sees them
-// all. Each Results is a file of its own: two can be open at once (the
-// file and an earlier copy of it).
+// The results as the program's logic sees them: every change to the results
+// (the evaluation's add, the search screen's EKLE, DÜZELT and SİL) and every
+// pass over them goes through here, so that one place sees them all. Where
+// the results are kept is the implementation's own: the local result file
+// (local_results.h), or the memory (memory_results.h). Each change leaves
+// its entry in the journal, in the change's own transaction; what the
+// entries say is written here, once for every implementation.
 
 #include <functional>
 #include <string>
@@ -13,26 +15,23 @@
 #include "records/result_records.h"
 #include "records/status.h"
 #include "store/indexed_file.h"
+#include "store/journal.h"
 
 namespace burs::store {
 
 class Results {
  public:
-  Results();
+  Results() = default;
+  virtual ~Results() = default;
   Results(const Results&) = delete;
   Results& operator=(const Results&) = delete;
 
-  // The file, as IndexedFile has it ("Sonuc.tps" unless named otherwise).
-  void set_name(std::string name) { file_.set_name(std::move(name)); }
-  const std::string& name() const { return file_.name(); }
-  std::string file_name() const { return file_.file_name(); }
-  Status create() { return file_.create(); }
-  Status open() { return file_.open(); }
-  Status open_for_reading() { return file_.open_for_reading(); }
-  void close() { file_.close(); }
-  bool is_open() const { return file_.is_open(); }
-  Status commit() { return file_.commit(); }
-  Status count(long long& n) { return file_.count(n); }
+  // Where the results are, for messages ("Sonuc.tps" with its folder).
+  virtual std::string where() const = 0;
+  virtual bool is_open() const = 0;
+  // Closing results that are not open does nothing.
+  virtual void close() = 0;
+  virtual Status count(long long& n) = 0;
 
   // Adds a result by hand (EKLE), with its journal entry (DuplicateKey when
   // its number is stored already).
@@ -58,10 +57,19 @@ class Results {
   // Fills `result` with the stored result of `number` (RecordNotFound when
   // there is none); `result` is left as it was when none is found.
   Status look_up(std::string_view number, SON& result);
-  // Puts `now` in the place of the stored result of `number` (its number
-  // may change with it); the entry names each field that changed.
+  // Puts `now` in the place of the stored result `as_read` (its number may
+  // change with it); the entry names each field that changed. The result
+  // is refused (Changed, naming what changed) when it is no longer as it
+  // was read: somebody else changed it meanwhile, and writing over it would
+  // lose that change. RecordNotFound when it has gone.
+  Status correct(const SON& as_read, const SON& now, std::string_view reason = {});
+  // Deletes the stored result `as_read`; the entry keeps the whole record.
+  // Refused as correct() is when it changed since it was read.
+  Status remove(const SON& as_read, std::string_view reason = {});
+  // The same for a change that no person made after reading the result
+  // (tests, the demo's data): the result of `number` read and changed at
+  // once.
   Status correct(std::string_view number, const SON& now, std::string_view reason = {});
-  // Deletes the stored result of `number`; the entry keeps the whole record.
   Status remove(std::string_view number, std::string_view reason = {});
   // The evaluation run's entry: it started at run_started(), ended now, with
   // its three counts.
@@ -73,17 +81,10 @@ class Results {
   // those its result had under earlier numbers, before each renumbering
   // (followed back along a chain of them).
   Status journal(std::string_view number, const std::function<void(const JournalEntry&)>& each);
-  Status check_journal(ChainState& state) { return file_.journal_check(state); }
-  // The whole file checked (IndexedFile::check_whole).
-  Status check_whole(IndexedFile::WholeCheck& out, const std::function<void(const Status&)>& damaged) {
-    return file_.check_whole(out, damaged);
-  }
-  // The chain as the last open for writing found it.
-  const ChainState& chain_at_open() const { return file_.chain_at_open(); }
+  virtual Status check_journal(ChainState& state) = 0;
 
   // How a pass reads: one result after another, or, for a pass over most of
-  // the file, every result first gathered and put in order in memory
-  // (IndexedFile::next_all).
+  // the results, every result first gathered and put in order in memory.
   enum class Reading { OneByOne, Gathered };
   using Each = std::function<bool(const SON&)>;
   // Hands each result, in the order of `key` from the first whose key is
@@ -91,20 +92,47 @@ class Results {
   // returns false to stop there. The fields of `only` are read; the others
   // hold what they held in `from`. `each` must not change the results.
   // Ends in NoRecord after the last result, Ok when `each` stopped, or the
-  // failure that ended the pass (every result before it handed on). A file
-  // whose keys an earlier version wrote in another order is read in
-  // today's order all the same (gathered, IndexedFile::in_current_order).
+  // failure that ended the pass (every result before it handed on).
   Status for_each(int key, const SON& from, const FieldSet& only, const Each& each,
-                  Reading reading = Reading::OneByOne);
+                  Reading reading = Reading::OneByOne) {
+    return pass(key, from, &only, each, reading);
+  }
   // The same, reading every field.
-  Status for_each(int key, const SON& from, const Each& each);
+  Status for_each(int key, const SON& from, const Each& each) {
+    return pass(key, from, nullptr, each, Reading::OneByOne);
+  }
+
+ protected:
+  // What each implementation provides. A change is made of several writes
+  // between begin_change and end_change, taken whole or not at all: end_change
+  // keeps them when `s` is ok and undoes them otherwise, returning `s` or
+  // what failed. A change begun `synced` is durable once it has ended.
+  virtual Status begin_change(bool synced) = 0;
+  virtual Status end_change(Status s) = 0;
+  // False inside a change when the store has ended it itself (a full disk),
+  // taking its writes with it.
+  virtual bool in_change() const = 0;
+  // Stores a new result (DuplicateKey when a unique key of it is taken).
+  virtual Status insert(const SON& result) = 0;
+  // Fills `found` with the stored result of `number` (RecordNotFound), and
+  // makes it the one that replace and erase apply to.
+  virtual Status fetch(std::string_view number, SON& found) = 0;
+  virtual Status replace(const SON& now) = 0;
+  virtual Status erase() = 0;
+  // Appends an entry to the journal (inside a change): who and when are
+  // filled in by the implementation.
+  virtual Status append_entry(std::string_view kind, std::string_view number, std::string_view content,
+                              std::string_view reason) = 0;
+  // The entries of exactly `number` (every entry when it is empty), oldest
+  // first.
+  virtual Status read_entries(std::string_view number, const std::function<void(const JournalEntry&)>& each) = 0;
+  // A pass of for_each: the fields of `only`, or every field.
+  virtual Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) = 0;
 
  private:
-  // The stored result of `number` fetched, so that a put or remove applies
-  // to it; `found` receives it.
-  Status fetch(std::string_view number, SON& found);
-  // A pass of for_each: the fields of `only`, or every field.
-  Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading);
+  // The stored result fetched and compared with `as_read`: ok when it is as
+  // read, Changed when somebody changed it since.
+  Status fetch_as_read(const SON& as_read, SON& before);
 
   // The open batch: its adds that succeeded and their numbers' range.
   struct Batch {
@@ -114,7 +142,6 @@ class Results {
     long long lowest = 0, highest = 0;
   };
 
-  File<SON> file_;
   std::string run_started_;
   Batch batch_;
 };

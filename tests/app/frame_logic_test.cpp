@@ -129,9 +129,9 @@ struct Held {
 };
 Held held_in(const fs::path& path) {
   Program reader{std::make_unique<test::FakeApplicants>()};
-  reader.SONUC.set_name(path.string());
+  reader.local_results()->set_name(path.string());
   Held h;
-  const Status s = reader.SONUC.open_for_reading();
+  const Status s = reader.local_results()->open_for_reading();
   EXPECT_TRUE(s) << s.text();
   if (!s) return h;
   store::ChainState chain;
@@ -150,7 +150,7 @@ TEST_F(FrameLogicTest, VerifyChecksTheFilesWholeBesideTheOpenResultFile) {
   logic.choose_directory([&] { fs::current_path(first_); });
   for (int no = 1; no <= 3; ++no)
     ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
-  ASSERT_TRUE(program_.SONUC.commit());
+  ASSERT_TRUE(program_.local_results()->commit());
   logic.verify();
   ASSERT_EQ(rec_.messages().size(), 1u);
   EXPECT_NE(rec_.messages()[0].find("3 kayıt okundu, 3 sağlam, 0 bozuk"), std::string::npos) << rec_.messages()[0];
@@ -205,7 +205,7 @@ TEST_F(FrameLogicTest, AfterTheFrameClosesTheResultFileAloneIsWhole) {
   logic.choose_directory([&] { fs::current_path(first_); });
   for (int no = 1; no <= 25; ++no)
     ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
-  ASSERT_TRUE(program_.SONUC.commit());
+  ASSERT_TRUE(program_.local_results()->commit());
   logic.close();
   fs::copy_file(first_ / "Sonuc.tps", second_ / "Sonuc.tps");
   const Held h = held_in(second_ / "Sonuc.tps");

@@ -49,9 +49,9 @@ TEST(ResultFileOpener, MessagesAndOutcomeOfEachCase) {
         break;
       case Before::ResultFile: {
         Program earlier;
-        earlier.SONUC.set_name("Sonuc.tps");
-        ASSERT_TRUE(earlier.SONUC.create());
-        ASSERT_TRUE(earlier.SONUC.open());
+        earlier.local_results()->set_name("Sonuc.tps");
+        ASSERT_TRUE(earlier.local_results()->create());
+        ASSERT_TRUE(earlier.local_results()->open());
         earlier.son.OGRNO.set_number(12345);
         earlier.son.TOPLAM = 321;
         ASSERT_TRUE(earlier.SONUC.add(earlier.son));

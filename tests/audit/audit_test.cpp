@@ -12,7 +12,7 @@
 #include "evaluation/scoring_rules.h"
 #include "records/cp1254.h"
 #include "records/identity_number.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/fake_applicants.h"
 #include "support/temp_dir.h"
 
@@ -87,7 +87,7 @@ class CheckTest : public test::TempDirTest {
   }
 
   test::FakeApplicants table;
-  store::Results results;
+  store::ResultFile results;
 };
 
 TEST_F(CheckTest, OneCaseOfEachKindAndNothingElse) {

@@ -24,7 +24,7 @@ class BackupCommandTest : public burs::test::ResultFileTest {
     ResultFileTest::SetUp();
     // Left open, as the desktop program holds it: its adds are in its log.
     for (int no = 1; no <= 12; ++no) add(no, "Ayşe", "Çelik", 100 + no);
-    ASSERT_TRUE(p.SONUC.commit());
+    ASSERT_TRUE(p.local_results()->commit());
   }
   Outcome run(const std::string& dir, std::vector<std::string> words) {
     words.insert(words.begin(), {"--dir", dir});

@@ -29,7 +29,7 @@ class FormCommandsTest : public burs::test::ResultFileTest {
   }
   // What the file holds afterwards: its numbers, and result 10's names and total.
   std::string held() {
-    EXPECT_TRUE(p.SONUC.open());
+    EXPECT_TRUE(p.local_results()->open());
     std::string s = std::to_string(stored_count());
     SON r;
     if (stored(10, r))

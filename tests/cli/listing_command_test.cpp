@@ -68,7 +68,7 @@ TEST_F(ListingCommandTest, OneBuildOfTheLoadedResultsAndTheFileNamePrinted) {
 
 // Each listing of the table: its own load, one build under its own stem.
 TEST_F(ListingCommandTest, EachListingBuildsUnderItsOwnName) {
-  ASSERT_TRUE(p.SONUC.open());
+  ASSERT_TRUE(p.local_results()->open());
   SON part_time = test::result_record(3, "Pınar", "Kısmi", 50, "FEN FAKÜLTESİ", "MATEMATİK");
   part_time.CGUN2 = "X";
   ASSERT_TRUE(p.SONUC.add(part_time));

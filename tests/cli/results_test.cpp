@@ -70,7 +70,7 @@ TEST_F(ResultsCommandTest, UsageErrors) {
 // Another program holding the file for writing does not keep the list from
 // being read; a file that cannot be read at all is reported.
 TEST_F(ResultsCommandTest, ListsBesideAWriterAndReportsAnUnreadableFile) {
-  ASSERT_TRUE(p.SONUC.open());  // held by another program
+  ASSERT_TRUE(p.local_results()->open());  // held by another program
   const Outcome beside = run({});
   EXPECT_EQ(beside.rc, kExitOk) << beside.err;
   EXPECT_EQ(std::count(beside.out.begin(), beside.out.end(), '\n'), 4) << beside.out;
@@ -87,7 +87,7 @@ TEST_F(ResultsCommandTest, ListsBesideAWriterAndReportsAnUnreadableFile) {
 // A file damaged in its middle lists what could be read, says so, and is
 // not a success.
 TEST_F(ResultsCommandTest, ADamagedFileIsReportedAndNotASuccess) {
-  ASSERT_TRUE(p.SONUC.open());
+  ASSERT_TRUE(p.local_results()->open());
   for (int i = 100; i < 2100; ++i) add(i, "Ali", "Veli", i % 500, "FEN FAKÜLTESİ", "FİZİK");
   p.SONUC.close();
   const std::string file = dir_ + "/Sonuc.tps";

@@ -83,7 +83,7 @@ class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
     }));
     return out;
   }
-  std::string file_name() const { return program->SONUC.name(); }
+  std::string file_name() const { return program->local_results()->name(); }
 
   ui::Recorder rec;
   std::unique_ptr<ui::Window> window;
@@ -172,7 +172,7 @@ TEST_F(EvaluationRunTest, OnlyABatchBegunAfterTheWaitIsSynced) {
     EXPECT_EQ(run.commits(), 3);
     EXPECT_EQ(run.synced_batches(), c.synced);
     program->SONUC.close();
-    ASSERT_TRUE(program->SONUC.open());
+    ASSERT_TRUE(program->local_results()->open());
     EXPECT_EQ(stored_count(), 45 * runs);
     EXPECT_EQ(run_entries().size(), 4U * runs);
   }
@@ -221,7 +221,7 @@ TEST_F(EvaluationRunTest, AnEndRequestStopsAtTheNextApplicantWithEveryResultInAn
 // the run's entry and counts say what the file really holds.
 TEST_F(EvaluationRunTest, ABatchThatDidNotReachTheDiskIsNotCountedAsStored) {
   table->rows = numbered(45);
-  const std::string wal = program->SONUC.file_name() + "-wal";
+  const std::string wal = program->local_results()->file_name() + "-wal";
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   const auto ignored = std::signal(SIGXFSZ, SIG_IGN);

@@ -214,7 +214,7 @@ TEST_P(EvaluationPg, LostServerEndsTheRunAndKeepsWhatWasStored) {
   const std::int64_t stored_before = run->stored();
   EXPECT_EQ(stored_before, run->count());
   program->SONUC.close();
-  ASSERT_TRUE(program->SONUC.open());
+  ASSERT_TRUE(program->local_results()->open());
   EXPECT_EQ(stored_count(), stored_before);
 }
 

@@ -44,7 +44,7 @@
 #include "evaluation/evaluation_run.h"
 #include "state/program.h"
 #include "store/indexed_file.h"
-#include "store/results.h"
+#include "store/result_file.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ int evaluate(const std::string& registry) {
 bool deleted(long long number) { return number % 7 == 0; }
 long long target_total(long long number) { return 1000 + number % 977; }
 
-int open_results(store::Results& r) {
+int open_results(store::ResultFile& r) {
   if (Status s = r.open(); !s) {
     std::fprintf(stderr, "%s : %s\n", s.text().c_str(), r.file_name().c_str());
     return 1;
@@ -87,7 +87,7 @@ int open_results(store::Results& r) {
 }
 
 int correct() {
-  store::Results r;
+  store::ResultFile r;
   if (open_results(r) != 0) return 1;
   // The numbers and totals first: a pass must not change the results.
   std::vector<std::pair<std::string, long long>> stored;
@@ -129,7 +129,7 @@ int correct() {
 }
 
 int verify(const std::string& lines) {
-  store::Results r;
+  store::ResultFile r;
   if (open_results(r) != 0) return 1;
   std::ifstream in(lines);
   std::string l;
@@ -192,7 +192,7 @@ int verify(const std::string& lines) {
 }
 
 int covered() {
-  store::Results r;
+  store::ResultFile r;
   r.set_name("Sonuc.tps");
   if (Status s = r.open_for_reading(); !s) {
     std::fprintf(stderr, "%s : %s\n", s.text().c_str(), r.file_name().c_str());

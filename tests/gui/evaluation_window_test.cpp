@@ -176,7 +176,7 @@ TEST_F(EvaluationWindowTest, WithoutAResultFileOrASettingItSaysSoOnceAndReadsNot
   EXPECT_NE(frontend.seen[0].find("henüz çalışma dizini seçilmedi"), std::string::npos) << frontend.seen[0];
   EXPECT_NE(frontend.seen[0].find("Değerlendirme yapılmadı"), std::string::npos) << frontend.seen[0];
 
-  ASSERT_TRUE(program->SONUC.open());
+  ASSERT_TRUE(program->local_results()->open());
   program->registry_file = dir_.file("registry.reg");
   open_evaluation_window(*program, frontend, nullptr);
   ASSERT_EQ(frontend.seen.size(), 2u);
@@ -227,7 +227,7 @@ void signalled_run(Program& program, SteppingApplicants& table, QtFrontend& fron
   // What the run stored has its entry in the journal.
   int entries = 0;
   if (!program.SONUC.journal("", [&](const auto&) { ++entries; }) || entries == 0) _exit(14);
-  const std::string wal = program.SONUC.file_name() + "-wal";
+  const std::string wal = program.local_results()->file_name() + "-wal";
   std::fprintf(stderr, "%s\n", program.close_files_after_stop("SIGTERM").c_str());
   std::error_code ec;
   if (std::filesystem::file_size(wal, ec) > 0 && !ec) _exit(15);  // the log merged at the close

@@ -229,9 +229,9 @@ TEST_F(MainFrameTest, DirectoryCreatesResultFileAndSecondTimeReportsItOpen) {
 TEST_F(MainFrameTest, DirectoryWhoseResultFileIsInUseSaysSoInZoneOne) {
   fs::current_path(dir_);
   Program other;
-  other.SONUC.set_name("Sonuc.tps");
-  ASSERT_TRUE(other.SONUC.create());
-  ASSERT_TRUE(other.SONUC.open());
+  other.local_results()->set_name("Sonuc.tps");
+  ASSERT_TRUE(other.local_results()->create());
+  ASSERT_TRUE(other.local_results()->open());
   MainFrame& f = make_frame();
   f.findChild<QAction*>("dizin")->trigger();
   EXPECT_FALSE(program_.SONUC.is_open());

@@ -342,9 +342,9 @@ TEST_F(FullListingTest, ReadErrorGoesToTheStopPrompt) {
     const std::string name = answer == ui::StopAnswer::GoOn ? "GoOn.tps" : "End.tps";
     SCOPED_TRACE(name);
     p.SONUC.close();
-    p.SONUC.set_name(name);
-    ASSERT_TRUE(p.SONUC.create());
-    ASSERT_TRUE(p.SONUC.open());
+    p.local_results()->set_name(name);
+    ASSERT_TRUE(p.local_results()->create());
+    ASSERT_TRUE(p.local_results()->open());
     results_.clear();
     for (int i = 0; i < 5; ++i) add_result(10 + i, 100 - i);
     ui.events.clear();

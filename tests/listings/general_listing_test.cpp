@@ -155,8 +155,8 @@ TEST_F(GeneralListingTest, OrderByScoreThenSurnameThenFirstName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     p.SONUC.close();
-    ASSERT_TRUE(p.SONUC.create());
-    ASSERT_TRUE(p.SONUC.open());
+    ASSERT_TRUE(p.local_results()->create());
+    ASSERT_TRUE(p.local_results()->open());
     for (const Person& s : c.stored) add(s.number, s.first, s.surname, s.total);
     open();
     build();

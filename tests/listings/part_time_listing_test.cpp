@@ -115,8 +115,8 @@ TEST_F(PartTimeListingTest, PagesBlocksAndNumbering) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     p.SONUC.close();
-    ASSERT_TRUE(p.SONUC.create());
-    ASSERT_TRUE(p.SONUC.open());
+    ASSERT_TRUE(p.local_results()->create());
+    ASSERT_TRUE(p.local_results()->open());
     add_groups(c.groups);
     open();
     EXPECT_EQ(layout_of(build()), c.want);

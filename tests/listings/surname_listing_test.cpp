@@ -38,8 +38,8 @@ class SurnameListingTest : public test::ListingTest<SurnameListing, kSurnameList
   }
   void reset_file() {
     p.SONUC.close();
-    ASSERT_TRUE(p.SONUC.create());
-    ASSERT_TRUE(p.SONUC.open());
+    ASSERT_TRUE(p.local_results()->create());
+    ASSERT_TRUE(p.local_results()->open());
   }
 };
 

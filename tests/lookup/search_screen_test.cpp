@@ -384,8 +384,34 @@ TEST_F(SearchScreenTest, FailedDeletionLeavesTheRowAndTheCount) {
   EXPECT_FALSE(ui.messages()[0].empty());
   EXPECT_EQ(listed_numbers(), "10 20 30 ");
   EXPECT_EQ(view.count, 3);
-  ASSERT_TRUE(p.SONUC.open());
+  ASSERT_TRUE(p.local_results()->open());
   EXPECT_EQ(stored_count(), 3);
+}
+
+// DÜZELT and SİL write back the result as the form read it: when it was
+// changed while the form was open, the change is refused and said, and the
+// other change stands.
+TEST_F(SearchScreenTest, AResultChangedWhileTheFormIsOpenIsNeitherCorrectedNorDeleted) {
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "SİL" : "DÜZELT");
+    ui.events.clear();
+    view.row = 1;  // 10, total 120
+    view.script.push_back(accept([this](FormEntries& e) {
+      SON other;
+      ASSERT_TRUE(stored(10, other));
+      other.TOPLAM += 5;  // changed by somebody else meanwhile
+      ASSERT_TRUE(p.SONUC.correct(number_text(10), other, "itiraz"));
+      e.score = "0200";
+      e.reason = "benim gerekçem";
+    }));
+    ASSERT_TRUE(deleting ? screen.remove() : screen.correct());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].starts_with("Sonuç siz okuduktan sonra değiştirildi: TOPLAM: ")) << ui.messages()[0];
+    SON r;
+    ASSERT_TRUE(stored(10, r));
+    EXPECT_EQ(r.TOPLAM, deleting ? 130 : 125);
+    EXPECT_EQ(listed_numbers(), "10 20 30 ");
+  }
 }
 
 // The reason given in the form ("Gerekçe") reaches the journal with the

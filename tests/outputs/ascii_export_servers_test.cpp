@@ -52,8 +52,8 @@ class AsciiExportServers : public test::TempDirTest, public ::testing::WithParam
     std::filesystem::remove("Sonuc.tps-checked");
     p = std::make_unique<Program>(database::make_odbc_applicant_table());
     p->registry_file = dir_ + "/registry.reg";
-    ASSERT_TRUE(p->SONUC.create());
-    ASSERT_TRUE(p->SONUC.open());
+    ASSERT_TRUE(p->local_results()->create());
+    ASSERT_TRUE(p->local_results()->open());
   }
   void add(std::string_view number, std::int32_t total) {
     SON s;

@@ -42,8 +42,8 @@ class AsciiExportSqlite : public test::TempDirTest {
     ASSERT_TRUE(database::encode_connection(connection, value));
     ASSERT_TRUE(database::write_reg_file_value(p->registry_file, database::kConnectionKey,
                                                database::kConnectionValueName, value));
-    ASSERT_TRUE(p->SONUC.create());
-    ASSERT_TRUE(p->SONUC.open());
+    ASSERT_TRUE(p->local_results()->create());
+    ASSERT_TRUE(p->local_results()->open());
   }
   void TearDown() override { p.reset(); }
 

@@ -211,8 +211,8 @@ TEST_F(AsciiExportTest, OnlyTheRowWithExactlyTheResultsNumberIsCopied) {
     }
     p->SONUC.close();
     std::filesystem::remove("Sonuc.tps");
-    ASSERT_TRUE(p->SONUC.create());
-    ASSERT_TRUE(p->SONUC.open());
+    ASSERT_TRUE(p->local_results()->create());
+    ASSERT_TRUE(p->local_results()->open());
     add(12345678901, 80);
     p->BURS().close();
     ASSERT_TRUE(p->BURS().open(""));
@@ -273,7 +273,7 @@ TEST_F(AsciiExportTest, ClosesTheApplicantTableOnlyWhenItOpenedItHoweverItEnds) 
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.open_before << " " << c.fail_at_read);
     if (!p->SONUC.is_open()) {
-      ASSERT_TRUE(p->SONUC.open());
+      ASSERT_TRUE(p->local_results()->open());
     }
     p->BURS().close();
     p->end_requested = false;

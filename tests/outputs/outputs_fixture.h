@@ -29,8 +29,8 @@ class OutputsTest : public test::TempDirTest {
     p = std::make_unique<Program>(std::move(table));
     // A registry of the test's own, so that the machine's setting is never read.
     p->registry_file = dir_ + "/registry.reg";
-    ASSERT_TRUE(p->SONUC.create());
-    ASSERT_TRUE(p->SONUC.open());
+    ASSERT_TRUE(p->local_results()->create());
+    ASSERT_TRUE(p->local_results()->open());
   }
   void TearDown() override {
     p.reset();

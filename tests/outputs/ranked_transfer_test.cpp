@@ -87,8 +87,8 @@ TEST_F(RankedTransferTest, ReplacesAnEarlierFileWithTheShortForm) {
   ASSERT_EQ(ranking().size(), 30u);
   // Twenty results now.
   p->SONUC.close();
-  ASSERT_TRUE(p->SONUC.create());
-  ASSERT_TRUE(p->SONUC.open());
+  ASSERT_TRUE(p->local_results()->create());
+  ASSERT_TRUE(p->local_results()->open());
   for (int i = 0; i < 19; ++i) add(10 + i, 100 + i);
   SON s;
   s.OGRNO = "7";  // a number not in the picture's form
@@ -170,13 +170,13 @@ TEST_F(RankedTransferTest, AKilledTransferLeavesTheEarlierOrTheNewFileWhole) {
   transfer();
   ASSERT_EQ(ranking().size(), 1u);
   for (int i = 2; i <= 1200; ++i) add(i, i % 900);
-  ASSERT_TRUE(p->SONUC.commit());
+  ASSERT_TRUE(p->local_results()->commit());
   p->SONUC.close();
   int completed = 0;
   for (int delay_us = 0; delay_us < 400000 && completed < 2; delay_us += 4000) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (!p->SONUC.open_for_reading()) ::_exit(2);
+      if (!p->local_results()->open_for_reading()) ::_exit(2);
       transfer();
       ::_exit(0);
     }

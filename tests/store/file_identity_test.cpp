@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "records/cp1254.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -61,7 +61,7 @@ struct Contents {
 };
 Contents contents_of(const std::string& name) {
   Contents c;
-  Results r;
+  ResultFile r;
   r.set_name(name);
   if (Status s = r.open(); !s) {
     ADD_FAILURE() << name << ": " << s.text();
@@ -81,7 +81,7 @@ Contents contents_of(const std::string& name) {
 
 enum class Change { Add, Correct, Remove, Commit };
 
-Status make(Results& r, Change c) {
+Status make(ResultFile& r, Change c) {
   switch (c) {
     case Change::Add:
       return r.add(result(99, 99));
@@ -120,7 +120,7 @@ class FileIdentityTest : public TempDirTest {
   void make_another() {
     fs::create_directory("elsewhere");
     {
-      Results other;
+      ResultFile other;
       other.set_name("elsewhere/Sonuc.tps");
       ASSERT_TRUE(other.create());
       ASSERT_TRUE(other.open());
@@ -132,7 +132,7 @@ class FileIdentityTest : public TempDirTest {
     fs::remove_all("elsewhere");
   }
 
-  Results open;
+  ResultFile open;
 };
 
 TEST_F(FileIdentityTest, AFileReplacedWhileOpenTakesNoChangeAndBothFilesStaySound) {
@@ -288,7 +288,7 @@ TEST_F(FileIdentityTest, AFolderRemovedWhileOpenTakesNoChangeAndSaysNothingCould
   // The file is open in a folder of its own, which is then removed.
   open.close();
   fs::create_directory("work");
-  Results inner;
+  ResultFile inner;
   inner.set_name("work/Sonuc.tps");
   ASSERT_TRUE(inner.create());
   ASSERT_TRUE(inner.open());

@@ -14,7 +14,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/key_codec.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -236,7 +236,7 @@ TEST_F(TempDirTest, FilesOfEarlierKeyFormsAreListedInTodaysUnitOrderAndRebuiltBy
       EXPECT_TRUE(reader.get(KODKEY, key)) << "a look-up in the file's own form";
     }
     {
-      Results reader;
+      ResultFile reader;
       reader.set_name("Sonuc.tps");
       ASSERT_TRUE(reader.open_for_reading());
       EXPECT_EQ(pass(reader, from_start), now);

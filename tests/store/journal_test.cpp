@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "records/cp1254.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -52,7 +52,7 @@ class JournalTest : public TempDirTest {
     ASSERT_TRUE(results.add_evaluated(result(100, 40, "AHMET")));
     ASSERT_TRUE(results.add_evaluated(result(200, 55, "AYŞE")));
   }
-  Results results;
+  ResultFile results;
 };
 
 TEST_F(JournalTest, EachChangeLeavesOneEntryWithItsValuesAndReason) {
@@ -147,7 +147,7 @@ TEST_F(JournalTest, AnEntryChangedByAnotherProgramBreaksTheChainThere) {
     SCOPED_TRACE(c.what);
     std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
     sql(path, c.statement);
-    Results again;
+    ResultFile again;
     ASSERT_TRUE(again.open());
     EXPECT_EQ(again.chain_at_open().first_bad, c.open_finds) << again.chain_at_open().text();
     ChainState chain;
@@ -228,7 +228,7 @@ TEST(JournalStates, EachStateIsToldApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    Results r;
+    ResultFile r;
     r.set_name(dir.file("Sonuc.tps"));
     ASSERT_TRUE(r.create());
     if (std::string(c.what) != "a new file") {
@@ -316,7 +316,7 @@ using JournalOfLayoutV1 = TempDirTest;
 TEST_F(JournalOfLayoutV1, AWriterStartsTheJournalWithTheUpgrade) {
   std::filesystem::copy_file(std::string(BURS_TEST_DATA) + "/layout_v1/Sonuc.tps", "Sonuc.tps");
   std::filesystem::permissions("Sonuc.tps", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  Results r;
+  ResultFile r;
   ASSERT_TRUE(r.open());
   const auto all = entries(r);
   ASSERT_EQ(all.size(), 1u);
@@ -365,7 +365,7 @@ TEST_F(JournalTest, AnOpenChecksTheChainFromTheProvenPointAndTheFullCheckAllOfIt
     SCOPED_TRACE(c.what);
     std::filesystem::copy_file("Sonuc.tps", "Kopya.tps", std::filesystem::copy_options::overwrite_existing);
     sql("Kopya.tps", c.statement);
-    Results copy;
+    ResultFile copy;
     copy.set_name("Kopya.tps");
     ASSERT_TRUE(copy.open());
     EXPECT_EQ(copy.chain_at_open().first_bad, c.open_finds) << copy.chain_at_open().text();

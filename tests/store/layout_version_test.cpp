@@ -21,7 +21,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -111,11 +111,11 @@ TEST_P(EveryLayoutTest, TheResultFileOpensListsAndTakesANewResult) {
     return out;
   };
   {
-    Results reader;
+    ResultFile reader;
     ASSERT_TRUE(reader.open_for_reading());
     EXPECT_EQ(listed(reader), expected);
   }
-  Results writer;
+  ResultFile writer;
   ASSERT_TRUE(writer.open());
   EXPECT_EQ(listed(writer), expected);
   SON added;
@@ -129,7 +129,7 @@ TEST_P(EveryLayoutTest, TheResultFileOpensListsAndTakesANewResult) {
 
   Listed now = expected;
   now.emplace_back(20990000001, 990);
-  Results again;
+  ResultFile again;
   ASSERT_TRUE(again.open_for_reading());
   EXPECT_EQ(listed(again), now);
   SON top;
@@ -225,7 +225,7 @@ TEST_F(TempDirTest, AVersion2FileIsListedOneRunPerExactUnitTextAndUpgradedByAWri
   };
   // A pass over the results on the unit key, as the listings by unit read.
   const auto pass = [&](const std::string& name) {
-    Results results;
+    ResultFile results;
     results.set_name(name);
     EXPECT_TRUE(results.open_for_reading());
     Units out;
@@ -273,7 +273,7 @@ TEST_F(TempDirTest, AVersion2FileIsListedOneRunPerExactUnitTextAndUpgradedByAWri
   EXPECT_EQ(user_version("Sonuc.tps"), 2) << "a reader changes nothing";
 
   {
-    Results writer;
+    ResultFile writer;
     ASSERT_TRUE(writer.open());
     std::vector<JournalEntry> entries;
     ASSERT_TRUE(writer.journal("", [&](const JournalEntry& e) { entries.push_back(e); }));

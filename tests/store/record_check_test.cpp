@@ -15,7 +15,7 @@
 #include "records/cp1254.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/temp_dir.h"
 
 namespace burs::store {
@@ -35,7 +35,7 @@ void exec(const std::string& path, const std::string& sql) {
 
 // Three results; the second, 20200000002, is the one damaged.
 void three_results() {
-  Results f;
+  ResultFile f;
   ASSERT_TRUE(f.create());
   ASSERT_TRUE(f.open());
   const char* surnames[] = {"AKSOY", "KORKMAZ", "ÇELİK"};
@@ -114,7 +114,7 @@ TEST_F(TempDirTest, ARecordDamagedInAFieldOrAKeyIsRefusedByEveryReadThatReachesI
     for (const Read& read : kReads) {
       for (const bool writer : {false, true}) {
         SCOPED_TRACE(std::string(d.name) + " / " + read.name + (writer ? " / writer" : " / reader"));
-        Results f;
+        ResultFile f;
         ASSERT_TRUE(writer ? f.open() : f.open_for_reading()) << "the open looks at no record";
         std::vector<long long> seen;
         const Status s = read.run(f, seen);
@@ -126,7 +126,7 @@ TEST_F(TempDirTest, ARecordDamagedInAFieldOrAKeyIsRefusedByEveryReadThatReachesI
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 20200000002LL), 0) << "handed on with wrong data";
       }
     }
-    Results f;
+    ResultFile f;
     ASSERT_TRUE(f.open_for_reading());
     IndexedFile::WholeCheck found;
     std::vector<std::string> said;
@@ -148,7 +148,7 @@ TEST_F(TempDirTest, ARecordDamagedInAFieldOrAKeyIsRefusedByEveryReadThatReachesI
 TEST_F(TempDirTest, AKeyThatHidesItsRecordIsFoundByTheWholeCheck) {
   three_results();
   exec("Sonuc.tps", "UPDATE records SET k_NOTKEY=CAST(k_NOTKEY AS TEXT) WHERE OGRNO='20200000002'");
-  Results f;
+  ResultFile f;
   ASSERT_TRUE(f.open_for_reading());
   std::vector<long long> seen;
   EXPECT_TRUE(pass(f, NOTKEY, Results::Reading::OneByOne, seen).is(Code::NoRecord));
@@ -173,7 +173,7 @@ TEST_F(TempDirTest, AByteFlippedInTheFileIsRefusedWhenItsRecordIsRead) {
   }
   ASSERT_GT(flipped, 0u);
   test::write_file("Sonuc.tps", bytes);
-  Results f;
+  ResultFile f;
   ASSERT_TRUE(f.open_for_reading());
   SON r;
   EXPECT_TRUE(f.look_up("20200000001", r));
@@ -191,7 +191,7 @@ TEST_F(TempDirTest, AKeyRewrittenInAFileWithoutChecksumsIsCaught) {
   exec("Sonuc.tps",
        "UPDATE records SET k_NOTKEY=(SELECT k_NOTKEY FROM records ORDER BY k_NOTKEY LIMIT 1) "
        "WHERE OGRNO='20200000007'");
-  Results f;
+  ResultFile f;
   ASSERT_TRUE(f.open_for_reading());
   std::vector<long long> seen;
   const Status s = pass(f, NOTKEY, Results::Reading::OneByOne, seen);

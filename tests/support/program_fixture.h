@@ -21,9 +21,9 @@ class ProgramTest : public ::testing::Test {
   void make_program(std::unique_ptr<Table> t) {
     table = t.get();
     program = std::make_unique<Program>(std::move(t));
-    program->SONUC.set_name(dir_.file("Sonuc.tps"));
-    ASSERT_TRUE(program->SONUC.create());
-    ASSERT_TRUE(program->SONUC.open());
+    program->local_results()->set_name(dir_.file("Sonuc.tps"));
+    ASSERT_TRUE(program->local_results()->create());
+    ASSERT_TRUE(program->local_results()->open());
   }
   long long stored_count() {
     long long n = -1;

@@ -20,8 +20,8 @@ class ResultFileTest : public test::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    ASSERT_TRUE(p.SONUC.create());
-    ASSERT_TRUE(p.SONUC.open());
+    ASSERT_TRUE(p.local_results()->create());
+    ASSERT_TRUE(p.local_results()->open());
   }
   void TearDown() override {
     p.SONUC.close();
