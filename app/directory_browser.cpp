@@ -197,7 +197,9 @@ void DirectoryBrowser::tick() {
 }
 
 bool DirectoryBrowser::finish() {
-  if (::chdir(path_.c_str()) != 0) {
+  // The folder is checked once more, not entered: the process's current
+  // directory stays where it is, and the jobs are given the folder.
+  if (::access(path_.c_str(), X_OK) != 0) {
     prompts_.message("Bu dizine girilemiyor: " + path_ + "\n" + reason(errno));
     return false;
   }
@@ -245,7 +247,7 @@ std::string DirectoryBrowser::cell(std::size_t row, int column) const {
 bool DirectoryBrowser::enter(const std::string& dir, const std::string& root, bool report) {
   std::vector<ListedItem> items;
   int err = list_directory(dir, items);
-  if (err == 0 && ::chdir(dir.c_str()) != 0) err = errno;
+  if (err == 0 && ::access(dir.c_str(), X_OK) != 0) err = errno;
   if (err != 0) {
     if (report) prompts_.message("Bu dizine girilemiyor: " + dir + "\n" + reason(err));
     return false;

@@ -91,8 +91,8 @@ class DirectoryBrowser {
   void up();
   // Timer: zone 2 today's date, zone 3 the time of day.
   void tick();
-  // "Cikis": makes the path current once more, shows it in zone 1 and closes
-  // the window. Returns false (and keeps the window open) when the directory
+  // "Cikis": makes the path the working directory (Program::workdir) once
+  // more, shows it in zone 1 and closes the window. Returns false (and keeps the window open) when the directory
   // can no longer be entered.
   bool finish();
 
@@ -111,7 +111,7 @@ class DirectoryBrowser {
   std::string cell(std::size_t row, int column) const;
 
  private:
-  // Lists `dir` and makes it the current directory. On success the path
+  // Lists `dir` and checks that it can be entered. On success the path
   // becomes `dir`, is shown and the list is filled; otherwise the failure is
   // reported in a message box (when `report`) and nothing changes.
   bool enter(const std::string& dir, const std::string& root, bool report);

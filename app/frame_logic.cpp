@@ -52,10 +52,13 @@ void FrameLogic::tick() {
 void FrameLogic::choose_directory(const std::function<void()>& browser) {
   if (browser) browser();
   if (p_.end_requested) return;
+  // Without a choice the folder the program was started in is the working
+  // directory, named once here.
+  if (p_.workdir.empty()) p_.workdir = current_directory_text();
   open_or_create_result_file(p_, frame_, prompts_);
   // The folder, and beside it why its results cannot be written.
   const std::string problem = result_file_problem(p_);
-  frame_.set_zone(1, current_directory_text() + (problem.empty() ? "" : "   " + problem));
+  frame_.set_zone(1, p_.workdir + (problem.empty() ? "" : "   " + problem));
   frame_.redraw();
 }
 
@@ -66,14 +69,18 @@ void FrameLogic::back_up() {
   store::BackupCopied copied;
   std::string written;
   const Status s = store::save_under_first_free_name(
-      "", [&](int copy) { return store::backup_file_name(now, copy); }, written,
-      [&](const std::string& name) { return store::back_up_result_file("Sonuc.tps", name, copied); });
+      p_.workdir, [&](int copy) { return store::backup_file_name(now, copy); }, written,
+      [&](const std::string& name) {
+        return store::back_up_result_file(p_.in_workdir(store::kResultFileName), name, copied);
+      });
   if (!s) {
     prompts_.message(with_file(s));
     return;
   }
-  std::string said = "Yedek yazıldı: " + written + " (" + std::to_string(copied.results) +
-                     " sonuç, değişiklik günlüğünde " + std::to_string(copied.journal.entries) + " kayıt)";
+  // Named as it stands in the working directory.
+  std::string said = "Yedek yazıldı: " + std::filesystem::path(written).filename().string() + " (" +
+                     std::to_string(copied.results) + " sonuç, değişiklik günlüğünde " +
+                     std::to_string(copied.journal.entries) + " kayıt)";
   // A broken chain is copied as it is: the backup says so, as the file would.
   if (!copied.journal.sound()) said += " " + copied.journal.text();
   frame_.set_zone(1, said);
@@ -81,7 +88,7 @@ void FrameLogic::back_up() {
 }
 
 void FrameLogic::verify() {
-  const store::Verdict v = store::verify_files("");
+  const store::Verdict v = store::verify_files(p_.workdir);
   std::string report;
   for (const std::string& line : v.lines) report += (report.empty() ? "" : "\n") + line;
   prompts_.message(report);

@@ -26,19 +26,20 @@ class FrameLogic {
   // (hh:mm:ss), zone 4 the weekday's name.
   void tick();
 
-  // "Dizin": runs the working-directory browser (when there is one), opens or
-  // creates the result file in the current directory, then shows the current
-  // directory's path, ending in '/', in zone 1, followed by why the result
-  // file cannot be written when it cannot (result_file_problem). Does nothing more when the
-  // user ended the program inside the browser.
+  // "Dizin": runs the working-directory browser (when there is one), which
+  // sets p.workdir (the current directory when none was ever chosen), opens
+  // or creates the result file there, then shows the working directory's
+  // path, ending in '/', in zone 1, followed by why the result file cannot
+  // be written when it cannot (result_file_problem). Does nothing more when
+  // the user ended the program inside the browser.
   void choose_directory(const std::function<void()>& browser);
 
-  // "YEDEKLE": a checked backup of the result file of the current directory
+  // "YEDEKLE": a checked backup of the result file of the working directory
   // (store::back_up_result_file) beside it as "Sonuc yedek <date> <time>.tps",
   // said in zone 1 with what it holds; a failure is a message.
   void back_up();
 
-  // "DOĞRULA": the whole check of the current directory's result and
+  // "DOĞRULA": the whole check of the working directory's result and
   // ranking files (store::verify_files), beside the file the program holds
   // open: the report as a message, its last line in zone 1.
   void verify();

@@ -35,8 +35,9 @@ void open_or_create_result_file(Program& p, ui::Window& frame, ui::Prompts& prom
   // Results kept elsewhere than in a file of the folder have nothing to open here.
   if (!file) return;
   // What a run killed in this folder earlier left half-written goes first.
-  files::remove_leftover_temporaries(".");
-  file->set_name(std::string(store::kResultFileName));
+  files::remove_leftover_temporaries(p.workdir.empty() ? "." : p.workdir);
+  // A file open already keeps its name: opened again, it says so.
+  if (!file->is_open()) file->set_name_in(p.workdir, store::kResultFileName);
   Status s = file->open();
   if (s.is(Code::AlreadyOpen)) {
     // The file opened by an earlier "Dizin" stays in use, as it was.
@@ -79,7 +80,7 @@ std::string result_file_problem(const Program& p) {
     return "Sonuç dosyası açık değil: henüz çalışma dizini seçilmedi. Önce \"Dizin\" (Ctrl+D) ile çalışma dizinini "
            "seçin.";
   }
-  const std::string name = state.failure.file().empty() ? std::string(store::kResultFileName) : state.failure.file();
+  const std::string name = state.failure.file().empty() ? p.in_workdir(store::kResultFileName) : state.failure.file();
   if (state.read_only) {
     return std::string("Sonuç dosyası yalnız okumak için açık: ") +
            (may_write_folder(name) ? "bu dosyaya yazma izni yok" : "bu dizine yazma izni yok") +

@@ -7,7 +7,7 @@
 
 namespace burs {
 
-// Opens the result file "Sonuc.tps" in the current directory, or creates it
+// Opens the result file "Sonuc.tps" in the working directory (p.workdir), or creates it
 // when there is none. The messages pass through zone 1 of `frame`, which is
 // left holding one space; failures are shown in a message box. In a folder
 // that cannot be written an existing file is opened for reading only, so

@@ -320,16 +320,15 @@ int capture(int argc, char** argv) {
   // As the batch tool sets itself up for a command (cli/batch.cpp).
   std::error_code ec;
   const std::string started = std::filesystem::current_path(ec).string();
-  std::filesystem::current_path(dir, ec);
+  std::string cwd = std::filesystem::canonical(dir, ec).string();
   if (ec) die("cannot enter " + dir);
-  std::string cwd = std::filesystem::current_path(ec).string();
   if (cwd.back() != '/') cwd += '/';
   std::FILE* devnull = std::fopen("/dev/null", "w");
   burs::Program program;
   program.workdir = cwd;
   program.registry_file = registry;
   burs::cli::TerminalFrontend ui(stderr, false, false);
-  burs::cli::Context ctx{program, ui, devnull, stderr, stdin, cwd, command, started};
+  burs::cli::Context ctx{program, ui, devnull, stderr, stdin, command, started};
   TimedTarget target(out);
 
   const auto start = Clock::now();

@@ -50,7 +50,7 @@ bool Context::open_result_file() {
 bool Context::open_result_file_for_reading() {
   store::ResultFile* file = program.local_results();
   if (!file || program.SONUC.is_open()) return program.SONUC.is_open();
-  file->set_name(std::string(store::kResultFileName));
+  file->set_name_in(program.workdir, store::kResultFileName);
   const Status s = file->open_for_reading();
   if (s.is(Code::FileNotFound)) return open_result_file();
   if (!s) ui.message(with_file(s));
@@ -200,16 +200,10 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::vector<std::string> args(words.begin() + static_cast<std::ptrdiff_t>(tool.end) + 1, words.end());
 
   std::error_code ec;
-  // The tool may run in-process (tests): leave the current directory as found.
-  struct RestoreDirectory {
-    std::filesystem::path old;
-    ~RestoreDirectory() {
-      std::error_code e;
-      if (!old.empty()) std::filesystem::current_path(old, e);
-    }
-  } restore{std::filesystem::current_path(ec)};
-  // A relative registry file is named from where the tool was started, not
-  // from the working directory it changes into.
+  // Every file of the working directory is named with it: the process's
+  // current directory stays where the tool was started.
+  const std::filesystem::path started = std::filesystem::current_path(ec);
+  // A relative registry file is named from where the tool was started.
   if (!registry.empty()) {
     registry = std::filesystem::absolute(registry, ec).string();
     // A registry file that is not a plain file of a sane size is refused
@@ -219,6 +213,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
       return kExitStopped;
     }
   }
+  std::string cwd = started.string();
   if (!dir.empty()) {
     // Only the owner reads what is written there: the folder, and every
     // one made above it, is made private whatever the umask.
@@ -228,23 +223,26 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
         return kExitStopped;
       }
     }
-    std::filesystem::current_path(dir, ec);
+    // The folder as the system names it (links followed), and one that can
+    // be entered.
+    cwd = std::filesystem::canonical(dir, ec).string();
+    if (!ec && !std::filesystem::is_directory(cwd, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec && ::access(cwd.c_str(), X_OK) != 0) ec = std::error_code(errno, std::generic_category());
     if (ec) {
       std::fprintf(err, "Dizine geçilemedi: %s (%s)\n", dir.c_str(), ec.message().c_str());
       return kExitStopped;
     }
   }
-  std::string cwd = std::filesystem::current_path(ec).string();
   if (cwd.empty() || cwd.back() != '/') cwd += '/';
   // What a run killed here earlier left half-written goes first.
-  files::remove_leftover_temporaries(".");
+  files::remove_leftover_temporaries(cwd);
 
   Program program;
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
   ui.watch(program);
-  Context ctx{program, ui, out, err, in, cwd, cmd, restore.old.string()};
+  Context ctx{program, ui, out, err, in, cmd, started.string()};
   int rc = kExitOk;
   try {
     rc = cmd->run(ctx, args);

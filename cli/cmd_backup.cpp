@@ -21,7 +21,7 @@ int cmd_backup(Context& c, const std::vector<std::string>& args) {
   const std::string target =
       c.started_in.empty() ? name : (std::filesystem::path(c.started_in) / name).lexically_normal().string();
   store::BackupCopied copied;
-  if (const Status s = store::back_up_result_file(c.dir + "Sonuc.tps", target, copied); !s) {
+  if (const Status s = store::back_up_result_file(c.program.in_workdir(store::kResultFileName), target, copied); !s) {
     c.ui.message(with_file(s));
     return kExitStopped;
   }

@@ -29,7 +29,7 @@ constexpr const char* kCorrectReason = "Örnek düzeltme";
 // entry), where the working directory holds a result file; none is made.
 int correct_some_totals(Context& c) {
   std::error_code ec;
-  if (!std::filesystem::exists(c.dir + std::string(store::kResultFileName), ec)) {
+  if (!std::filesystem::exists(c.program.in_workdir(store::kResultFileName), ec)) {
     std::fputs("Sonuç dosyası yok; elle düzeltilen toplam yok.\n", c.out);
     return kExitOk;
   }
@@ -59,7 +59,7 @@ int correct_some_totals(Context& c) {
 // changed things since the evaluation; the connection setting is left as it
 // is.
 int plant_changes(Context& c) {
-  const std::string db_path = c.dir + database::kDemoDatabaseName;
+  const std::string db_path = c.program.workdir + database::kDemoDatabaseName;
   database::DemoChanges done;
   const Status st = database::change_demo_database(db_path, done);
   if (!st) {
@@ -97,7 +97,7 @@ int cmd_demo(Context& c, const std::vector<std::string>& args) {
     std::fputs("SQLite ODBC sürücüsü (libsqlite3odbc.so) bulunamadı; libsqliteodbc paketini kurun.\n", c.err);
     return kExitStopped;
   }
-  const std::string db_path = c.dir + database::kDemoDatabaseName;
+  const std::string db_path = c.program.workdir + database::kDemoDatabaseName;
 
   // The setting is checked before anything is written, so that a directory
   // whose path cannot be stored leaves nothing behind.

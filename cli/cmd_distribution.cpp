@@ -32,7 +32,7 @@ int cmd_distribution(Context& c, const std::vector<std::string>& args) {
   if (!c.open_result_file_for_reading()) return kExitStopped;
 
   const auto window = c.ui.open_window(listings::kDistributionListing.caption);
-  const auto target = batch_build_target(c.dir, *out);
+  const auto target = batch_build_target(c.program.workdir, *out);
   listings::DistributionListing distribution(c.program, *window, c.ui, *target);
   distribution.opened();
   if (c.program.end_requested || distribution.closed()) {

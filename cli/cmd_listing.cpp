@@ -70,7 +70,7 @@ int cmd_listing(Context& c, const std::vector<std::string>& args) {
     if (words->words[0] == l.name) listing = &l;
   }
   if (!listing) return usage_error(c, "Bilinmeyen döküm: " + words->words[0]);
-  const auto target = batch_build_target(c.dir, *out);
+  const auto target = batch_build_target(c.program.workdir, *out);
   return run_listing(c, *listing, *target);
 }
 

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "cli/commands.h"
 #include "outputs/ranked_transfer.h"
 
@@ -12,8 +14,9 @@ int cmd_transfer(Context& c, const std::vector<std::string>& args) {
   outputs::RankedTransfer transfer(c.program, *window, c.ui);
   transfer.opened();
   if (c.program.end_requested) return kExitStopped;
-  std::fprintf(c.out, "%s: %lld kayıt yazıldı\n", c.program.RAPOR.file_name().c_str(),
-               static_cast<long long>(transfer.written()));
+  // The file as it stands in the working directory.
+  const std::string name = std::filesystem::path(c.program.RAPOR.file_name()).filename().string();
+  std::fprintf(c.out, "%s: %lld kayıt yazıldı\n", name.c_str(), static_cast<long long>(transfer.written()));
   return transfer.failures() == 0 ? kExitOk : kExitStopped;
 }
 

@@ -12,7 +12,7 @@ namespace burs::cli {
 int cmd_verify(Context& c, const std::vector<std::string>& args) {
   const auto words = c.read(args, {});
   if (!words) return kExitUsage;
-  const store::Verdict v = store::verify_files(c.dir);
+  const store::Verdict v = store::verify_files(c.program.workdir);
   for (const std::string& line : v.lines) std::fprintf(c.out, "%s\n", line.c_str());
   std::fflush(c.out);
   if (std::ferror(c.out)) return kExitStopped;

@@ -28,9 +28,10 @@ struct Context {
   std::FILE* out;
   std::FILE* err;
   std::FILE* in;
-  std::string dir;  // working directory, absolute, ending in '/'
   const Command* command = nullptr;
   std::string started_in;  // the directory the tool was started from, absolute
+  // The working directory (--dir, or where the tool was started) is
+  // program.workdir: absolute, ending in '/'.
 
   // Opens or creates the result file in the working directory as "Dizin"
   // does (failures reported); true when it is open. Commands call it once

@@ -275,12 +275,11 @@ void ReportDialog::closeEvent(QCloseEvent* e) {
   RunOnShowDialog::closeEvent(e);
 }
 
-std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
-  // The working directory is the current one, named whole so that a file
-  // that cannot be written there is said with its folder; the window opens
-  // the file.
+std::unique_ptr<listings::BuildTarget> desktop_build_target(Program& p) {
+  // The working directory, named whole so that a file that cannot be
+  // written there is said with its folder; the window opens the file.
   return std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
-      listings::WorkbookTarget<sheets::Workbook>::Options{writing_folder(""), "", {}, {}});
+      listings::WorkbookTarget<sheets::Workbook>::Options{writing_folder(p.workdir), "", {}, {}});
 }
 
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,

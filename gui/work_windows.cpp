@@ -1,5 +1,7 @@
 #include "gui/work_windows.h"
 
+#include <filesystem>
+
 #include "gui/main_frame.h"
 #include "outputs/ascii_export.h"
 #include "outputs/ranked_transfer.h"
@@ -27,7 +29,8 @@ WorkWindow::Job transfer_job(Program& p, std::string* outcome) {
             outputs::RankedTransfer transfer(p, window, ui);
             transfer.opened();
             if (outcome && !p.end_requested)
-              *outcome = outcome_text(p.RAPOR.file_name(), transfer.written(), "kayıt", transfer.failures());
+              *outcome = outcome_text(std::filesystem::path(p.RAPOR.file_name()).filename().string(),
+                                      transfer.written(), "kayıt", transfer.failures());
           }};
 }
 

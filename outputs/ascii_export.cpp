@@ -81,7 +81,7 @@ void AsciiExport::export_all() {
   // The new file is written under a temporary name and takes the place of
   // the earlier one only when complete: an export that fails, is stopped or
   // is killed half-way leaves the earlier file as it was.
-  store::Replacement out{std::string(kAsciiFileName)};
+  store::Replacement out{p_.in_workdir(kAsciiFileName)};
   Status s = out.status();
   if (s) {
     file_.set_name(out.temp_name());

@@ -55,7 +55,7 @@ bool RankedTransfer::transfer() {
   failures_ = 0;
   p_.RAPOR.close();
   p_.RAPOR.discard_staged();
-  p_.RAPOR.set_name(std::string(kRankingFileName));
+  p_.RAPOR.set_name(p_.in_workdir(kRankingFileName));
   // The new ranking file is written under a temporary name and takes the
   // place of the earlier one only when complete: a run that fails or is
   // killed half-way leaves the earlier file as it was. A file that cannot

@@ -85,7 +85,7 @@ TextListing::TextListing(Program& p, ui::Window& window, ui::Prompts& prompts, T
     : p_(p), window_(window), prompts_(prompts), view_(view) {}
 
 const std::vector<std::string>& TextListing::refresh_list() {
-  names_ = list_ranking_candidates(".", p_.FIL);
+  names_ = list_ranking_candidates(p_.workdir, p_.FIL);
   return names_;
 }
 
@@ -120,7 +120,8 @@ void TextListing::run() {
   (void)file_.close();
 
   const std::string name(rtrim(name_));
-  p_.RAPOR.set_name(name);
+  // Both files are named in the working directory.
+  p_.RAPOR.set_name(p_.in_workdir(name));
   Status s = p_.RAPOR.open();
   window_.set_zone(3, name);
   window_.redraw();
@@ -129,7 +130,7 @@ void TextListing::run() {
   if (!s) return report(s);
 
   output_name_ = text_listing_name(name);
-  file_.set_name(output_name_);
+  file_.set_name(p_.in_workdir(output_name_));
   s = file_.open();
   if (s.is(Code::FileNotFound)) {
     s = file_.create();

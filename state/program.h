@@ -33,6 +33,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
+#include "store/replacement.h"
 #include "store/result_file.h"
 #include "store/results.h"
 
@@ -90,7 +91,7 @@ class Program {
   // in it, whatever the process's current directory.
   std::string workdir;
   // `name` in the working directory.
-  std::string in_workdir(std::string_view name) const { return store::in_folder(workdir, name); }
+  std::string in_workdir(std::string_view name) const { return store::in_dir(workdir, std::string(name)); }
 
   // How the last "Dizin" left the result file: whether one was tried, whether
   // it is open for reading only (a folder that cannot be written), and the

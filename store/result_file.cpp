@@ -2,14 +2,16 @@
 
 #include <vector>
 
+#include "store/replacement.h"
+
 namespace burs::store {
 
-std::string in_folder(const std::string& folder, std::string_view name) {
-  if (folder.empty() || folder.back() == '/') return folder + std::string(name);
-  return folder + "/" + std::string(name);
-}
-
 ResultFile::ResultFile() : file_(result_file_kind()) { file_.set_name(std::string(kResultFileName)); }
+
+void ResultFile::set_name_in(const std::string& folder, std::string_view name) {
+  file_.set_name(in_dir(folder, std::string(name)));
+  shown_ = name;
+}
 
 Status ResultFile::fetch(std::string_view number, SON& found) {
   found.OGRNO = number;

@@ -17,15 +17,18 @@ namespace burs::store {
 // The result file's name in its working directory.
 inline constexpr std::string_view kResultFileName = "Sonuc.tps";
 
-// `name` in `folder` ("" or ending in '/').
-std::string in_folder(const std::string& folder, std::string_view name);
-
 class ResultFile final : public Results {
  public:
   ResultFile();
 
   // The file, as IndexedFile has it ("Sonuc.tps" unless named otherwise).
-  void set_name(std::string name) { file_.set_name(std::move(name)); }
+  void set_name(std::string name) {
+    shown_.clear();
+    file_.set_name(std::move(name));
+  }
+  // The file `name` of the folder `folder`, which messages name as `name`
+  // alone, as the user knows it in the working directory.
+  void set_name_in(const std::string& folder, std::string_view name);
   const std::string& name() const { return file_.name(); }
   std::string file_name() const { return file_.file_name(); }
   Status create() { return file_.create(); }
@@ -41,7 +44,7 @@ class ResultFile final : public Results {
   // The chain as the last open for writing found it.
   const ChainState& chain_at_open() const { return file_.chain_at_open(); }
 
-  std::string where() const override { return file_.name(); }
+  std::string where() const override { return shown_.empty() ? file_.name() : shown_; }
   bool is_open() const override { return file_.is_open(); }
   void close() override { file_.close(); }
   Status count(long long& n) override { return file_.count(n); }
@@ -68,6 +71,7 @@ class ResultFile final : public Results {
 
  private:
   File<SON> file_;
+  std::string shown_;  // the name messages give, when not the file's own
 };
 
 }  // namespace burs::store

@@ -26,7 +26,8 @@ class Results {
   Results(const Results&) = delete;
   Results& operator=(const Results&) = delete;
 
-  // Where the results are, for messages ("Sonuc.tps" with its folder).
+  // Where the results are, for messages ("Sonuc.tps", as the user knows it
+  // in the working directory).
   virtual std::string where() const = 0;
   virtual bool is_open() const = 0;
   // Closing results that are not open does nothing.

@@ -6,6 +6,8 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/indexed_file.h"
+#include "store/replacement.h"
+#include "store/result_file.h"
 
 namespace burs::store {
 
@@ -51,8 +53,9 @@ void verify_one(const FileKind& kind, const std::string& path, const std::string
 
 Verdict verify_files(const std::string& dir) {
   Verdict v;
-  verify_one(result_file_kind(), dir + "Sonuc.tps", "Sonuc.tps", true, v);
-  verify_one(ranking_file_kind(), dir + "SSONUC.tps", "SSONUC.tps", false, v);
+  const std::string result_file(kResultFileName);
+  verify_one(result_file_kind(), in_dir(dir, result_file), result_file, true, v);
+  verify_one(ranking_file_kind(), in_dir(dir, "SSONUC.tps"), "SSONUC.tps", false, v);
   v.lines.push_back(v.sound ? "Doğrulama tamam: dosyalarda bozukluk bulunmadı"
                             : "Doğrulama bozukluk buldu: bozuk kayıtlar hiçbir çıktıya girmez; dosyayı yedeğinden "
                               "geri alın ya da sonuçları yeniden değerlendirin");

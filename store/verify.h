@@ -16,7 +16,7 @@ struct Verdict {
   bool sound = true;               // nothing damaged, the journal's chain whole
 };
 
-// `dir` is "" for the current directory or ends in '/'.
+// The files of the folder `dir`.
 Verdict verify_files(const std::string& dir);
 
 }  // namespace burs::store

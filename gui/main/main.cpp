@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
   }
 
   burs::Program program;
-  // (Absolute: "Dizin" changes the current directory.)
+  // The folder the program was started in is the working directory until
+  // "Dizin" chooses another.
+  program.workdir = burs::current_directory_text();
   if (!command_line.registry.empty()) program.registry_file = std::filesystem::absolute(command_line.registry).string();
   {
     burs::qt::QtFrontend frontend;

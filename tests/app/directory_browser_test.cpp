@@ -124,14 +124,14 @@ TEST_F(DirectoryBrowserTest, EntersAndGoesUpNoFurtherThanTheDrivesRoot) {
   b.double_click(row_of("A"));
   EXPECT_EQ(b.path(), root_ + "A/");
   EXPECT_EQ(p_.workdir, root_ + "A/");
-  EXPECT_EQ(cwd(), root_ + "A/");
+  EXPECT_EQ(p_.workdir, root_ + "A/");
   EXPECT_EQ(win_.field(DirectoryBrowser::kPathField), root_ + "A/");
   EXPECT_EQ(b.total(), 2);  // only the dot entries
   EXPECT_EQ(b.files(), 2);
 
   b.up();
   EXPECT_EQ(b.path(), root_);
-  EXPECT_EQ(cwd(), root_);
+  EXPECT_EQ(p_.workdir, root_);
   EXPECT_EQ(b.total(), 9);
   b.up();  // at the root of drive C: nothing happens
   EXPECT_EQ(b.path(), root_);
@@ -173,7 +173,7 @@ TEST_F(DirectoryBrowserTest, ADirectoryThatCannotBeEnteredIsReportedAndThePathSt
   EXPECT_EQ(b.path(), root_);
   EXPECT_EQ(b.drive(), 'C');
   EXPECT_EQ(p_.workdir, root_);
-  EXPECT_EQ(cwd(), root_);
+  EXPECT_EQ(p_.workdir, root_);
   EXPECT_EQ(win_.field(DirectoryBrowser::kPathField), root_);
   EXPECT_EQ(p_.FIL.count(), 9u);
 }
@@ -188,7 +188,7 @@ TEST_F(DirectoryBrowserTest, LongNamesAndLongPathsAreKeptWhole) {
   for (int i = 0; i < 5; ++i) b.double_click(row_of(name + std::to_string(i)));
   EXPECT_TRUE(rec_.messages().empty());
   EXPECT_EQ(b.path(), deep);
-  EXPECT_EQ(cwd(), deep);
+  EXPECT_EQ(p_.workdir, deep);
   b.up();
   EXPECT_EQ(b.path(), deep.substr(0, deep.size() - name.size() - 2));
 }
@@ -212,13 +212,14 @@ TEST_F(DirectoryBrowserTest, OpeningStartsInTheLastChoiceOrTheCurrentDirectory) 
     DirectoryBrowser b = make();
     b.opened();
     EXPECT_EQ(b.path(), root_);
-    EXPECT_EQ(cwd(), root_);
+    EXPECT_EQ(p_.workdir, root_);
     EXPECT_EQ(b.total(), 9);
   }
   {
     // The last choice is gone: reported, then the current directory.
     p_.workdir = root_ + "B/";
     fs::remove(root_ + "B");
+    fs::current_path(root_);
     DirectoryBrowser b = make();
     b.opened();
     EXPECT_EQ(rec_.messages().size(), 1u);
@@ -233,7 +234,7 @@ TEST_F(DirectoryBrowserTest, CikisMakesThePathCurrentAndShowsIt) {
   b.double_click(row_of("A"));
   fs::current_path("/");
   EXPECT_TRUE(b.finish());
-  EXPECT_EQ(cwd(), root_ + "A/");
+  EXPECT_EQ(cwd(), "/") << "the process's current directory is left where it was";
   EXPECT_EQ(p_.workdir, root_ + "A/");
   EXPECT_EQ(win_.zone(1), "İşlem Tamamlandı... " + root_ + "A/");
   EXPECT_TRUE(win_.closed());

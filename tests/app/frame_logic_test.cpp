@@ -66,7 +66,7 @@ TEST_F(FrameLogicTest, DirectoryRunsBrowserThenOpensResultFileThere) {
   logic.choose_directory([&] {
     ++browsed;
     EXPECT_FALSE(program_.SONUC.is_open()) << "the result file is opened after the browser";
-    fs::current_path(first_);
+    program_.workdir = first_.string() + "/";
   });
   EXPECT_EQ(browsed, 1);
   EXPECT_TRUE(fs::exists(first_ / "Sonuc.tps"));
@@ -82,9 +82,9 @@ TEST_F(FrameLogicTest, DirectoryRunsBrowserThenOpensResultFileThere) {
 
 TEST_F(FrameLogicTest, SecondDirectoryKeepsFirstFileAndReportsItOpen) {
   FrameLogic logic(program_, zones_, rec_);
-  logic.choose_directory([&] { fs::current_path(first_); });
+  logic.choose_directory([&] { program_.workdir = first_.string() + "/"; });
   ASSERT_TRUE(program_.SONUC.is_open());
-  logic.choose_directory([&] { fs::current_path(second_); });
+  logic.choose_directory([&] { program_.workdir = second_.string() + "/"; });
 
   ASSERT_EQ(rec_.messages().size(), 1u);
   EXPECT_NE(rec_.messages()[0].find("Dosya zaten açık"), std::string::npos) << rec_.messages()[0];
@@ -112,7 +112,7 @@ TEST_F(FrameLogicTest, EndChosenInBrowserOpensNothing) {
 
 TEST_F(FrameLogicTest, CloseClosesApplicantTableAndResultFile) {
   FrameLogic logic(program_, zones_, rec_);
-  logic.choose_directory([&] { fs::current_path(first_); });
+  logic.choose_directory([&] { program_.workdir = first_.string() + "/"; });
   ASSERT_TRUE(program_.BURS().open("DSN=x"));
   ASSERT_TRUE(program_.SONUC.is_open());
   logic.close();
@@ -147,7 +147,7 @@ Held held_in(const fs::path& path) {
 // the file stays open for the program's own work.
 TEST_F(FrameLogicTest, VerifyChecksTheFilesWholeBesideTheOpenResultFile) {
   FrameLogic logic(program_, zones_, rec_, [] { return LocalTime{2027, 1, 3, 10, 53, 45}; });
-  logic.choose_directory([&] { fs::current_path(first_); });
+  logic.choose_directory([&] { program_.workdir = first_.string() + "/"; });
   for (int no = 1; no <= 3; ++no)
     ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
   ASSERT_TRUE(program_.local_results()->commit());
@@ -157,7 +157,7 @@ TEST_F(FrameLogicTest, VerifyChecksTheFilesWholeBesideTheOpenResultFile) {
   EXPECT_EQ(zones_.zone(1), "Doğrulama tamam: dosyalarda bozukluk bulunmadı");
 
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open("Sonuc.tps", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((first_ / "Sonuc.tps").c_str(), &db), SQLITE_OK);
   sqlite3_busy_timeout(db, 2000);
   ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET TOPLAM=999 WHERE OGRNO='00000000002'", nullptr, nullptr, nullptr),
             SQLITE_OK);
@@ -180,7 +180,7 @@ TEST_F(FrameLogicTest, BackUpWritesACheckedCopyBesideTheResultFileUnderANewName)
   EXPECT_NE(rec_.messages()[0].find("bulunamadı"), std::string::npos) << rec_.messages()[0];
   EXPECT_TRUE(fs::is_empty(second_));
 
-  logic.choose_directory([&] { fs::current_path(first_); });
+  logic.choose_directory([&] { program_.workdir = first_.string() + "/"; });
   for (int no = 1; no <= 3; ++no)
     ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
   logic.back_up();
@@ -202,7 +202,7 @@ TEST_F(FrameLogicTest, BackUpWritesACheckedCopyBesideTheResultFileUnderANewName)
 // the journal: a copy of it without its side files is whole.
 TEST_F(FrameLogicTest, AfterTheFrameClosesTheResultFileAloneIsWhole) {
   FrameLogic logic(program_, zones_, rec_);
-  logic.choose_directory([&] { fs::current_path(first_); });
+  logic.choose_directory([&] { program_.workdir = first_.string() + "/"; });
   for (int no = 1; no <= 25; ++no)
     ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
   ASSERT_TRUE(program_.local_results()->commit());
@@ -211,6 +211,27 @@ TEST_F(FrameLogicTest, AfterTheFrameClosesTheResultFileAloneIsWhole) {
   const Held h = held_in(second_ / "Sonuc.tps");
   EXPECT_EQ(h.results, 25);
   EXPECT_EQ(h.entries, 25);
+}
+
+// The folder chosen in "Dizin" is where the result file, its backups and
+// the check are, wherever the process's current directory is.
+TEST_F(FrameLogicTest, TheChosenFolderHoldsEveryFileWhateverTheCurrentDirectory) {
+  FrameLogic logic(program_, zones_, rec_, [] { return LocalTime{2027, 1, 3, 10, 53, 45}; });
+  fs::current_path(second_);
+  logic.choose_directory([&] { program_.workdir = first_.string() + "/"; });
+  ASSERT_TRUE(program_.SONUC.is_open());
+  for (int no = 1; no <= 2; ++no)
+    ASSERT_TRUE(program_.SONUC.add(test::result_record(no, "Ayşe", "Çelik", 100, "FEN", "FİZİK")));
+  logic.back_up();
+  EXPECT_EQ(zones_.zone(1),
+            "Yedek yazıldı: Sonuc yedek 2027-01-03 10-53-45.tps (2 sonuç, değişiklik günlüğünde 2 kayıt)");
+  logic.verify();
+  ASSERT_EQ(rec_.messages().size(), 1u);
+  EXPECT_NE(rec_.messages()[0].find("2 kayıt okundu, 2 sağlam, 0 bozuk"), std::string::npos) << rec_.messages()[0];
+  EXPECT_TRUE(fs::exists(first_ / "Sonuc.tps"));
+  EXPECT_EQ(held_in(first_ / "Sonuc yedek 2027-01-03 10-53-45.tps").results, 2);
+  EXPECT_TRUE(fs::is_empty(second_)) << "nothing in the current directory";
+  EXPECT_EQ(fs::current_path(), second_) << "which stays where it was";
 }
 
 // At the start without a setting, zone 1 names the files the setting goes

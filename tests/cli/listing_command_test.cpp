@@ -38,12 +38,13 @@ class ListingCommandTest : public burs::test::ResultFileTest {
     int rc;
     {
       Program program;
+      program.workdir = dir_ + "/";
       TerminalFrontend ui(err, false, false);
       const Command* cmd = nullptr;
       for (const Command& c : commands()) {
         if (std::string(c.name) == "listing") cmd = &c;
       }
-      Context c{program, ui, out, err, in, dir_ + "/", cmd, dir_};
+      Context c{program, ui, out, err, in, cmd, dir_};
       rc = run_listing(c, listing_named(listing), target);
       program.close_files();
     }

@@ -143,7 +143,7 @@ TEST_F(DirectoryBrowserWindowTest, DriveEnterUpFileAndCikis) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(child<QLabel>(w, "zone1")->text().toStdString(), "İşlem Tamamlandı... " + root_ + "B/");
   EXPECT_EQ(p_.workdir, root_ + "B/");
-  EXPECT_EQ(fs::current_path().string() + "/", root_ + "B/");
+  EXPECT_EQ(fs::current_path().string(), "/") << "the process's current directory is left where it was";
 }
 
 // Tab leaves the list and goes round the controls: the drive buttons, the

@@ -94,6 +94,23 @@ TEST_F(ReportDialogTest, TwoPressesWriteTwoWorkbooksThenExitCloses) {
   EXPECT_TRUE(frontend.seen.empty());
 }
 
+// The desktop's workbooks go to the working directory chosen in "Dizin",
+// not to the process's current directory.
+TEST_F(ReportDialogTest, TheWorkbookGoesToTheWorkingDirectoryChosen) {
+  const std::string chosen = dir_ + "/secilen/";
+  std::filesystem::create_directory(chosen);
+  p->workdir = chosen;
+  const auto target = desktop_build_target(*p);
+  ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), *target);
+  run(w, [&] {
+    QTest::mouseClick(w.findChild<QPushButton*>("BEXCEL"), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>("EXITREPORT"), Qt::LeftButton);
+  });
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind(chosen + "GENEL DOKUM ", 0), 0u) << opened[0];
+  EXPECT_TRUE(std::filesystem::is_regular_file(opened[0])) << opened[0];
+}
+
 // The real window of "GENEL S&ONUC" in a working directory given by a
 // relative name, by the keyboard alone: Enter on the window builds, the focus
 // stays on the Excel button so that Space builds again, Escape closes the
