@@ -25,7 +25,7 @@ const std::array<std::string, 5> kCaptions = {"Sıra No", "Ogr No", "Adı Soyad�
 // A surname that sorts as its serial does: "S0001", "S0002", ...
 std::string surname(int serial) {
   std::string s = std::to_string(serial);
-  return "S" + std::string(4 - s.size(), '0') + s;
+  return 'S' + std::string(4 - s.size(), '0') + s;
 }
 
 class SurnameListingTest : public test::ListingTest<SurnameListing, kSurnameListing> {
