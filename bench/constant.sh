@@ -54,7 +54,7 @@ for ((i = 0; i < runs; i++)); do
     INSERT INTO journal(time,user,host,program,number,kind,content,reason,hash)
     VALUES('t','u','h','p','$added','EKLE','x','','x'); COMMIT"
   run delete product "${tool[@]}" delete "$added" --reason "ölçüm"
-  run delete yardstick sqlite3 yardstick.tps "BEGIN; DELETE FROM records WHERE OGRNO='$added';
+  run delete yardstick sqlite3 yardstick.tps "BEGIN; DELETE FROM records WHERE k_NOKEY='a$added';
     INSERT INTO journal(time,user,host,program,number,kind,content,reason,hash)
     VALUES('t','u','h','p','$added','SİL','x','ölçüm','x'); COMMIT"
   run journal-number product "${tool[@]}" journal "$number"

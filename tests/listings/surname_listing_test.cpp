@@ -1,6 +1,7 @@
 #include "listings/surname_listing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -225,6 +226,29 @@ TEST_F(SurnameListingTest, TheRowsAreThoseOfTheWholeQueueSelection) {
     EXPECT_EQ(p.GLO.I, examined);
     EXPECT_EQ(p.SONUC1QUE.count(), c.listed);
   }
+}
+
+// The results past the 600th and its ties are not read: one damaged there
+// leaves the listing whole and nothing is said, where the load of the whole
+// queue stops at it.
+TEST_F(SurnameListingTest, ResultsPastTheSelectionAreNotRead) {
+  for (int i = 1; i <= 700; ++i) add(i, "Ad", surname(i), 2000 - i);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.SONUC.file_name().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET OGRSOY='S\"700' WHERE OGRNO='00000000700'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Status whole;
+  ASSERT_TRUE(lookup::load_result_queue(p, ui, &whole));
+  p.SONUCQUE.clear();
+  EXPECT_FALSE(whole);
+  ASSERT_EQ(ui.messages().size(), 1u);
+
+  open();
+  EXPECT_TRUE(listing->read_status()) << with_file(listing->read_status());
+  EXPECT_EQ(ui.messages().size(), 1u);
+  ASSERT_EQ(listing->rows().size(), 600u);
+  EXPECT_EQ(listing->rows().back().total, 1400);
 }
 
 TEST_F(SurnameListingTest, NamesInTurkishOrder) {
