@@ -242,7 +242,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
-  ui.watch(program);
+  ui.watch(program.end_requested);
   Context ctx{program, ui, out, err, in, cwd, cmd, restore.old.string()};
   int rc = kExitOk;
   try {

@@ -37,7 +37,7 @@ int cmd_explain(Context& c, const std::vector<std::string>& args) {
   Pic<11> student;
   student.set_number(std::stoll(number));
   evaluation::Receipt r;
-  if (const Status s = evaluation::look_up_receipt(c.program, student.view(), r); !s) {
+  if (const Status s = evaluation::look_up_receipt(c.program.SONUC, student.view(), r); !s) {
     std::fprintf(c.err, "%s\n", with_file(s).c_str());
     return kExitStopped;
   }

@@ -84,7 +84,7 @@ bool accepted(Context& c, lookup::FormAction action, const lookup::FormEntries& 
     c.ui.message(why);
     return false;
   }
-  return lookup::typed_score_accepted(c.program, c.ui, action, before, after);
+  return lookup::typed_score_accepted(c.program.end_requested, c.ui, action, before, after);
 }
 
 // A change made, forced to disk; or what failed, said as the form says it.

@@ -107,6 +107,7 @@ class EvaluationRun {
   void append_list_row(const RunningTotal& total);
 
   Program& p_;
+  BRS brs_;  // the applicant row last read
   ui::Window& window_;
   ui::Prompts& prompts_;
   std::string connection_;

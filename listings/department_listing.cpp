@@ -76,7 +76,7 @@ void DepartmentListing::load() {
       appended = false;
     }
     if (!appended) {
-      stop_prompt(p_, frontend_, kQueueFullText);
+      stop_prompt(p_.end_requested, frontend_, kQueueFullText);
     }
     ended = p_.end_requested;
     return !ended;

@@ -306,7 +306,7 @@ void FullListing::load() {
   // whatever the answer; the rows read so far are listed.
   if (!s.is(Code::NoRecord)) {
     read_ = s;
-    stop_prompt(p_, frontend_, with_file(s));
+    stop_prompt(p_.end_requested, frontend_, with_file(s));
   }
 }
 

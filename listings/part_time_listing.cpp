@@ -63,7 +63,7 @@ void PartTimeListing::load() {
       appended = false;
     }
     if (!appended) {
-      stop_prompt(p_, frontend_, kQueueFullText);
+      stop_prompt(p_.end_requested, frontend_, kQueueFullText);
       if (p_.end_requested) {
         ended = true;
         return false;

@@ -129,7 +129,7 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
           appended = false;
         }
         if (!appended) {
-          stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
+          stop_prompt(p.end_requested, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
           ended = p.end_requested;
           return !ended;  // GLO:I counts only the entries the queue holds
         }
