@@ -10,6 +10,7 @@
 #include "database/secret.h"
 #include "records/cp1254.h"
 #include "records/layout.h"
+#include "records/student_number.h"
 #include "ui/stop_prompt.h"
 
 namespace burs::evaluation {
@@ -22,8 +23,6 @@ const CopyMap& applicant_to_list_row() {
 }
 
 }  // namespace
-
-bool valid_student_number(std::string_view number) { return database::student_number(number).has_value(); }
 
 std::string passed_over_text(const PassedOver& p) {
   switch (p.why) {
@@ -152,7 +151,7 @@ void EvaluationRun::evaluate_all() {
     // number too long for the field whole.
     std::string_view number = p_.BURS().number_as_read();
     if (number.empty()) number = brs.OGRNO.view();
-    if (!valid_student_number(number)) {
+    if (!student_number_in(number)) {
       // Stored under a number made from part of it, the result would belong
       // to someone else; it is reported and left out.
       report_invalid_number(number);

@@ -131,8 +131,4 @@ class EvaluationRun {
   bool read_failed_ = false;
 };
 
-// True when `number` (the student number as read, spaces around it allowed)
-// is 1 to 11 digits.
-bool valid_student_number(std::string_view number);
-
 }  // namespace burs::evaluation
