@@ -256,7 +256,7 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
   }
   audit::Report report;
   // The columns are named here, before the rows are read on another thread.
-  Status s = audit::open_table_for_check(p, connection, [&](std::string_view text) {
+  Status s = audit::open_table_for_check(p.BURS(), connection, [&](std::string_view text) {
     stop_prompt(p.end_requested, frontend, text);
     return !p.end_requested;
   });
