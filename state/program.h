@@ -8,7 +8,7 @@
 //              DÜZELT, SİL), read by the listings, SONUC AKTARMA, &ASCII and
 //              the score receipt. Every change and every pass goes through it.
 //   RAPOR      the ranking file: written by SONUC AKTARMA, read by &TEXT.
-//   BURS()     the applicant table: DEGERLENDIRME and &ASCII.
+//   BURS()     the applicant table: DEGERLENDIRME, DENETİM and &ASCII.
 //   GLO.I      the shared counter: what the evaluation, the search screen, the
 //              listings, the transfer and the exports count, and what the
 //              report window shows.
