@@ -179,7 +179,7 @@ std::string name_of(const Record& r) {
   return first + (first.empty() || last.empty() ? "" : " ") + last;
 }
 
-std::string answer_text(std::string_view answer) { return "\"" + to_utf8(rtrim(answer)) + "\""; }
+std::string answer_text(std::string_view answer) { return '"' + to_utf8(rtrim(answer)) + '"'; }
 
 // The fields the pass over the results reads: the kept ones and the total.
 const store::FieldSet& result_fields() {
@@ -657,8 +657,8 @@ Status check_program(Program& p, std::string& connection, Report& out, const std
   return s;
 }
 
-Status open_table_for_check(Program& p, std::string& connection, const std::function<bool(std::string_view)>& go_on) {
-  database::Applicants& table = p.BURS();
+Status open_table_for_check(database::Applicants& table, std::string& connection,
+                            const std::function<bool(std::string_view)>& go_on) {
   Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
   database::wipe(connection);
   if (!s) return Status::error(s.code(), "BURS DOSYASI ACILAMADI...: " + s.text());

@@ -70,7 +70,7 @@ std::string words_of(const std::string& cp1254) {
 std::string retyped_note(const Criterion& c, std::string_view answer) {
   const std::string_view meant = read_only_when_retyped(c, answer);
   if (meant.empty()) return {};
-  return "\"" + to_utf8(rtrim(answer)) + "\" okunmaz; \"" + std::string(meant) + "\" puan alır";
+  return '"' + to_utf8(rtrim(answer)) + "\" okunmaz; \"" + std::string(meant) + "\" puan alır";
 }
 
 std::string_view criterion_name(std::size_t index) { return resolved().at(index).name; }
@@ -126,17 +126,17 @@ std::vector<HeadingLine> receipt_heading(const Receipt& r) {
   return h;
 }
 
-Status look_up_receipt(Program& p, std::string_view number, Receipt& out) {
+Status look_up_receipt(store::Results& results, std::string_view number, Receipt& out) {
   SON son;
   son.OGRNO = number;
-  const Status s = p.SONUC.look_up(son.OGRNO.view(), son);
+  const Status s = results.look_up(son.OGRNO.view(), son);
   if (s.is(Code::RecordNotFound)) {
     return Status::error(Code::RecordNotFound,
                          std::string(son.OGRNO.view()) + " numaralı öğrencinin sonucu kayıtlı değil");
   }
   if (!s) return s;
   out = score_receipt(son);
-  return p.SONUC.journal(std::to_string(son.OGRNO.number()), [&](const auto& e) {
+  return results.journal(std::to_string(son.OGRNO.number()), [&](const auto& e) {
     using store::visible_text;
     out.history.push_back({visible_text(e.time), visible_text(e.kind),
                            visible_text(e.user + "@" + e.host + " (" + e.program + ")"), visible_text(e.content),

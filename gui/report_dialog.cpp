@@ -275,16 +275,16 @@ void ReportDialog::closeEvent(QCloseEvent* e) {
   RunOnShowDialog::closeEvent(e);
 }
 
-std::unique_ptr<listings::BuildTarget> desktop_build_target(Program& p) {
+std::unique_ptr<listings::BuildTarget> desktop_build_target(const std::string& workdir) {
   // The working directory, named whole so that a file that cannot be
   // written there is said with its folder; the window opens the file.
   return std::make_unique<listings::WorkbookTarget<sheets::Workbook>>(
-      listings::WorkbookTarget<sheets::Workbook>::Options{writing_folder(p.workdir), "", {}, {}});
+      listings::WorkbookTarget<sheets::Workbook>::Options{writing_folder(workdir), "", {}, {}});
 }
 
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,
                         const ListingMaker& make) {
-  auto target = desktop_build_target(p);
+  auto target = desktop_build_target(p.workdir);
   ReportDialog w(p, frontend, face, make, *target, parent);
   w.exec();
 }

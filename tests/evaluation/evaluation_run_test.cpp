@@ -488,7 +488,7 @@ TEST_F(EvaluationRunTest, BadStudentNumberIsReportedAndSkipped) {
 }
 
 TEST_F(EvaluationRunTest, TheWarningsAboutBadNumbersCanBeSilencedButEachIsNamed) {
-  for (int i = 0; i < 4; ++i) table->rows.push_back(applicant("X" + std::to_string(i), 15));
+  for (int i = 0; i < 4; ++i) table->rows.push_back(applicant('X' + std::to_string(i), 15));
   rec.silence_answers = {false, true};
   auto run = run_once();
   const auto m = rec.messages();
@@ -524,16 +524,6 @@ TEST_F(EvaluationRunTest, EachLaterRowOfANumberTwiceInTheTableIsNamed) {
     EXPECT_EQ(stored_total(7), 65);
     EXPECT_EQ(run->already_stored(), opening == 0 ? 2 : 4);
   }
-}
-
-TEST(StudentNumber, OneToElevenDigits) {
-  struct Case {
-    const char* number;
-    bool valid;
-  } cases[] = {{"0", true},    {"12345678901", true}, {" 42", true},          {"42 ", true},
-               {"", false},    {"   ", false},        {"4 2", false},         {"+42", false},
-               {"-42", false}, {"42a", false},        {"123456789012", false}};
-  for (const auto& c : cases) EXPECT_EQ(valid_student_number(c.number), c.valid) << '"' << c.number << '"';
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(ReportDialogTest, TheWorkbookGoesToTheWorkingDirectoryChosen) {
   const std::string chosen = dir_ + "/secilen/";
   std::filesystem::create_directory(chosen);
   p->workdir = chosen;
-  const auto target = desktop_build_target(*p);
+  const auto target = desktop_build_target(p->workdir);
   ReportDialog w(*p, frontend, listings::kGeneralListing, maker<listings::GeneralListing>(), *target);
   run(w, [&] {
     QTest::mouseClick(w.findChild<QPushButton*>("BEXCEL"), Qt::LeftButton);
@@ -243,7 +243,7 @@ TEST_F(ReportDialogTest, TheFullListingShowsProgressWhileItsFileIsWritten) {
 TEST_F(ReportDialogTest, TheDesktopTargetNamesTheWorkbookWithItsFolder) {
   std::filesystem::create_directory("calisma");
   std::filesystem::current_path("calisma");
-  auto target = desktop_build_target(*p);
+  auto target = desktop_build_target("");
   sheets::Automation& book = target->begin();
   book.create_object("Excel.Application");
   const listings::BuildResult r = target->finish("GENEL DOKUM");
