@@ -101,8 +101,8 @@ std::string OdbcConnection::diagnostics(short type, void* handle) const {
     SQLINTEGER native = 0;
     std::u16string message(1024, u'\0');
     SQLSMALLINT len = 0;
-    const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, wide(message),
-                                        static_cast<SQLSMALLINT>(message.size()), &len);
+    const SQLRETURN rc =
+        SQLGetDiagRecW(type, handle, i, state, &native, wide(message), static_cast<SQLSMALLINT>(message.size()), &len);
     if (!odbc_succeeded(rc)) break;
     message.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(len, 0)), 1023));
     std::string text = utf16_to_utf8(message);
@@ -122,8 +122,8 @@ Status OdbcStatement::allocate() {
   if (!connection_->is_open()) return Status::error(Code::NotOpen, "Veritabanı bağlantısı açık değil");
   if (!odbc_succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_->handle(), &stmt_))) {
     stmt_ = nullptr;
-    return Status::error(Code::Io,
-                         "SQL komutu hazırlanamadı: " + connection_->diagnostics(SQL_HANDLE_DBC, connection_->handle()));
+    return Status::error(
+        Code::Io, "SQL komutu hazırlanamadı: " + connection_->diagnostics(SQL_HANDLE_DBC, connection_->handle()));
   }
   return Status::ok();
 }
@@ -138,7 +138,9 @@ void OdbcStatement::free() {
   param_lens_.clear();
 }
 
-Status OdbcStatement::failed(std::string_view what) const { return Status::error(Code::Io, std::string(what) + diagnostics()); }
+Status OdbcStatement::failed(std::string_view what) const {
+  return Status::error(Code::Io, std::string(what) + diagnostics());
+}
 
 Status OdbcStatement::execute_direct(std::string_view sql, std::string_view what) {
   std::u16string text = utf8_to_utf16(sql);
@@ -189,7 +191,9 @@ int OdbcStatement::column_count() const {
 }
 
 Status OdbcStatement::bind_column(int column, BindAs as, void* at, long size, long* indicator, std::string_view what) {
-  const SQLSMALLINT c_type = as == BindAs::WideText ? SQL_C_WCHAR : as == BindAs::NarrowText ? SQL_C_CHAR : SQL_C_TYPE_TIMESTAMP;
+  const SQLSMALLINT c_type = as == BindAs::WideText     ? SQL_C_WCHAR
+                             : as == BindAs::NarrowText ? SQL_C_CHAR
+                                                        : SQL_C_TYPE_TIMESTAMP;
   if (!odbc_succeeded(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(column), c_type, at, size, indicator))) {
     return failed(what);
   }
@@ -216,8 +220,9 @@ std::vector<std::vector<std::optional<std::string>>> OdbcStatement::text_rows(st
         row.emplace_back();
         continue;
       }
-      value.resize(ind == SQL_NO_TOTAL || ind < 0 ? max_units
-                                                  : std::min<std::size_t>(static_cast<std::size_t>(ind) / 2, max_units));
+      value.resize(ind == SQL_NO_TOTAL || ind < 0
+                       ? max_units
+                       : std::min<std::size_t>(static_cast<std::size_t>(ind) / 2, max_units));
       row.push_back(utf16_to_utf8(value));
     }
     rows.push_back(std::move(row));
