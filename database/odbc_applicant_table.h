@@ -11,7 +11,7 @@ namespace burs::database {
 // before the first row is read (MariaDB's, PostgreSQL's): the program's
 // selects of the whole table are then read in pages of the key, in its
 // order, so that the memory does not grow with the table.
-inline constexpr std::size_t kApplicantPageRows = 10000;
+inline constexpr std::size_t kApplicantPageRows = 1000;
 
 // The applicant table over ODBC; the connection text is the ODBC connection
 // string. `page_rows` 0 reads every select in one pass, whatever the driver.
