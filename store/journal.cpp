@@ -93,7 +93,7 @@ std::string local_time_now() {
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm);
   std::string s(buf);
   // +0300 -> +03:00
-  if (s.size() >= 5) s.insert(s.size() - 2, ":");
+  if (s.size() >= 5) s.insert(s.size() - 2, 1, ':');
   return s;
 }
 
