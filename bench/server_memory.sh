@@ -50,6 +50,7 @@ rm "$work/burs.csv"
 # A folder of the demo's files per database, its registry file pointing at it.
 folder_for() {
   local name=$1 conn=$2 dir=$work/$1
+  printf '%s' "$conn" >"$work/$name.conn"
   cp -al "$demo" "$dir"
   rm -f "$dir/registry.reg" "$dir/Sonuc.tps"
   local encoded
@@ -57,6 +58,7 @@ folder_for() {
   printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\DORVA\\ORACLE]\r\n"ipdc"="%s"\r\n' "$encoded" >"$dir/registry.reg"
 }
 # SQLite: the demo's own folder and setting.
+printf 'Driver=SQLite3;Database=%s;StepAPI=1' "$db" >"$work/sqlite.conn"
 cp -al "$demo" "$work/sqlite"
 rm -f "$work/sqlite/Sonuc.tps"
 folder_for postgres "$BURS_TEST_PG_CONN"
@@ -77,4 +79,8 @@ for name in sqlite postgres mariadb; do
     read -r wall _cpu rss <"$work/report"
     printf '| %s | %s | %.1f | %.0f |\n' "$name" "$job" "$wall" "$(echo "$rss / 1024" | bc -l)"
   done
+  "$measure" "$work/report" "$PWD/$build/bench/floor_evaluate" --fetch-only "$(cat "$work/$name.conn")" \
+    "$work/floor.tps" >/dev/null
+  read -r wall _cpu rss <"$work/report"
+  printf '| %s | one pass, fetched only | %.1f | %.0f |\n' "$name" "$wall" "$(echo "$rss / 1024" | bc -l)"
 done
