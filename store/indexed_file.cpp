@@ -444,4 +444,17 @@ Status IndexedFile::count(long long& n) {
   return Status::ok();
 }
 
+Status IndexedFile::last_added(long long& seq) {
+  seq = 0;
+  if (!is_open()) return not_open(shown_name());
+  Stmt st;
+  if (sqlite3_prepare_v2(impl_->db, "SELECT max(seq) FROM records", -1, &st.s, nullptr) != SQLITE_OK)
+    return impl_->db_err("Dosya okunamadı");
+  if (sqlite3_step(st.s) != SQLITE_ROW) return impl_->db_err("Dosya okunamadı");
+  seq = sqlite3_column_int64(st.s, 0);
+  return Status::ok();
+}
+
+long long IndexedFile::fetched_place() const { return impl_ ? impl_->fetched_seq : 0; }
+
 }  // namespace burs::store
