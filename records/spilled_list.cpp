@@ -88,8 +88,8 @@ bool SpilledBlocks::get(std::size_t i, void* out) const {
       cache_.resize(block_bytes);
       std::size_t done = 0;
       while (done < block_bytes) {
-        const ssize_t r = ::pread(fd_, cache_.data() + done, block_bytes - done,
-                                  static_cast<off_t>(block * block_bytes + done));
+        const ssize_t r =
+            ::pread(fd_, cache_.data() + done, block_bytes - done, static_cast<off_t>(block * block_bytes + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         done += static_cast<std::size_t>(r);

@@ -37,12 +37,12 @@ class SpilledBlocks {
 
   std::size_t entry_size_;
   std::size_t count_ = 0;
-  std::vector<char> tail_;                // the newest block, being filled
-  std::size_t in_file_ = 0;               // blocks written to the scratch file
-  std::vector<std::vector<char>> held_;   // blocks after those, kept in memory
+  std::vector<char> tail_;               // the newest block, being filled
+  std::size_t in_file_ = 0;              // blocks written to the scratch file
+  std::vector<std::vector<char>> held_;  // blocks after those, kept in memory
   int fd_ = -1;
-  bool file_failed_ = false;              // every later block is held
-  mutable std::vector<char> cache_;       // a block read back from the file
+  bool file_failed_ = false;         // every later block is held
+  mutable std::vector<char> cache_;  // a block read back from the file
   mutable std::size_t cache_block_ = static_cast<std::size_t>(-1);
 };
 

@@ -89,7 +89,18 @@ FieldSet::FieldSet(const Layout& layout, std::span<const std::string_view> names
   indexes_.erase(std::unique(indexes_.begin(), indexes_.end()), indexes_.end());
 }
 
-IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) {}
+namespace {
+
+// SQLite counts every allocation under one lock of the whole process for its
+// memory statistics, which nothing here reads; with the applicant table read
+// through SQLite's driver on a thread of its own while results are stored,
+// both threads would wait on that lock at every allocation. Said once,
+// before SQLite's first use (later it has no effect).
+void configure_sqlite() { [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
+}  // namespace
+
+IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) { configure_sqlite(); }
 IndexedFile::~IndexedFile() {
   close();
   discard_staged();
