@@ -48,6 +48,13 @@ constexpr const char* kPageSize = "PRAGMA page_size=2048;";
 // journal and the file: SQLite's default of 1000 pages would do so every
 // 150 or so adds of a result, several times as often as the commits do.
 constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=10000;";
+// A writer's page cache: 16 MiB rather than SQLite's 2 MB, so that the leaves
+// of the keys by total and by unit, where every add lands at a random place,
+// stay in memory past 20,000 results instead of being read again from the
+// journal. (With a transaction per add the larger cache cost more than it
+// saved, SQLite trimming it at every commit; a batch commits once per
+// hundreds of adds.)
+constexpr const char* kWriterCache = "PRAGMA cache_size=-16384;";
 
 }  // namespace
 
@@ -246,8 +253,9 @@ Status IndexedFile::open() {
   if (auto s = impl->verify(); !s) return s;
   if (auto s = impl->check_pages(); !s) return s;
   if (!staged()) remove_old_seal(path);
-  if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
-                          "Dosya açılamadı");
+  if (auto s = impl->exec(
+          std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound + kWriterCache,
+          "Dosya açılamadı");
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
