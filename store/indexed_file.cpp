@@ -44,10 +44,13 @@ namespace {
 // SQLite's 4 KiB. A result record still fits a page.
 constexpr const char* kPageSize = "PRAGMA page_size=2048;";
 // The journal is copied into the file when it has grown past this many pages
-// (20 MiB of 2 KiB pages) and when the file closes. Each copy syncs the
+// (80 MiB of 2 KiB pages) and when the file closes. Each copy syncs the
 // journal and the file: SQLite's default of 1000 pages would do so every
-// 150 or so adds of a result, several times as often as the commits do.
-constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=10000;";
+// 150 or so adds of a result, several times as often as the commits do. A
+// copy writes each page once however often the journal holds it: the keys'
+// pages, changed by batch after batch, are copied less often per add the
+// further apart the copies are.
+constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=40000;";
 // A writer's page cache: 16 MiB rather than SQLite's 2 MB, so that the leaves
 // of the keys by total and by unit, where every add lands at a random place,
 // stay in memory past 20,000 results instead of being read again from the
