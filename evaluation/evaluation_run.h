@@ -11,10 +11,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "evaluation/scoring_rules.h"
+#include "records/number_set.h"
 #include "state/program.h"
 #include "ui/progress_step.h"
 #include "ui/window.h"
@@ -124,7 +124,7 @@ class EvaluationRun {
   // result stored before the run, a failed add). A number whose result this
   // run added has been read before too: the result file says so, and a run
   // over a new file keeps nothing here.
-  std::unordered_set<std::int64_t> read_not_added_;
+  NumberSet read_not_added_;
   std::int64_t failed_adds_ = 0;
   bool failures_silenced_ = false;
   std::int64_t commits_ = 0;
