@@ -93,6 +93,7 @@ Status InMemoryResults::fetch(std::string_view number, SON& found) {
   if (it == held_->by_number.end()) return Status::error(Code::RecordNotFound, "Kayıt bulunamadı", where());
   found = it->second.result;
   fetched_ = it->first;
+  fetched_seq_ = it->second.seq;
   return Status::ok();
 }
 

@@ -57,6 +57,8 @@ class InMemoryResults final : public Results {
   Status append_entry(std::string_view kind, std::string_view number, std::string_view content,
                       std::string_view reason) override;
   Status read_entries(std::string_view number, const std::function<void(const JournalEntry&)>& each) override;
+  void mark_run_start() override { before_run_ = held_->next_seq - 1; }
+  bool fetched_in_run() const override { return fetched_seq_ > before_run_; }
   Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) override;
 
  private:
@@ -69,6 +71,8 @@ class InMemoryResults final : public Results {
   bool open_ = true;
   std::optional<Held> before_;  // the state a change undoes to
   std::string fetched_;         // the number replace and erase apply to
+  long long fetched_seq_ = 0;   // its order of addition
+  long long before_run_ = 0;    // the order of the last result added before the run
 };
 
 }  // namespace burs::store

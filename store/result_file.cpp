@@ -1,5 +1,6 @@
 #include "store/result_file.h"
 
+#include <climits>
 #include <vector>
 
 #include "store/replacement.h"
@@ -11,6 +12,10 @@ ResultFile::ResultFile() : file_(result_file_kind()) { file_.set_name(std::strin
 void ResultFile::set_name_in(const std::string& folder, std::string_view name) {
   file_.set_name(in_dir(folder, std::string(name)));
   shown_ = name;
+}
+
+void ResultFile::mark_run_start() {
+  if (!file_.is_open() || !file_.last_added(before_run_)) before_run_ = LLONG_MAX;
 }
 
 Status ResultFile::fetch(std::string_view number, SON& found) {

@@ -65,13 +65,18 @@ class ResultFile final : public Results {
   Status read_entries(std::string_view number, const std::function<void(const JournalEntry&)>& each) override {
     return file_.journal_read(number, each);
   }
+  // By the order of addition: a file that cannot say where the run begins
+  // counts none as the run's.
+  void mark_run_start() override;
+  bool fetched_in_run() const override { return file_.fetched_place() > before_run_; }
   // A file whose keys an earlier version wrote in another order is read in
   // today's order all the same (gathered, IndexedFile::in_current_order).
   Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) override;
 
  private:
   File<SON> file_;
-  std::string shown_;  // the name messages give, when not the file's own
+  std::string shown_;         // the name messages give, when not the file's own
+  long long before_run_ = 0;  // the place of the last result added before the run
 };
 
 }  // namespace burs::store

@@ -132,10 +132,21 @@ Status Results::record_run(long long stored, long long already_stored, long long
 }
 
 Status Results::look_up(std::string_view number, SON& result) {
+  bool added_in_run = false;
+  return look_up(number, result, added_in_run);
+}
+
+Status Results::look_up(std::string_view number, SON& result, bool& added_in_run) {
   SON found = result;
   const Status s = fetch(number, found);
+  added_in_run = s && fetched_in_run();
   if (s) result = found;
   return s;
+}
+
+void Results::run_started() {
+  run_started_ = local_time_now();
+  mark_run_start();
 }
 
 Status Results::correct(const SON& as_read, const SON& now, std::string_view reason) {

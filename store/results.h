@@ -58,6 +58,9 @@ class Results {
   // Fills `result` with the stored result of `number` (RecordNotFound when
   // there is none); `result` is left as it was when none is found.
   Status look_up(std::string_view number, SON& result);
+  // The same; `added_in_run` says whether the result was added after the
+  // last run_started(), by that run.
+  Status look_up(std::string_view number, SON& result, bool& added_in_run);
   // Puts `now` in the place of the stored result `as_read` (its number may
   // change with it); the entry names each field that changed. The result
   // is refused (Changed, naming what changed) when it is no longer as it
@@ -74,7 +77,7 @@ class Results {
   Status remove(std::string_view number, std::string_view reason = {});
   // The evaluation run's entry: it started at run_started(), ended now, with
   // its three counts.
-  void run_started() { run_started_ = local_time_now(); }
+  void run_started();
   Status record_run(long long stored, long long already_stored, long long not_stored);
 
   // The journal's entries, oldest first (those of `number` only, unless it
@@ -127,6 +130,11 @@ class Results {
   // The entries of exactly `number` (every entry when it is empty), oldest
   // first.
   virtual Status read_entries(std::string_view number, const std::function<void(const JournalEntry&)>& each) = 0;
+  // Notes where the run begins: every result added from now on is the
+  // run's. Results are only added during the run.
+  virtual void mark_run_start() = 0;
+  // Whether the result last fetched was added after mark_run_start().
+  virtual bool fetched_in_run() const = 0;
   // A pass of for_each: the fields of `only`, or every field.
   virtual Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) = 0;
 

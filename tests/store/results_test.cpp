@@ -175,6 +175,23 @@ TYPED_TEST(ResultsTest, ABatchKeepsItsAddsWithOneEntry) {
   EXPECT_EQ(listed(results, NOKEY), "3:30 5:50 7:70 ");
 }
 
+// A result the evaluation run added is told from one stored before it.
+TYPED_TEST(ResultsTest, ALookUpSaysWhetherTheRunAddedTheResult) {
+  Results& results = *this->results_;
+  ASSERT_TRUE(results.add(result(5, 50)));
+  results.run_started();
+  ASSERT_TRUE(results.begin_batch());
+  ASSERT_TRUE(results.add_evaluated(result(3, 30)));
+  long long undone = -1;
+  ASSERT_TRUE(results.end_batch(undone));
+  for (const auto& [no, added] : std::vector<std::pair<long long, bool>>{{5, false}, {3, true}}) {
+    SON r;
+    bool added_in_run = !added;
+    ASSERT_TRUE(results.look_up(result(no, 0).OGRNO.view(), r, added_in_run));
+    EXPECT_EQ(added_in_run, added) << no;
+  }
+}
+
 // DÜZELT and SİL write back the result as it was read: one changed since
 // (here by a change between the read and the write) is refused, naming what
 // changed, and stays as the other change left it.
