@@ -66,6 +66,33 @@ std::string encode_group(unsigned char c) {
   return weighted_digits(d) + "0" + (odd ? "1" : "0");
 }
 
+// The connection text of a stored value; the value is wiped.
+std::string decoded_setting(std::string& value) {
+  std::string text = decode_connection(value);
+  wipe(value);
+  if (!text.empty()) keep_out_of_core_images();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// "<what>: ... the value `name` was not found (looked in: FILES)." with each
+// file that exists but was not read, and where the settings are described.
+std::string missing_text(std::string_view what, const std::string& registry_file, std::string_view name) {
+  const std::string files =
+      registry_file.empty() ? user_registry_file() + " ya da " + system_registry_file() : registry_file;
+  std::string text = std::string(what) + ": HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) + " anahtarının \"" +
+                     std::string(name) + "\" değeri bulunamadı (aranan: " + files + ").";
+  for (const Status& s : find_registry_value(registry_file, kConnectionKey, name).passed_over)
+    text += ' ' + with_file(s) + '.';
+  return text + " Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
+}
+
 }  // namespace
 
 std::string decode_connection(std::string_view value) {
@@ -143,11 +170,61 @@ Status encode_connection(std::string_view text, std::string& value) {
 
 std::string read_connection_setting(const std::string& registry_file) {
   std::string value = read_registry_value(registry_file, kConnectionKey, kConnectionValueName);
-  std::string text = decode_connection(value);
-  wipe(value);
-  if (!text.empty()) keep_out_of_core_images();
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return decoded_setting(value);
+}
+
+ResultsSetting::ResultsSetting(ResultsSetting&& other) noexcept
+    : connection(std::move(other.connection)), result_set(std::move(other.result_set)), file(std::move(other.file)) {
+  wipe(other.connection);
+}
+
+ResultsSetting& ResultsSetting::operator=(ResultsSetting&& other) noexcept {
+  if (this != &other) {
+    wipe(connection);
+    connection = std::move(other.connection);
+    result_set = std::move(other.result_set);
+    file = std::move(other.file);
+    wipe(other.connection);
+  }
+  return *this;
+}
+
+ResultsSetting::~ResultsSetting() { wipe(connection); }
+
+ResultsSetting read_results_setting(const std::string& registry_file) {
+  ResultsSetting setting;
+  RegistryValue found = find_registry_value(registry_file, kConnectionKey, kResultsValueName);
+  setting.connection = decoded_setting(found.text);
+  if (found.file.empty()) return setting;
+  setting.file = found.file;
+  if (auto name = read_reg_file_value(found.file, kConnectionKey, kResultSetValueName))
+    setting.result_set = std::string(trim(*name));
+  return setting;
+}
+
+bool results_setting_exists(const std::string& registry_file) {
+  return !find_registry_value(registry_file, kConnectionKey, kResultsValueName).file.empty();
+}
+
+std::string missing_results_setting_text(const std::string& registry_file) {
+  return missing_text("Sonuç sunucusunun bağlantı ayarı yok", registry_file, kResultsValueName);
+}
+
+Status check_result_set_name_value(std::string_view name) {
+  if (name.empty()) return Status::error(Code::Io, "Sonuç kümesinin adı boş.");
+  if (name.front() == ' ' || name.back() == ' ')
+    return Status::error(Code::Io, "Sonuç kümesinin adı boşlukla başlayamaz ya da bitemez.");
+  std::size_t characters = 0;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F)
+      return Status::error(Code::Io, "Sonuç kümesinin adında satır sonu ya da başka bir denetim karakteri olamaz.");
+    if ((b & 0xC0) != 0x80) ++characters;
+  }
+  if (characters > kResultSetNameLimit)
+    return Status::error(Code::Io,
+                         "Sonuç kümesinin adı çok uzun: en çok " + std::to_string(kResultSetNameLimit) + " karakter.");
+  return Status::ok();
 }
 
 bool connection_setting_exists(const std::string& registry_file) {
@@ -166,13 +243,7 @@ std::string unread_setting_files_text(const std::string& registry_file) {
 }
 
 std::string missing_connection_setting_text(const std::string& registry_file) {
-  const std::string files =
-      registry_file.empty() ? user_registry_file() + " ya da " + system_registry_file() : registry_file;
-  std::string text = "Veritabanı bağlantı ayarı yok: HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) +
-                     " anahtarının \"" + std::string(kConnectionValueName) + "\" değeri bulunamadı (aranan: " + files +
-                     ").";
-  return text + unread_setting_files_text(registry_file) +
-         " Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
+  return missing_text("Veritabanı bağlantı ayarı yok", registry_file, kConnectionValueName);
 }
 
 std::string one_line(std::string_view text) {

@@ -53,6 +53,46 @@ std::string unread_setting_files_text(const std::string& registry_file);
 // or another account could have changed it).
 std::string missing_connection_setting_text(const std::string& registry_file);
 
+// The results server's setting, beside "ipdc" under the same key: the value
+// "sonucdc", encoded as "ipdc" is, holds the server's connection text (an
+// account of its own), and the value "sonuckume" of the same registry file
+// the name of the result set on that server. The name is no secret and is
+// kept in clear, so that choosing another set needs no password; it is never
+// part of the text given to the driver. Both are read from the file that
+// holds "sonucdc" (a "sonuckume" of another file is not read), so that a
+// connection and a set's name never come from two different files. The
+// connection text is wiped with the object.
+struct ResultsSetting {
+  std::string connection;  // decoded, trailing blanks removed; empty when found nowhere
+  std::string result_set;  // blanks at the ends removed; empty when not given
+  std::string file;        // the registry file both were read from; empty when found nowhere
+
+  ResultsSetting() = default;
+  ResultsSetting(ResultsSetting&& other) noexcept;
+  ResultsSetting& operator=(ResultsSetting&& other) noexcept;
+  ResultsSetting(const ResultsSetting&) = delete;
+  ResultsSetting& operator=(const ResultsSetting&) = delete;
+  ~ResultsSetting();
+};
+
+// Reads the results server's setting from where read_connection_setting
+// reads "ipdc" (with the same checks on the files). Never fails: a missing
+// value gives an empty connection text.
+ResultsSetting read_results_setting(const std::string& registry_file);
+
+// Whether a "sonucdc" value is stored where read_results_setting looks.
+bool results_setting_exists(const std::string& registry_file);
+
+// The message for a results server's setting found nowhere, as
+// missing_connection_setting_text says it for "ipdc".
+std::string missing_results_setting_text(const std::string& registry_file);
+
+// Why `name` cannot be kept as the value "sonuckume" (empty, blanks at its
+// ends, a control character, longer than kResultSetNameLimit characters);
+// ok when it can. The server may refuse more.
+inline constexpr std::size_t kResultSetNameLimit = 63;
+Status check_result_set_name_value(std::string_view name);
+
 // A database's error text on one tidy line: every run of blanks, tabs and
 // line breaks becomes one blank; blanks at the ends go.
 std::string one_line(std::string_view text);
