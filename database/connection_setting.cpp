@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/connection_text.h"
 #include "database/registry.h"
 #include "database/secret.h"
 #include "records/cp1254.h"
@@ -73,12 +74,6 @@ std::string decoded_setting(std::string& value) {
   if (!text.empty()) keep_out_of_core_images();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // "<what>: ... the value `name` was not found (looked in: FILES)." with each
@@ -200,6 +195,33 @@ ResultsSetting read_results_setting(const std::string& registry_file) {
   if (auto name = read_reg_file_value(found.file, kConnectionKey, kResultSetValueName))
     setting.result_set = std::string(trim(*name));
   return setting;
+}
+
+std::string results_connection_text(std::string_view text) {
+  // Room for the attribute first, so that no shorter copy is left behind.
+  std::string out;
+  out.reserve(text.size() + 16);
+  out.assign(text);
+  auto attributes = connection_attributes(text);
+  bool dsn = false, postgres = false, maria = false, sslmode = false, forcetls = false;
+  for (const auto& [key, value] : attributes) {
+    if (key == "DSN" || key == "FILEDSN") dsn = true;
+    if (key == "SSLMODE") sslmode = true;
+    if (key == "FORCETLS") forcetls = true;
+    if (key == "DRIVER") {
+      std::string driver = ascii_upper(value);
+      postgres = driver.find("PSQLODBC") != std::string::npos || driver.find("POSTGRES") != std::string::npos;
+      maria = driver.find("MAODBC") != std::string::npos || driver.find("MARIADB") != std::string::npos;
+      wipe(driver);
+    }
+  }
+  wipe_attributes(attributes);
+  if (dsn) return out;
+  const char* ask = postgres && !sslmode ? "SSLMode=prefer" : maria && !forcetls ? "FORCETLS=1" : nullptr;
+  if (!ask) return out;
+  if (!out.empty() && out.back() != ';') out += ';';
+  out += ask;
+  return out;
 }
 
 bool results_setting_exists(const std::string& registry_file) {

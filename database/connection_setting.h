@@ -87,6 +87,17 @@ bool results_setting_exists(const std::string& registry_file);
 // missing_connection_setting_text says it for "ipdc".
 std::string missing_results_setting_text(const std::string& registry_file);
 
+// The results server's connection text as the driver is given it, asking
+// for an encrypted connection where the server offers one, which neither
+// PostgreSQL's nor MariaDB's driver does unless asked: a text that names
+// PostgreSQL's driver (Driver=...psqlodbc... or a driver name with
+// "postgres" in it) and no SSLMode gets ";SSLMode=prefer", one that names
+// MariaDB's (maodbc, mariadb) and no FORCETLS gets ";FORCETLS=1"; both fall
+// back to an unencrypted connection where the server offers none. A text
+// that names a data source (DSN), whose own settings then stand, or another
+// driver is given as it is. The caller wipes the result.
+std::string results_connection_text(std::string_view text);
+
 // Why `name` cannot be kept as the value "sonuckume" (empty, blanks at its
 // ends, a control character, longer than kResultSetNameLimit characters);
 // ok when it can. The server may refuse more.

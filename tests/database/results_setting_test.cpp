@@ -38,10 +38,13 @@ TEST(ResultsSetting, ReadBesideTheApplicantsSetting) {
     std::string applicants;  // what "ipdc" reads beside it
   } cases[] = {
       // \xDC: Ü in Windows-1254, the text of a REGEDIT4 export.
-      {"both values", "\"sonucdc\"=\"" + encoded(results) + "\"\r\n\"sonuckume\"=\"2026-G\xDC" "Z\"\r\n", results,
-       "2026-GÜZ", true, ""},
-      {"the set's name with blanks at its ends", "\"sonucdc\"=\"" + encoded(results) + "\"\r\n\"SONUCKUME\"=\"  2027 \"\r\n",
-       results, "2027", true, ""},
+      {"both values",
+       "\"sonucdc\"=\"" + encoded(results) +
+           "\"\r\n\"sonuckume\"=\"2026-G\xDC"
+           "Z\"\r\n",
+       results, "2026-GÜZ", true, ""},
+      {"the set's name with blanks at its ends",
+       "\"sonucdc\"=\"" + encoded(results) + "\"\r\n\"SONUCKUME\"=\"  2027 \"\r\n", results, "2027", true, ""},
       {"no set named", "\"sonucdc\"=\"" + encoded(results) + "\"\r\n", results, "", true, ""},
       {"a set's name alone is no setting", "\"sonuckume\"=\"2026\"\r\n", "", "", false, ""},
       {"the applicants' setting alone", "\"ipdc\"=\"" + encoded("DSN=OGRENCI") + "\"\r\n", "", "", false,
@@ -76,8 +79,8 @@ TEST(ResultsSetting, AFileOthersCanWriteIsNotRead) {
   EXPECT_EQ(s.result_set, "");
   EXPECT_FALSE(results_setting_exists(file));
   const std::string text = missing_results_setting_text(file);
-  for (const char* part : {"Sonuç sunucusunun bağlantı ayarı yok", "\"sonucdc\"", "Software\\DORVA\\ORACLE\\", file.c_str(),
-                           "dosyaya sahibinden başkası da yazabiliyor (izinler 0666)", "SETTINGS.md"})
+  for (const char* part : {"Sonuç sunucusunun bağlantı ayarı yok", "\"sonucdc\"", "Software\\DORVA\\ORACLE\\",
+                           file.c_str(), "dosyaya sahibinden başkası da yazabiliyor (izinler 0666)", "SETTINGS.md"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 
@@ -119,6 +122,39 @@ TEST(ResultSetNameValue, WhatTheRegistryValueCanHold) {
       EXPECT_NE(st.text().find(c.refusal), std::string::npos) << c.name << ": " << st.text();
     }
   }
+}
+
+}  // namespace
+}  // namespace burs::database
+
+namespace burs::database {
+namespace {
+
+// Neither PostgreSQL's nor MariaDB's driver encrypts unless asked, even
+// where the server offers it: the text asks, unless it says otherwise or
+// leaves it to a data source.
+TEST(ResultsConnectionText, AsksForEncryptionWhereTheServerOffersIt) {
+  const std::string pg = "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=db;Uid=memur;Pwd=gizli";
+  const std::string maria = "Driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so;Server=db;Uid=memur;Pwd=gizli";
+  const struct {
+    const char* what;
+    std::string text, given;
+  } cases[] = {
+      {"PostgreSQL's driver", pg, pg + ";SSLMode=prefer"},
+      {"a text ending in ';'", pg + ";", pg + ";SSLMode=prefer"},
+      {"PostgreSQL's driver by its name", "Driver=PostgreSQL;Server=db", "Driver=PostgreSQL;Server=db;SSLMode=prefer"},
+      {"SSLMode given", pg + ";SSLMode=require", pg + ";SSLMode=require"},
+      {"sslmode given in lower case", pg + ";sslmode=disable", pg + ";sslmode=disable"},
+      {"MariaDB's driver", maria, maria + ";FORCETLS=1"},
+      {"MariaDB's driver by its name", "DRIVER={MariaDB};Server=db", "DRIVER={MariaDB};Server=db;FORCETLS=1"},
+      {"FORCETLS given", maria + ";ForceTls=0", maria + ";ForceTls=0"},
+      {"a data source", "DSN=SONUC;Uid=memur;Pwd=gizli", "DSN=SONUC;Uid=memur;Pwd=gizli"},
+      {"a data source and a driver", "DSN=SONUC;" + pg, "DSN=SONUC;" + pg},
+      {"another driver", "Driver=/opt/oracle/libsqora.so.21.1;DBQ=//db:1521/X",
+       "Driver=/opt/oracle/libsqora.so.21.1;DBQ=//db:1521/X"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(results_connection_text(c.text), c.given) << c.what;
 }
 
 }  // namespace
