@@ -35,6 +35,7 @@ const std::vector<Command>& commands() {
       {"backup", "DOSYA", cmd_backup},
       {"verify", "", cmd_verify},
       {"schema", "oracle|postgresql|mariadb", cmd_schema},
+      {"server", "schema --for postgresql|mariadb|oracle | create AD | list | use AD", cmd_server},
   };
   return list;
 }

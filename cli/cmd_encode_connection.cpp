@@ -9,6 +9,7 @@
 #include "database/connection_setting.h"
 #include "database/registry.h"
 #include "database/secret.h"
+#include "serverstore/schema.h"
 
 namespace burs::cli {
 namespace {
@@ -65,7 +66,8 @@ int cmd_encode_connection(Context& c, const std::vector<std::string>& args) {
   const std::string set = words->value("--set");
   if (words->has("--set") && !results) return usage_error(c, "--set yalnız --results ile verilir.");
   if (words->has("--set")) {
-    if (const Status st = database::check_result_set_name_value(set); !st) return usage_error(c, "--set: " + st.text());
+    if (const std::string problem = serverstore::result_set_name_problem(set); !problem.empty())
+      return usage_error(c, "--set: " + problem);
   }
   std::string text;
   const bool read = read_text(c, results ? "Sonuç sunucusunun bağlantı metni: " : "Bağlantı metni: ", text);

@@ -232,23 +232,6 @@ std::string missing_results_setting_text(const std::string& registry_file) {
   return missing_text("Sonuç sunucusunun bağlantı ayarı yok", registry_file, kResultsValueName);
 }
 
-Status check_result_set_name_value(std::string_view name) {
-  if (name.empty()) return Status::error(Code::Io, "Sonuç kümesinin adı boş.");
-  if (name.front() == ' ' || name.back() == ' ')
-    return Status::error(Code::Io, "Sonuç kümesinin adı boşlukla başlayamaz ya da bitemez.");
-  std::size_t characters = 0;
-  for (const char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F)
-      return Status::error(Code::Io, "Sonuç kümesinin adında satır sonu ya da başka bir denetim karakteri olamaz.");
-    if ((b & 0xC0) != 0x80) ++characters;
-  }
-  if (characters > kResultSetNameLimit)
-    return Status::error(Code::Io,
-                         "Sonuç kümesinin adı çok uzun: en çok " + std::to_string(kResultSetNameLimit) + " karakter.");
-  return Status::ok();
-}
-
 bool connection_setting_exists(const std::string& registry_file) {
   return !find_registry_value(registry_file, kConnectionKey, kConnectionValueName).file.empty();
 }

@@ -98,12 +98,6 @@ std::string missing_results_setting_text(const std::string& registry_file);
 // driver is given as it is. The caller wipes the result.
 std::string results_connection_text(std::string_view text);
 
-// Why `name` cannot be kept as the value "sonuckume" (empty, blanks at its
-// ends, a control character, longer than kResultSetNameLimit characters);
-// ok when it can. The server may refuse more.
-inline constexpr std::size_t kResultSetNameLimit = 63;
-Status check_result_set_name_value(std::string_view name);
-
 // A database's error text on one tidy line: every run of blanks, tabs and
 // line breaks becomes one blank; blanks at the ends go.
 std::string one_line(std::string_view text);

@@ -84,8 +84,8 @@ TEST(EncodeConnectionCommand, RefusesASetWithoutResultsAndABadSetsNameBeforeWrit
     const char* says;
   } cases[] = {
       {{"encode-connection", "--set", "2026"}, "--set yalnız --results ile"},
-      {{"encode-connection", "--results", "--set", " 2026"}, "boşlukla"},
-      {{"encode-connection", "--results", "--set", "20\n26"}, "denetim karakteri"},
+      {{"encode-connection", "--results", "--set", "Güz 2026"}, "--set: Sonuç kümesinin adında ' ' olamaz"},
+      {{"encode-connection", "--results", "--set", "20\n26"}, "olamaz"},
       {{"encode-connection", "--results", "--set"}, "sonuç kümesi adı"},
   };
   for (const auto& c : cases) {

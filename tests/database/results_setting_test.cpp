@@ -97,33 +97,6 @@ TEST(ResultsSetting, MovingTakesTheConnectionAlong) {
   EXPECT_EQ(c.result_set, "2026");
 }
 
-TEST(ResultSetNameValue, WhatTheRegistryValueCanHold) {
-  const struct {
-    std::string name;
-    const char* refusal;  // nullptr when it can be kept
-  } cases[] = {
-      {"2026-GÜZ", nullptr},
-      {"2026 bahar", nullptr},
-      {std::string(63, 'a'), nullptr},
-      {std::string(47, 'a') + "ĞÜŞİÖÇğüşıöçĞÜŞİ", nullptr},  // 63 letters in 79 bytes
-      {"", "boş"},
-      {" 2026", "boşlukla"},
-      {"2026 ", "boşlukla"},
-      {"2026\n", "denetim karakteri"},
-      {"20\t26", "denetim karakteri"},
-      {std::string(64, 'a'), "çok uzun"},
-      {std::string(48, 'a') + "ĞÜŞİÖÇğüşıöçĞÜŞİ", "çok uzun"},
-  };
-  for (const auto& c : cases) {
-    const Status st = check_result_set_name_value(c.name);
-    if (!c.refusal) {
-      EXPECT_TRUE(st.is_ok()) << c.name << ": " << st.text();
-    } else {
-      EXPECT_NE(st.text().find(c.refusal), std::string::npos) << c.name << ": " << st.text();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace burs::database
 
