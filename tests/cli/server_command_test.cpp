@@ -4,11 +4,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,7 +25,9 @@
 #include "database/demo_data.h"
 #include "database/odbc_connection.h"
 #include "database/registry.h"
+#include "database/secret.h"
 #include "serverstore/schema.h"
+#include "support/memory_scan.h"
 #include "support/odbc_connection.h"
 #include "support/test_postgres.h"
 #include "support/test_servers.h"
@@ -152,6 +158,57 @@ TEST(ServerCommand, ASettingThatLeadsToNoResultsServerIsSaid) {
   }
 }
 
+// In a child of its own: the results server's setting with a password
+// made up at run time, read and connected with by "server list" (the demo's
+// SQLite, which the command then refuses as no results server); then the
+// password is looked for in the whole writable memory.
+TEST(ServerCommand, NoCopyOfTheConnectionTextStaysOnceConnected) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not under the address sanitizer (its allocator reserves terabytes)";
+#endif
+  const std::string driver = database::find_sqlite_odbc_driver();
+  if (driver.empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+  TempDir dir;
+  ASSERT_TRUE(database::write_demo_database(dir.file("demo.db"), 5));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The password lives in a page of its own, which the search passes over.
+    const std::size_t page = 4096;
+    auto* secret =
+        static_cast<char*>(::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    const std::size_t size = 24;
+    for (std::size_t i = 0; i < size; ++i) {
+      char c = 0;
+      random.get(c);
+      secret[i] = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+    }
+    const std::string reg = dir.file("registry.reg");
+    {
+      std::string text = database::demo_connection_text(driver, dir.file("demo.db")) + ";PWD=";
+      text.append(secret, size);
+      std::string value;
+      if (!database::encode_connection(text, value)) ::_exit(10);
+      if (!database::write_reg_file_value(reg, database::kConnectionKey, database::kResultsValueName, value))
+        ::_exit(11);
+      database::wipe(text);
+      database::wipe(value);
+    }
+    const Outcome r = run_batch({"--registry", reg, "server", "list"});
+    if (r.rc != kExitStopped || r.err.find("bu veritabanı kullanılamaz: SQLite") == std::string::npos) ::_exit(12);
+    // The driver manager's 8-bit copy and the SQLite driver's own stay, as
+    // for the applicants' connection; the program keeps none.
+    const int copies = test::copies_in_memory(secret, size, secret, page);
+    ::_exit(copies <= 2 ? 0 : 30 + std::min(copies, 9));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1x: could not set up, 12: not refused as no results server, "
+                                       "3n: n copies after the connection";
+}
+
 // The results server of a test of its own: the schema BURS_SONUC absent at
 // the start and dropped at the end (on MariaDB a database of the shared
 // server, which the tests that use it take in turns).
@@ -243,8 +300,7 @@ TEST_P(ServerCommandOnServer, SetsMadeListedAndChosenThroughTheSetting) {
   EXPECT_EQ(database::read_results_setting(reg).result_set, "2026-Bahar");
 
   // A set chosen by hand that the server does not hold fails the check.
-  ASSERT_TRUE(
-      database::write_reg_file_value(reg, database::kConnectionKey, database::kResultSetValueName, "2025-Güz"));
+  ASSERT_TRUE(database::write_reg_file_value(reg, database::kConnectionKey, database::kResultSetValueName, "2025-Güz"));
   r = batch({"list"});
   EXPECT_EQ(r.rc, kExitStopped);
   EXPECT_EQ(r.out, "2026-Bahar\n2026-Güz\n");
