@@ -120,8 +120,7 @@ Status Query::run(const std::vector<std::optional<std::string>>& values) {
   return st_.execute(what_ + ": ");
 }
 
-Status Query::run(std::string_view text, const std::vector<std::optional<std::string>>& values,
-                  std::string_view what) {
+Status Query::run(std::string_view text, const std::vector<std::optional<std::string>>& values, std::string_view what) {
   if (auto s = prepare(text, what); !s) return s;
   return run(values);
 }
