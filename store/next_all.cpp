@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/indexed_file_impl.h"
+#include "store/layout_version.h"
 
 namespace burs::store {
 
@@ -18,7 +19,7 @@ Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "
 
 bool IndexedFile::in_current_order(int key) const {
   if (!is_open() || key < 0 || key >= static_cast<int>(impl_->keys.size())) return true;
-  return same_order(impl_->keys[static_cast<std::size_t>(key)], impl_->key_form, current_key_form());
+  return same_order(impl_->keys[static_cast<std::size_t>(key)], impl_->key_form, key_form_of(env_.layout_version));
 }
 
 Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::function<bool()>& each) {
@@ -45,7 +46,7 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
   // to put them in order; the stored keys serve no search. Such a pass
   // never falls back on the file's own order.
   const bool reorder = !in_current_order(m.pos_key);
-  const KeyForm now = current_key_form();
+  const KeyForm now = key_form_of(env_.layout_version);
   std::vector<int> read = only.indexes();
   if (reorder) {
     for (const ResolvedKeyPart& p : parts) read.push_back(static_cast<int>(p.field - kind_.layout->fields.data()));
