@@ -1,11 +1,3 @@
-// Which file is open: a file open for writing notes the device and inode of
-// the file and of its journal's side files at the open, and before each
-// change looks whether its name still leads to it. A file replaced under the
-// program (a copy renamed over it), deleted, or whose folder was removed is
-// written no more: SQLite would go on writing into the file that has no name
-// any more, and its journal would stay beside the file now at the name, to
-// be applied to it at its next open as if it were its own.
-
 #include "store/indexed_file_identity.h"
 
 #include <fcntl.h>
