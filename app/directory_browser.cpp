@@ -68,7 +68,7 @@ std::string pad_left(std::string s, std::size_t width) {
 
 DriveRoots default_drive_roots() {
   DriveRoots r;
-  r.c = "/";
+  r.c = '/';
   const char* home = std::getenv("HOME");
   std::string h = home ? home : "";
   if (h.empty()) {

@@ -75,7 +75,7 @@ void FrameLogic::back_up() {
   std::string said = "Yedek yazıldı: " + written + " (" + std::to_string(copied.results) +
                      " sonuç, değişiklik günlüğünde " + std::to_string(copied.journal.entries) + " kayıt)";
   // A broken chain is copied as it is: the backup says so, as the file would.
-  if (!copied.journal.sound()) said += " " + copied.journal.text();
+  if (!copied.journal.sound()) said += ' ' + copied.journal.text();
   frame_.set_zone(1, said);
   frame_.redraw();
 }

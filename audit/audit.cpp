@@ -179,7 +179,7 @@ std::string name_of(const Record& r) {
   return first + (first.empty() || last.empty() ? "" : " ") + last;
 }
 
-std::string answer_text(std::string_view answer) { return "\"" + to_utf8(rtrim(answer)) + "\""; }
+std::string answer_text(std::string_view answer) { return '"' + to_utf8(rtrim(answer)) + '"'; }
 
 // The fields the pass over the results reads: the kept ones and the total.
 const store::FieldSet& result_fields() {

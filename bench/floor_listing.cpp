@@ -403,9 +403,9 @@ int write(int argc, char** argv) {
 
   const auto start = Clock::now();
   const std::filesystem::path final_path(file);
-  const std::string temp = (final_path.parent_path() / ("." + final_path.filename().string() + ".tmp")).string();
+  const std::string temp = (final_path.parent_path() / ('.' + final_path.filename().string() + ".tmp")).string();
   std::string dir = final_path.parent_path().string();
-  if (dir.empty()) dir = ".";
+  if (dir.empty()) dir = '.';
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = dir.data();

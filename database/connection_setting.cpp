@@ -161,7 +161,7 @@ std::string connection_setting_file(const std::string& registry_file) {
 std::string unread_setting_files_text(const std::string& registry_file) {
   std::string text;
   for (const Status& s : find_registry_value(registry_file, kConnectionKey, kConnectionValueName).passed_over)
-    text += " " + with_file(s) + ".";
+    text += ' ' + with_file(s) + '.';
   return text;
 }
 

@@ -338,7 +338,7 @@ class Generator {
   void siblings(ApplicantRow& r) {
     const int count = rng_.below(9);
     for (int k = 1; k <= 8; ++k) {
-      const std::string p = "K" + std::to_string(k);
+      const std::string p = 'K' + std::to_string(k);
       const bool has = k <= count;
       r.set((p + "AD").c_str(), has ? std::optional<std::string>(any(rng_.chance(50) ? kWomen : kMen)) : std::nullopt);
       r.set((p + "YAS").c_str(), has ? std::optional<std::string>(two_digits(3 + rng_.below(30))) : std::nullopt);

@@ -216,7 +216,7 @@ class OdbcApplicantTable : public Applicants {
       std::string text = utf16_to_utf8(message);
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
       if (!out.empty()) out += "; ";
-      out += "[" + utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(state), 5)) + "] " + text;
+      out += '[' + utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(state), 5)) + "] " + text;
     }
     if (out.empty()) out = "veritabanı bir açıklama vermedi";
     if (const std::string hint = driver_hint(out); !hint.empty()) out += " " + hint;

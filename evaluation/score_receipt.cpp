@@ -70,7 +70,7 @@ std::string words_of(const std::string& cp1254) {
 std::string retyped_note(const Criterion& c, std::string_view answer) {
   const std::string_view meant = read_only_when_retyped(c, answer);
   if (meant.empty()) return {};
-  return "\"" + to_utf8(rtrim(answer)) + "\" okunmaz; \"" + std::string(meant) + "\" puan alır";
+  return '"' + to_utf8(rtrim(answer)) + "\" okunmaz; \"" + std::string(meant) + "\" puan alır";
 }
 
 std::string_view criterion_name(std::size_t index) { return resolved().at(index).name; }

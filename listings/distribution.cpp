@@ -258,7 +258,7 @@ void DistributionListing::build_bands_sheet(sheets::Automation& a) {
 
   // The chart beside the bands, its series the band cells themselves.
   const std::string chart = sheet_path(1) + "ChartObjects(1).";
-  a.set_text(chart + "TopLeftCell", "I" + std::to_string(kCaptionRow));
+  a.set_text(chart + "TopLeftCell", 'I' + std::to_string(kCaptionRow));
   a.set_whole(chart + "Width", 460);
   a.set_whole(chart + "Height", 380);
   a.set_whole(chart + "Chart.ChartType", 51);

@@ -132,7 +132,7 @@ void title_rows(sheets::Automation& a, std::int64_t& row, std::string_view last_
     ++row;
     a.set_whole(range_path(rect("A", row, last_column, row), "MergeCells", sheet), 1);
     a.set_text(cell_path(row, 1, sheet), title);
-    a.set_whole(range_path("A" + std::to_string(row), "HorizontalAlignment", sheet), 3);
+    a.set_whole(range_path('A' + std::to_string(row), "HorizontalAlignment", sheet), 3);
   }
 }
 

@@ -1,15 +1,19 @@
 #include "listings/surname_listing.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "listings/general_listing.h"
 #include "listings/spreadsheet_steps.h"
 #include "lookup/result_loader.h"
 #include "records/collation.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "store/indexed_file.h"
+#include "ui/progress_step.h"
 
 namespace burs::listings {
 
@@ -22,6 +26,12 @@ constexpr std::array<std::string_view, 5> kCaptions = {kSiraNo, kOgrNo, kAdiSoya
 // Rows of a page, the three heading rows included.
 constexpr std::int64_t kPageRows = 63;
 constexpr std::size_t kNameWidth = 41;
+
+// What an entry is formed from: the rest of each result is not read.
+const store::FieldSet& entry_fields() {
+  static const store::FieldSet fields(SON::layout(), {"OGRNO", "OGRADI", "OGRSOY", "TOPLAM", "BIRADI", "BOLADI"});
+  return fields;
+}
 
 }  // namespace
 
@@ -39,29 +49,60 @@ SurnameListing::SurnameListing(Program& p, ui::Window& window, ui::Frontend& fro
 
 void SurnameListing::load() {
   rows_.clear();
-  if (!lookup::load_result_queue(p_, frontend_, &read_)) return;
 
-  // The best totals: the first 600 of the score order, then every entry
-  // that ties with the 600th.
-  p_.GLO.I = 0;
+  // The result file read best total first (NOTKEY) up to the first result
+  // after the 600th that does not tie with it: the selection is every
+  // result whose total, as the queue holds it (cut to 0..9999), is at least
+  // the 600th best one, whatever the order of equal totals. The rest of the
+  // file is not read.
+  auto loading = frontend_.open_progress_window("QUEUE DOLDURMA EKRANI", 0, ui::ProgressStep::kCycle, 0);
+  ui::ProgressStep progress(*loading);
+  progress.reset();
+  loading->redraw();
+  std::vector<SONUCQUE_ENTRY> best;
+  best.reserve(static_cast<std::size_t>(kSurnameListingBest) + 1);
+  std::int64_t examined = 0;  // the results handed on, the first one not taken included
   std::int64_t last_total = 0;
-  p_.SONUCQUE.sort(general_order_less);
-  p_.SONUC1QUE.clear();
-  const std::size_t count = p_.SONUCQUE.count();
-  for (std::size_t k = 0; k < count; ++k) {
-    const SONUCQUE_ENTRY& e = p_.SONUCQUE[k];
-    ++p_.GLO.I;
-    const std::int64_t total = e.TOPLAM.number();
-    if (p_.GLO.I <= kSurnameListingBest) {
+  bool ended = false;  // by the user, at a stop prompt
+  SONUCQUE_ENTRY entry;
+  SON from;
+  from.OGRNO.clear();
+  from.TOPLAM = std::numeric_limits<std::int32_t>::max();
+  const Status s = p_.SONUC.for_each(store::NOTKEY, from, entry_fields(), [&](const SON& son) {
+    lookup::form_queue_entry(son, entry);
+    ++examined;
+    progress.step();
+    const std::int64_t total = entry.TOPLAM.number();
+    if (examined <= kSurnameListingBest) {
       last_total = total;
     } else if (total != last_total) {
-      break;
+      return false;
     }
+    best.push_back(entry);
+    ended = p_.end_requested;
+    return !ended;
+  });
+  loading->close();
+  if (ended) return;
+  // A read that failed part-way ends the selection with what was read.
+  if (!s.is(Code::NoRecord) && !s.is(Code::NotOpen) && !s) {
+    frontend_.message("SONUÇ DOSYASI OKUNAMADI...: " + with_file(s) + ". Listede yalnız okunabilen " +
+                      std::to_string(examined) + " sonuç var.");
+  }
+  read_ = s.is(Code::NoRecord) || s ? Status::ok() : s;
+
+  // The zones count the selection in score order, as the results come.
+  p_.GLO.I = 0;
+  p_.SONUC1QUE.clear();
+  for (const SONUCQUE_ENTRY& e : best) {
+    ++p_.GLO.I;
     p_.SONUC1QUE.append(e);
     window_.set_zone(1, std::to_string(p_.GLO.I));
-    window_.set_zone(2, std::to_string(last_total));
+    window_.set_zone(2, std::to_string(e.TOPLAM.number()));
     window_.redraw();
   }
+  p_.GLO.I = examined;
+  best = {};
 
   p_.SONUC1QUE.sort(surname_order_less);
   const std::size_t n = p_.SONUC1QUE.count();

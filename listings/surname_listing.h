@@ -5,8 +5,11 @@
 // listed by surname, then first name, then best score first, numbered from 1
 // through the whole listing, with the heading repeated on every page.
 //
-// The selection is copied into rows of a vector and row numbers are 64-bit:
-// however many results tie with the 600th, all of them are listed.
+// The selection is read from the result file best total first and the
+// reading stops at the first result after the 600th that does not tie with
+// it, so that its cost does not grow with the file. It is copied into rows of
+// a vector and row numbers are 64-bit: however many results tie with the
+// 600th, all of them are listed.
 
 #include <cstdint>
 #include <string>
@@ -47,8 +50,9 @@ class SurnameListing : public SpreadsheetListing {
   void build_sheet(sheets::Automation& a) override;
 
  protected:
-  // The result queue loader, the selection into SONUC1QUE, its sort, the
-  // rows.
+  // The selection read in score order (in the window "QUEUE DOLDURMA
+  // EKRANI", as the result queue loader shows its load) into SONUC1QUE, its
+  // sort, the rows. GLO:I is left at the number of results read.
   void load() override;
   // Empties SONUCQUE and releases the rows; SONUC1QUE keeps the selection.
   void clean_up() override;

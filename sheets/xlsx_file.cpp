@@ -325,7 +325,7 @@ Status write_file(std::span<const NamedSheet> sheets, const std::string& path, c
   const store::ScratchDir scratch_dir(path);
   std::string scratch = scratch_dir.path();
   if (scratch.empty()) scratch = std::filesystem::path(path).parent_path().string();
-  if (scratch.empty()) scratch = ".";
+  if (scratch.empty()) scratch = '.';
   std::size_t unpacked = 0;
   for (const NamedSheet& s : sheets) unpacked += s.book->bytes_unpacked();
   lxw_workbook_options options{};

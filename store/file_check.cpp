@@ -41,7 +41,7 @@ Status sqlite_header(const std::string& path, const std::string& shown) {
 Status no_permission(const std::string& path, const std::string& shown) {
   std::error_code ec;
   std::string folder = std::filesystem::absolute(path, ec).parent_path().string();
-  if (ec || folder.empty()) folder = ".";
+  if (ec || folder.empty()) folder = '.';
   return Status::error(Code::Io,
                        "Dosyayı okuma izni yok: bu kullanıcı \"" + folder +
                            "\" dizinindeki dosyayı (ya da dizinin kendisini) okuyamıyor. Dosya bozuk değil; dosyanın "

@@ -98,8 +98,8 @@ std::string schema_of(const FileKind& kind, int version, const std::function<std
                     "CREATE TABLE " +
                     std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY";
   for (const Field& f : kind.layout->fields)
-    ddl += "," + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
-  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += "," + key_col(k) + " BLOB NOT NULL";
+    ddl += ',' + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
+  for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += ',' + key_col(k) + " BLOB NOT NULL";
   // Each record's checksum (record_check.h), from version 4.
   if (version >= 4) ddl += ",chk INTEGER";
   ddl += ");";

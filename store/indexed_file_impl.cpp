@@ -146,14 +146,16 @@ Status IndexedFile::Impl::prepare_all() {
     const auto& fields = kind.layout->fields;
     std::string cols, params, sets;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      cols += (i ? "," : "") + quote_ident(fields[i].name);
+      if (i) cols += ',';
+      cols += quote_ident(fields[i].name);
       params += (i ? ",?" : "?");
-      sets += (i ? "," : "") + quote_ident(fields[i].name) + "=?";
+      if (i) sets += ',';
+      sets += quote_ident(fields[i].name) + "=?";
     }
     for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) {
-      cols += "," + key_col(k);
+      cols += ',' + key_col(k);
       params += ",?";
-      sets += "," + key_col(k) + "=?";
+      sets += ',' + key_col(k) + "=?";
     }
     if (has_checksum()) {
       cols += ",chk";
@@ -174,9 +176,9 @@ std::string IndexedFile::Impl::select_of(const std::vector<int>* only) const {
   const auto& fields = kind.layout->fields;
   std::string sql = "SELECT seq";
   if (only) {
-    for (const int i : *only) sql += "," + quote_ident(fields[static_cast<std::size_t>(i)].name);
+    for (const int i : *only) sql += ',' + quote_ident(fields[static_cast<std::size_t>(i)].name);
   } else {
-    for (const Field& f : fields) sql += "," + quote_ident(f.name);
+    for (const Field& f : fields) sql += ',' + quote_ident(f.name);
   }
   return sql;
 }
@@ -269,8 +271,8 @@ void IndexedFile::Impl::bind_record(sqlite3_stmt* st, const void* rec) {
 
 std::string IndexedFile::Impl::check_columns() const {
   std::string cols;
-  for (const Field& f : kind.layout->fields) cols += "," + quote_ident(f.name);
-  for (std::size_t k = 0; k < keys.size(); ++k) cols += "," + key_col(k);
+  for (const Field& f : kind.layout->fields) cols += ',' + quote_ident(f.name);
+  for (std::size_t k = 0; k < keys.size(); ++k) cols += ',' + key_col(k);
   if (has_checksum()) cols += ",chk";
   return cols;
 }

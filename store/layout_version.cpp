@@ -123,7 +123,10 @@ Status IndexedFile::Impl::rewrite_keys(KeyForm form) {
   for (const KeyDef& def : defs) ddl += "DROP INDEX IF EXISTS " + quote_ident(std::string("i_") + def.name) + ";";
   if (auto s = exec(ddl, "Dosyanın anahtarları yenilenemedi"); !s) return s;
   std::string sets;
-  for (std::size_t k = 0; k < keys.size(); ++k) sets += (k ? "," : "") + key_col(k) + "=?";
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k) sets += ',';
+    sets += key_col(k) + "=?";
+  }
   Stmt update;
   if (auto s = prepare(update, std::string("UPDATE ") + kRecordsTable + " SET " + sets + " WHERE seq=?"); !s) return s;
   for (const auto& [seq, ks] : rows) {
@@ -149,8 +152,8 @@ Status IndexedFile::Impl::write_checksums() {
   std::vector<std::pair<long long, long long>> sums;
   {
     std::string sql = "SELECT seq";
-    for (const Field& f : fields) sql += "," + quote_ident(f.name);
-    for (std::size_t k = 0; k < keys.size(); ++k) sql += "," + key_col(k);
+    for (const Field& f : fields) sql += ',' + quote_ident(f.name);
+    for (std::size_t k = 0; k < keys.size(); ++k) sql += ',' + key_col(k);
     Stmt all;
     if (auto s = prepare(all, sql + " FROM " + kRecordsTable); !s) return s;
     int rc;

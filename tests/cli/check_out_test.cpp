@@ -56,7 +56,7 @@ TEST_F(CheckOutTest, TheWorkbookHoldsWhatTheLinesSay) {
     EXPECT_EQ(sheet.cells.at("A" + row).at(1), std::to_string(i + 1)) << row;
     EXPECT_EQ(sheet.cells.at("B" + row).at(1), numbers[i]) << row;
   }
-  EXPECT_EQ(sheet.cells.at("A" + std::to_string(rows)).at(0), "blank");
+  EXPECT_EQ(sheet.cells.at('A' + std::to_string(rows)).at(0), "blank");
 }
 
 TEST_F(CheckOutTest, OverAStoreOrWithoutANameNothingIsWritten) {

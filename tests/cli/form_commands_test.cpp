@@ -33,7 +33,7 @@ class FormCommandsTest : public burs::test::ResultFileTest {
     std::string s = std::to_string(stored_count());
     SON r;
     if (stored(10, r))
-      s += " " + to_utf8(r.OGRADI.value()) + " " + to_utf8(r.OGRSOY.value()) + " " + std::to_string(r.TOPLAM);
+      s += ' ' + to_utf8(r.OGRADI.value()) + " " + to_utf8(r.OGRSOY.value()) + " " + std::to_string(r.TOPLAM);
     p.SONUC.close();
     return s;
   }

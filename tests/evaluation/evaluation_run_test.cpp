@@ -488,7 +488,7 @@ TEST_F(EvaluationRunTest, BadStudentNumberIsReportedAndSkipped) {
 }
 
 TEST_F(EvaluationRunTest, TheWarningsAboutBadNumbersCanBeSilencedButEachIsNamed) {
-  for (int i = 0; i < 4; ++i) table->rows.push_back(applicant("X" + std::to_string(i), 15));
+  for (int i = 0; i < 4; ++i) table->rows.push_back(applicant('X' + std::to_string(i), 15));
   rec.silence_answers = {false, true};
   auto run = run_once();
   const auto m = rec.messages();

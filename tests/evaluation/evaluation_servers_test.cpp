@@ -188,7 +188,7 @@ class EvaluationPg : public EvaluationServers {};
 TEST_P(EvaluationPg, LostServerEndsTheRunAndKeepsWhatWasStored) {
   auto& pg = static_cast<test::PgServerDatabase&>(*db).pg();
   for (int i = 1; i <= 60; ++i) {
-    db->insert({{"OGRNO", std::to_string(i)}, {"HDUR", "1"}, {"GELIR", "0" + std::to_string(1 + i % 9)}});
+    db->insert({{"OGRNO", std::to_string(i)}, {"HDUR", "1"}, {"GELIR", '0' + std::to_string(1 + i % 9)}});
   }
   // Rows fetched ten at a time, so that the run still reads from the server
   // when the connection goes.

@@ -89,7 +89,7 @@ class DistributionTest : public test::ListingTest<DistributionListing, kDistribu
 TEST_F(DistributionTest, CutsAreTheSurnameListingsLastAndTheRankingFilesThousandth) {
   const char* units[] = {"FEN FAKÜLTESİ", "TIP FAKÜLTESİ", "ZİRAAT FAKÜLTESİ"};
   for (int i = 0; i < 1300; ++i)
-    add(100 + i, "Ad", "S" + std::to_string(10000 + (i * 7919) % 1300), 800 - (i / 7) * 3, units[i % 3], "BÖLÜM");
+    add(100 + i, "Ad", 'S' + std::to_string(10000 + (i * 7919) % 1300), 800 - (i / 7) * 3, units[i % 3], "BÖLÜM");
   add(5, "Elle", "Girilmiş", 2001, "FEN FAKÜLTESİ", "BÖLÜM");
 
   DistributionListing& d = open();

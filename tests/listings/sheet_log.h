@@ -107,7 +107,7 @@ inline std::string runs(const std::vector<std::int64_t>& v) {
     while (j + 1 < v.size() && v[j + 1] == v[j] + 1) ++j;
     if (!out.empty()) out += ' ';
     out += std::to_string(v[i]);
-    if (j > i) out += "-" + std::to_string(v[j]);
+    if (j > i) out += '-' + std::to_string(v[j]);
     i = j + 1;
   }
   return out;

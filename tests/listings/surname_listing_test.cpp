@@ -1,15 +1,21 @@
 #include "listings/surname_listing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "listing_fixture.h"
+#include "listings/general_listing.h"
+#include "lookup/result_loader.h"
+#include "records/cp1254.h"
+#include "records/fields.h"
 #include "sheet_log.h"
 #include "support/recorder.h"
 #include "support/recording_target.h"
@@ -25,7 +31,7 @@ const std::array<std::string, 5> kCaptions = {"Sıra No", "Ogr No", "Adı Soyad�
 // A surname that sorts as its serial does: "S0001", "S0002", ...
 std::string surname(int serial) {
   std::string s = std::to_string(serial);
-  return "S" + std::string(4 - s.size(), '0') + s;
+  return 'S' + std::string(4 - s.size(), '0') + s;
 }
 
 class SurnameListingTest : public test::ListingTest<SurnameListing, kSurnameListing> {
@@ -145,6 +151,104 @@ TEST_F(SurnameListingTest, EveryTieOfThe600thIsListed) {
   ASSERT_EQ(listing->rows().size(), 602u);
   EXPECT_EQ(listing->rows().back().total, 900);
   EXPECT_EQ(layout_of(build()).numbers, "1-602");
+}
+
+// The rows as the selection from the whole result queue gives them: every
+// result loaded, put in the general listing's order, the first 600 and the
+// ties of the 600th taken, then put in surname order. One text per row.
+std::vector<std::string> rows_from_the_whole_queue(Program& p, ui::Frontend& ui, std::int64_t& examined) {
+  EXPECT_TRUE(lookup::load_result_queue(p, ui));
+  p.SONUCQUE.sort(general_order_less);
+  std::vector<SONUCQUE_ENTRY> best;
+  examined = 0;
+  std::int64_t last_total = 0;
+  for (std::size_t k = 0; k < p.SONUCQUE.count(); ++k) {
+    const SONUCQUE_ENTRY& e = p.SONUCQUE[k];
+    ++examined;
+    if (examined <= kSurnameListingBest) {
+      last_total = e.TOPLAM.number();
+    } else if (e.TOPLAM.number() != last_total) {
+      break;
+    }
+    best.push_back(e);
+  }
+  std::sort(best.begin(), best.end(), surname_order_less);
+  std::vector<std::string> out;
+  for (const SONUCQUE_ENTRY& e : best) {
+    std::ostringstream row;
+    row << e.OGRNO.view() << '|' << rtrim(e.OGRADI.view()) << ' ' << rtrim(e.OGRSOY.view()) << '|' << e.TOPLAM.number()
+        << '|' << e.RPTKOD.view();
+    out.push_back(to_utf8(row.str()));
+  }
+  p.SONUCQUE.clear();
+  return out;
+}
+
+// Results stored out of number order, names shared by many of them, totals
+// tying across the 600th, and totals outside 0..9999 that the queue holds as
+// 9999 or 0 (ties too): the rows read in score order are those of the whole
+// queue, row for row, and GLO:I counts the same results.
+TEST_F(SurnameListingTest, TheRowsAreThoseOfTheWholeQueueSelection) {
+  struct Case {
+    const char* what;
+    int results;
+    std::function<std::int32_t(int)> total;  // of the i-th stored (0-based)
+    std::size_t listed;
+  };
+  const std::vector<Case> cases = {
+      {"610 tie at the boundary: all of them", 640,
+       [](int i) { return i < 590 ? 5000 - (i % 295) : (i < 620 ? 700 : 600 + i % 3); }, 620},
+      {"totals above 9999 all tie as 9999", 700, [](int i) { return 9990 + i; }, 691},
+      {"negative totals all tie as 0", 650, [](int i) { return i < 20 ? 40 + i : -i; }, 650},
+      {"the 600th ties with none after it", 605, [](int i) { return i < 600 ? 300 + i / 7 : 100; }, 600},
+  };
+  const std::array<const char*, 3> firsts = {"Ali", "Ayşe", "Ömer"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_file();
+    for (int i = 0; i < c.results; ++i) {
+      // 389 is prime to 1000: the numbers are those of 100000..100999, stored
+      // in another order.
+      add(100000 + (i * 389) % 1000, firsts[static_cast<std::size_t>(i % 3)], surname((i * 13) % 40), c.total(i),
+          i % 2 ? "FEN" : "TIP", "BÖLÜM");
+    }
+    std::int64_t examined = 0;
+    const std::vector<std::string> want = rows_from_the_whole_queue(p, ui, examined);
+    ASSERT_EQ(want.size(), c.listed);
+    open();
+    std::vector<std::string> got;
+    for (const SurnameRow& r : listing->rows()) {
+      std::ostringstream row;
+      row << r.number << '|' << rtrim(r.name) << '|' << r.total << '|' << r.unit;
+      got.push_back(row.str());
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(p.GLO.I, examined);
+    EXPECT_EQ(p.SONUC1QUE.count(), c.listed);
+  }
+}
+
+// The results past the 600th and its ties are not read: one damaged there
+// leaves the listing whole and nothing is said, where the load of the whole
+// queue stops at it.
+TEST_F(SurnameListingTest, ResultsPastTheSelectionAreNotRead) {
+  for (int i = 1; i <= 700; ++i) add(i, "Ad", surname(i), 2000 - i);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.SONUC.file_name().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET OGRSOY='S\"700' WHERE OGRNO='00000000700'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Status whole;
+  ASSERT_TRUE(lookup::load_result_queue(p, ui, &whole));
+  p.SONUCQUE.clear();
+  EXPECT_FALSE(whole);
+  ASSERT_EQ(ui.messages().size(), 1u);
+
+  open();
+  EXPECT_TRUE(listing->read_status()) << with_file(listing->read_status());
+  EXPECT_EQ(ui.messages().size(), 1u);
+  ASSERT_EQ(listing->rows().size(), 600u);
+  EXPECT_EQ(listing->rows().back().total, 1400);
 }
 
 TEST_F(SurnameListingTest, NamesInTurkishOrder) {

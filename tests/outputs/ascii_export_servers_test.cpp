@@ -264,9 +264,9 @@ std::vector<PgDatabase::Row> comparison_rows() {
     std::string number = std::to_string(20200000000LL + i * 7);
     auto row = PgDatabase::full_row(number);
     PgDatabase::set(row, "HDUR", i % 11 == 0 ? "0" : "1");
-    PgDatabase::set(row, "BABAEGT", "0" + std::to_string(i % 7));
+    PgDatabase::set(row, "BABAEGT", '0' + std::to_string(i % 7));
     PgDatabase::set(row, "ANNEMESLEK", std::to_string(10 + i % 20));
-    PgDatabase::set(row, "GELIR", "0" + std::to_string(1 + i % 9));
+    PgDatabase::set(row, "GELIR", '0' + std::to_string(1 + i % 9));
     PgDatabase::set(row, "KIRA", std::to_string(i % 5));
     PgDatabase::set(row, "OGRADI", i % 2 ? "Şükrü" : "Ayşe Gül");
     PgDatabase::set(row, "OGRSOY", "Çağlayanoğlu");

@@ -206,7 +206,7 @@ TEST_F(AsciiExportTest, OnlyTheRowWithExactlyTheResultsNumberIsCopied) {
     applicants->rows.clear();
     applicants->numbers.clear();
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      applicant(c.rows[i]).BABAEGT = "0" + std::to_string(i * 7 % 10);
+      applicant(c.rows[i]).BABAEGT = '0' + std::to_string(i * 7 % 10);
       applicants->numbers.push_back(c.rows[i]);
     }
     p->SONUC.close();

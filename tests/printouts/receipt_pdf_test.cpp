@@ -128,7 +128,7 @@ TEST_F(ReceiptPdfTest, ThePageReadsBackWithEveryRow) {
     std::string expected = std::to_string(l.number) + " " + l.name;
     for (const std::string* cell : {&l.answer, &l.text})
       if (!cell->empty()) expected += " " + *cell;
-    expected += " " + std::to_string(l.points) + " " + std::to_string(l.total);
+    expected += ' ' + std::to_string(l.points) + " " + std::to_string(l.total);
     EXPECT_TRUE(has_line(lines, expected)) << "no line \"" << expected << "\" in:\n" << text;
   }
   EXPECT_TRUE(has_line(lines, "3 Yerleşim Yeri 3 Köy 20 120"));

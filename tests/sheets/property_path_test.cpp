@@ -18,7 +18,7 @@ std::string resolved(std::string_view path) {
   if (!p) return "refused";
   std::string s = p->sheet != 1 ? std::to_string(p->sheet) + "!" : "";
   s += property_name(p->property);
-  if (is_range_property(p->property)) s += " " + range_text(p->range);
+  if (is_range_property(p->property)) s += ' ' + range_text(p->range);
   return s;
 }
 

@@ -330,7 +330,7 @@ TEST(Workbook, GivesBackTrailingSpacesItHoldsAsACount) {
 TEST(Workbook, ASheetLargerThanItHoldsInMemoryIsWalkedBackWhole) {
   constexpr int kRows = 20000, kColumns = 10;
   const auto text_of = [](int r, int c) {
-    std::string t = "r" + std::to_string(r) + "c" + std::to_string(c) + std::string(50, 'a' + c);
+    std::string t = 'r' + std::to_string(r) + "c" + std::to_string(c) + std::string(50, 'a' + c);
     if (c % 3 == 0) t += std::string(static_cast<std::size_t>(r % 7), ' ');
     return t;
   };

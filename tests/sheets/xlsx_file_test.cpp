@@ -273,7 +273,7 @@ TEST_F(XlsxFileTest, EveryCellHoldsOnlyWhatTheFormatAllows) {
   EXPECT_EQ(rb.all("title"), std::vector<std::string>{"DENETİM" + r});
   EXPECT_EQ(rb.all("sheet"), (std::vector<std::string>{"Sheet1", "GEREKÇE" + r}));
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(rb.cells.at("A" + std::to_string(i + 1)).at(1), cases[i].read) << i;
+    EXPECT_EQ(rb.cells.at('A' + std::to_string(i + 1)).at(1), cases[i].read) << i;
   EXPECT_EQ(rb.cells.at("B1").at(1), std::string(32766, 'y') + "…");
   EXPECT_EQ(read_back(python, "HAM.xlsx", 1, 1, "GEREKÇE" + r).cells.at("A1").at(1), r);
 }
