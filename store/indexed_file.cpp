@@ -330,6 +330,11 @@ Status IndexedFile::set(int key, const void* rec) {
   return Status::ok();
 }
 
+bool IndexedFile::in_current_order(int key) const {
+  if (!is_open() || key < 0 || key >= static_cast<int>(impl_->keys.size())) return true;
+  return same_order(impl_->keys[static_cast<std::size_t>(key)], impl_->key_form, key_form_of(env_.layout_version));
+}
+
 Status IndexedFile::next(void* rec) { return next_impl(rec, nullptr); }
 
 Status IndexedFile::next(void* rec, const FieldSet& only) {

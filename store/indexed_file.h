@@ -17,6 +17,7 @@
 #include "store/environment.h"
 #include "store/file_kind.h"
 #include "store/journal.h"
+#include "store/next_all.h"
 
 namespace burs::store {
 
@@ -91,18 +92,9 @@ class IndexedFile {
   Status next(void* rec);
   // The same, filling only the fields of `only` (a set of this file's layout).
   Status next(void* rec, const FieldSet& only);
-  // Reads on to the last record as next(rec, only) would, handing each record
-  // read to `each`, which returns false to stop there; the position is then
-  // after the record last handed on. The records are those the file held
-  // when the reading began: `each` must not write to the file. Ends in
-  // NoRecord after the last record, or in the failure that ended it (every
-  // record before the failure handed on, in key order). Faster than next()
-  // one by one when most of the file is read: the records are gathered in
-  // the file's own order and put in key order in memory.
-  Status next_all(void* rec, const FieldSet& only, const std::function<bool()>& each);
   // Whether the file's keys on `key` put the records in today's order. A
   // file of an earlier version may hold keys of an earlier form: next()
-  // reads it in that form's order, next_all() in today's.
+  // reads it in that form's order, next_all() (next_all.h) in today's.
   bool in_current_order(int key) const;
   // Rewrites or deletes the record last fetched by get or next.
   Status put(const void* rec);
@@ -130,7 +122,6 @@ class IndexedFile {
   Journal& journal() { return journal_; }
   const Journal& journal() const { return journal_; }
   const FileKind& kind() const { return kind_; }
-  const Environment& environment() const { return env_; }
   // Copies the file as this open reads it (for a file open for reading, the
   // one state it reads) into the empty file `path` through SQLite's online
   // backup, which neither waits for a writer nor holds one up. The copy is
@@ -143,6 +134,7 @@ class IndexedFile {
 
  private:
   friend class Journal;
+  friend Status next_all(IndexedFile& file, void* rec, const FieldSet& only, const std::function<bool()>& each);
   friend Status check_whole(IndexedFile& file, WholeCheck& out, const std::function<void(const Status&)>& damaged);
   Status next_impl(void* rec, const FieldSet* only);
   // end_change's commit or undoing of the writes.
@@ -168,7 +160,7 @@ class File : public IndexedFile {
   Status next(R& r) { return IndexedFile::next(&r); }
   Status next(R& r, const FieldSet& only) { return IndexedFile::next(&r, only); }
   Status next_all(R& r, const FieldSet& only, const std::function<bool()>& each) {
-    return IndexedFile::next_all(&r, only, each);
+    return store::next_all(*this, &r, only, each);
   }
   Status put(const R& r) { return IndexedFile::put(&r); }
   using IndexedFile::count;
