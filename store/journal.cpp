@@ -82,8 +82,6 @@ void read_entry(sqlite3_stmt* st, JournalEntry& e) {
 
 }  // namespace
 
-std::string local_time_now() { return local_time_text(std::time(nullptr)); }
-
 std::string visible_text(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -67,9 +67,6 @@ inline constexpr std::string_view kEntryRestart = "YENİ GÜNLÜK";
 // escape reads one way back.
 std::string visible_text(std::string_view utf8);
 
-// The local time now, with its offset from UTC.
-std::string local_time_now();
-
 namespace file_internals {
 // The hash of `e` (its hash field aside) following `previous`.
 std::string entry_hash(const JournalEntry& e, std::string_view previous);
@@ -80,11 +77,11 @@ class IndexedFile;
 // The journal of a file whose kind keeps one (FileKind::journaled), read and
 // written through the file's own open connection: its entries go into the
 // change under way on that file. The file owns its journal
-// (IndexedFile::journal()). Of a file of another kind, or of an earlier
-// layout that keeps no journal yet, nothing is written and nothing read.
+// (IndexedFile::journal()). Of a file of another kind nothing is written and
+// nothing read; one of an earlier layout, read as it is, has no entries yet
+// (its check says so).
 class Journal {
  public:
-  explicit Journal(IndexedFile& file) : file_(file) {}
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
@@ -103,6 +100,7 @@ class Journal {
 
  private:
   friend class IndexedFile;
+  explicit Journal(IndexedFile& file) : file_(file) {}
   IndexedFile& file_;
   ChainState at_open_;
 };
