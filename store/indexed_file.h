@@ -6,6 +6,11 @@
 //
 // Every operation returns a Status; none throws. Reads fill the record given,
 // adds and replaces take the record given (the caller's record buffer).
+//
+// The class creates, opens, reads and writes a file. Beside it: what a file
+// holds (file_kind.h), what it is given to work in (environment.h), its
+// layout versions (layout_version.h), its journal (journal.h), the checks
+// of a file (file_check.h) and the gathered read (next_all.h).
 
 #include <functional>
 #include <memory>
@@ -122,6 +127,7 @@ class IndexedFile {
   Journal& journal() { return journal_; }
   const Journal& journal() const { return journal_; }
   const FileKind& kind() const { return kind_; }
+
   // Copies the file as this open reads it (for a file open for reading, the
   // one state it reads) into the empty file `path` through SQLite's online
   // backup, which neither waits for a writer nor holds one up. The copy is
