@@ -27,9 +27,8 @@ namespace {
 
 using evaluation::kCriterionCount;
 
-// The fields of the result record that the check reads again once the
-// table's pass is over: the number, the name, the identity number and the
-// answers scored.
+// The fields of the result record that the check reads: the number, the
+// name, the identity number and the answers scored.
 const std::vector<const Field*>& kept_fields() {
   static const std::vector<const Field*> fields = [] {
     const Layout& son = SON::layout();
@@ -42,14 +41,23 @@ const std::vector<const Field*>& kept_fields() {
   return fields;
 }
 
-// The kept fields' bytes appended to `to`, each without the run of blanks
+using Fields = std::span<const Field* const>;
+
+// What a row of the table is packed with while it waits for the stored
+// results: the kept fields but the student number, which is kept beside.
+Fields row_fields() { return Fields(kept_fields()).subspan(1); }
+
+// The first name and the surname: what is kept of each applicant judged,
+// for the findings that name it once the whole table has been read.
+Fields name_fields() { return Fields(kept_fields()).subspan(1, 2); }
+
+// The bytes of `fields` appended to `to`, each without the run of blanks
 // or NULs that pads it: one byte before each field gives how many bytes
 // follow and, in its high bit, which of the two fills the rest. A field
-// whose last byte is neither is kept whole. Most answers are a byte or
-// two, so a row takes about a hundred bytes. The student number, the
-// first kept field, is left out: its row is found by it.
-void pack(const SON& son, std::string& to) {
-  for (const Field* f : std::span(kept_fields()).subspan(1)) {
+// whose last byte is neither is kept whole. Most answers are a byte or two,
+// so a row takes about a hundred bytes, a name about twenty.
+void pack(const SON& son, Fields fields, std::string& to) {
+  for (const Field* f : fields) {
     const char* bytes = reinterpret_cast<const char*>(&son) + f->offset;
     std::size_t n = f->size;
     const char fill = bytes[n - 1];
@@ -63,11 +71,10 @@ void pack(const SON& son, std::string& to) {
   }
 }
 
-// Puts bytes packed at `at` back into their fields of `son`, and `number`
-// into its student number; its other fields are left as they were.
-void unpack(const std::string& packed, std::size_t at, std::int64_t number, SON& son) {
-  son.OGRNO.set_number(number);
-  for (const Field* f : std::span(kept_fields()).subspan(1)) {
+// Puts the fields packed at `at` back into `son`, whose other fields are
+// left as they were; where the bytes packed next begin.
+std::size_t unpack(std::string_view packed, std::size_t at, Fields fields, SON& son) {
+  for (const Field* f : fields) {
     const auto head = static_cast<unsigned char>(packed[at++]);
     const std::size_t n = head & 0x7FU;
     char* bytes = reinterpret_cast<char*>(&son) + f->offset;
@@ -75,7 +82,119 @@ void unpack(const std::string& packed, std::size_t at, std::int64_t number, SON&
     std::memset(bytes + n, (head & 0x80U) != 0 ? ' ' : '\0', f->size - n);
     at += n;
   }
+  return at;
 }
+
+// The most bytes that pack() appends for `fields`.
+std::size_t packed_most(Fields fields) {
+  std::size_t n = 0;
+  for (const Field* f : fields) n += 1 + f->size;
+  return n;
+}
+
+// Bytes appended one after the other in blocks of a megabyte, so that the
+// store never moves what it holds: a string that doubled would hold up to
+// three times as much while it moves.
+class Blocks {
+ public:
+  // The block that `n` more bytes go to, and in `at` where they begin.
+  std::string& room(std::size_t n, std::size_t& at) {
+    if (blocks_.empty() || blocks_.back().size() + n > kBlock) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlock);
+    }
+    at = (blocks_.size() - 1) * kBlock + blocks_.back().size();
+    return blocks_.back();
+  }
+  // The block that holds the bytes at `at`, and in `at` their place in it.
+  const std::string& block(std::size_t& at) const {
+    const std::string& b = blocks_[at / kBlock];
+    at %= kBlock;
+    return b;
+  }
+  std::vector<std::string>& all() { return blocks_; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<std::string> blocks_;
+};
+
+// A student number as the files write it: 11 digits.
+std::string number_text(std::int64_t number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%011lld", static_cast<long long>(number));
+  return text;
+}
+
+template <class Record>
+std::string name_of(const Record& r) {
+  const std::string first = to_utf8(r.OGRADI.value());
+  const std::string last = to_utf8(r.OGRSOY.value());
+  return first + (first.empty() || last.empty() ? "" : " ") + last;
+}
+
+std::string answer_text(std::string_view answer) { return '"' + to_utf8(rtrim(answer)) + '"'; }
+
+// The names of the applicants judged, each where add() said.
+class Names {
+ public:
+  std::size_t add(const SON& son) {
+    static const std::size_t most = packed_most(name_fields());
+    std::size_t at = 0;
+    pack(son, name_fields(), blocks_.room(most, at));
+    return at;
+  }
+  std::string get(std::size_t at) const {
+    const std::string& block = blocks_.block(at);
+    SON son;
+    unpack(block, at, name_fields(), son);
+    return name_of(son);
+  }
+
+ private:
+  Blocks blocks_;
+};
+
+// The rows of the table read before the stored results are known, each
+// packed in the order read with its number, its total and whether it is
+// active, to be judged in that order once the results are known.
+class Waiting {
+ public:
+  void add(std::int64_t number, std::int32_t total, bool active, const SON& son) {
+    static const std::size_t most = sizeof number + sizeof total + 1 + packed_most(row_fields());
+    std::size_t at = 0;
+    std::string& to = blocks_.room(most, at);
+    to.append(reinterpret_cast<const char*>(&number), sizeof number);
+    to.append(reinterpret_cast<const char*>(&total), sizeof total);
+    to.push_back(active ? '\1' : '\0');
+    pack(son, row_fields(), to);
+  }
+  bool empty() { return blocks_.all().empty(); }
+  // Each row, unpacked into `son`, to `each` in the order added; each block
+  // is given back once its rows have been judged, and the rows are gone.
+  template <class Each>
+  void take(SON& son, Each&& each) {
+    for (std::string& block : blocks_.all()) {
+      for (std::size_t at = 0; at < block.size();) {
+        std::int64_t number = 0;
+        std::int32_t total = 0;
+        std::memcpy(&number, block.data() + at, sizeof number);
+        at += sizeof number;
+        std::memcpy(&total, block.data() + at, sizeof total);
+        at += sizeof total;
+        const bool active = block[at++] != '\0';
+        at = unpack(block, at, row_fields(), son);
+        son.OGRNO.set_number(number);
+        each(number, total, active, son);
+      }
+      std::string().swap(block);
+    }
+    std::vector<std::string>().swap(blocks_.all());
+  }
+
+ private:
+  Blocks blocks_;
+};
 
 // A hash of the bytes that the comparison reads of a field, each field's
 // length before it so that no two lists of texts give the same bytes.
@@ -106,80 +225,35 @@ std::uint64_t answers_hash(const SON& son) {
   return h.value();
 }
 
-// The applicant as the table has it now: what the check compares. The
-// row's own fields are packed elsewhere, at `kept`.
-struct Now {
-  std::size_t kept = 0;  // where the kept fields of the row, as the evaluation would store it, are packed
-  std::int32_t total = 0;
-  std::int32_t stored_total = 0;        // the stored result's, where stored
-  std::int32_t first_active_total = 0;  // the total of the first active row under the number
-  std::uint16_t active_rows = 0;        // rows under the number that are active
-  bool active = false;
-  bool stored = false;
-};
-
-// A stored result as the comparison needs it once both passes are over:
-// its fields are read again from the file only where they differ from the
-// table's row, or where there is no active row to compare them with.
+// A stored result as the comparison needs it, and what the table's rows of
+// its number have shown so far. Its fields are read again from the file
+// only where they differ from the table's row, or where there is no active
+// row to compare them with.
 struct Stored {
   std::int64_t number = 0;
   std::uint64_t identity = 0;  // identity_hash
   std::uint64_t answers = 0;   // answers_hash
   std::int32_t total = 0;
+  std::int32_t table_total = 0;  // of the row the evaluation reads: the first active one, or else the first
+  std::uint32_t judged = 0;      // where the first active row is in Check's list of those judged
+  std::uint32_t active_rows = 0;
+  bool in_table = false;
 };
 
-// A valid identity number and the student number it was seen under. The
-// name that goes with it is the table's active row of that number, or else
-// the stored result's: whichever was judged.
-struct IdentitySeen {
-  std::uint64_t identity = 0;
+// An active number of the table that has no stored result.
+struct Unstored {
+  std::uint32_t judged = 0;  // where its first active row is in Check's list of those judged
+  std::int32_t total = 0;    // of that row
+  std::uint32_t active_rows = 0;
+};
+
+// A record whose identity number was judged: the table's first active row
+// of its number, or else the stored result.
+struct Judged {
+  std::uint64_t identity = 0;  // 0 where it is not valid
   std::int64_t number = 0;
-  auto operator<=>(const IdentitySeen&) const = default;
+  std::size_t name = 0;  // where Names keeps its name
 };
-
-// The rows of the table packed one after the other, in blocks of a
-// megabyte so that the store never moves what it holds.
-class Packed {
- public:
-  // Where the row is kept, for get().
-  std::size_t add(const SON& son) {
-    static const std::size_t most = [] {
-      std::size_t n = 0;
-      for (const Field* f : kept_fields()) n += 1 + f->size;
-      return n;
-    }();
-    if (blocks_.empty() || blocks_.back().size() + most > kBlock) {
-      blocks_.emplace_back();
-      blocks_.back().reserve(kBlock);
-    }
-    const std::size_t at = (blocks_.size() - 1) * kBlock + blocks_.back().size();
-    pack(son, blocks_.back());
-    return at;
-  }
-  void get(std::size_t at, std::int64_t number, SON& son) const {
-    unpack(blocks_[at / kBlock], at % kBlock, number, son);
-  }
-
- private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<std::string> blocks_;
-};
-
-// A student number as the files write it: 11 digits.
-std::string number_text(std::int64_t number) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%011lld", static_cast<long long>(number));
-  return text;
-}
-
-template <class Record>
-std::string name_of(const Record& r) {
-  const std::string first = to_utf8(r.OGRADI.value());
-  const std::string last = to_utf8(r.OGRSOY.value());
-  return first + (first.empty() || last.empty() ? "" : " ") + last;
-}
-
-std::string answer_text(std::string_view answer) { return '"' + to_utf8(rtrim(answer)) + '"'; }
 
 // The fields the pass over the results reads: the kept ones and the total.
 const store::FieldSet& result_fields() {
@@ -191,12 +265,10 @@ const store::FieldSet& result_fields() {
   return fields;
 }
 
-// What one pass finds in the records it reads by themselves: their identity
-// numbers and their answers, and the findings of both.
+// What one pass finds in the records it reads by themselves: the findings
+// of their identity numbers and their answers.
 struct Findings {
   std::vector<Finding> list;
-  // Valid identity numbers, each with its student number.
-  std::vector<IdentitySeen> identities;
   std::array<std::int64_t, kCriterionCount> unrecognised{};
 
   void add(Kind kind, const SON& son, std::string what, std::string stored, std::string current) {
@@ -204,13 +276,14 @@ struct Findings {
         {kind, std::string(son.OGRNO.view()), name_of(son), std::move(what), std::move(stored), std::move(current)});
   }
 
-  void identity(const SON& son) {
+  // The identity number, where it is valid; 0, and a finding, where not.
+  std::uint64_t identity(const SON& son) {
     const std::string tc = to_utf8(trim(son.TCKIMLIKNO.view()));
     if (!valid_identity_number(tc)) {
       add(Kind::Identity, son, tc.empty() ? "Kimlik numarası boş" : "Kimlik numarası geçerli değil", tc, "");
-      return;
+      return 0;
     }
-    identities.push_back({std::stoull(tc), son.OGRNO.number()});
+    return std::stoull(tc);
   }
 
   // The answers that scored: their look-alikes are findings, the others that
@@ -233,7 +306,6 @@ struct Findings {
   // The other's findings added to these.
   void take(Findings&& other) {
     std::move(other.list.begin(), other.list.end(), std::back_inserter(list));
-    identities.insert(identities.end(), other.identities.begin(), other.identities.end());
     for (std::size_t i = 0; i < kCriterionCount; ++i) unrecognised[i] += other.unrecognised[i];
   }
 };
@@ -331,11 +403,27 @@ constexpr std::size_t kBatch = 128;
 // What is found for an active row that the evaluation leaves out.
 constexpr std::string_view kInvalidNumber = "Öğrenci numarası geçersiz, değerlendirilmedi";
 
+// The table's rows against the stored results. A row is judged as soon as
+// the results are known, and of it only what the findings at the end need
+// is kept: of each first active row the identity number, the student number
+// and the name. The rows that arrive before the results are known wait,
+// packed, and are judged in their order once they are.
 class Check {
  public:
-  Check(Report& out) : out_(out) {}
+  Check(Report& out, ResultsPass& pass, store::Results& results) : out_(out), pass_(pass), results_(results) {}
   // Whether the table's pass ended at Progress::stopped.
   bool stopped() const { return stopped_; }
+
+  // On the results' thread, once their pass is over and before anything
+  // else reads them: from then on the table's rows are judged against them.
+  void results_known() {
+    std::vector<Stored>& stored = pass_.stored;
+    const auto by_number = [](const Stored& a, const Stored& b) { return a.number < b.number; };
+    if (!std::is_sorted(stored.begin(), stored.end(), by_number)) std::sort(stored.begin(), stored.end(), by_number);
+    // About one judged for each result: room for them all at once.
+    judged_.reserve(stored.size() + stored.size() / 16);
+    known_.store(true, std::memory_order_release);
+  }
 
   // The rows are read on this thread and judged on another: reading them
   // through the driver is the pass's own cost, and the rest need not wait
@@ -352,7 +440,7 @@ class Check {
     });
     std::vector<BRS> batch;
     for (;;) {
-      if (stop) break;
+      if (stop || failed_) break;
       if (progress && progress->stopped && progress->stopped()) {
         stopped_ = true;
         break;
@@ -389,55 +477,55 @@ class Check {
     return st;
   }
 
-  // Each stored result against the table's row of its number, then the
-  // active applicants not stored judged by themselves, the numbers on more
-  // than one active row, then the findings of both passes together, in
-  // order. A stored result is read again from `results` where the finding
-  // needs its fields; a failure of that read ends the check.
-  Status finish(ResultsPass&& pass, store::Results& results) {
-    out_.results = static_cast<std::int64_t>(pass.stored.size());
-    Findings found = std::move(pass.found);
-    SON stored;
-    for (const Stored& s : pass.stored) {
-      if (const Status st = compare(s, stored, found, results); !st) return st;
+  // Once both passes are over: the rows still waiting judged, the stored
+  // results without an active row, the numbers on more than one active
+  // row, the identity numbers under more than one number, then the
+  // findings of both passes together, in order. A stored result is read
+  // again from the file where a finding needs its fields; a failure of that
+  // read ends the check.
+  Status finish() {
+    if (status_) judge_waiting();
+    if (!status_) return status_;
+    std::vector<Stored>& stored = pass_.stored;
+    out_.results = static_cast<std::int64_t>(stored.size());
+    Findings found = std::move(pass_.found);
+    found.take(std::move(found_));
+    SON son;
+    for (const Stored& s : stored) {
+      if (s.active_rows > 0) continue;
+      if (const Status st = results_.look_up(number_text(s.number), son); !st) return st;
+      const std::string total = std::to_string(s.total);
+      if (!s.in_table) {
+        found.add(Kind::Changed, son, "Başvuru tabloda yok", total, "");
+      } else {
+        found.add(Kind::Changed, son, "Başvuru artık etkin değil", total, std::to_string(s.table_total));
+      }
+      judged_.push_back({found.identity(son), s.number, names_.add(son)});
     }
-    std::vector<Stored>().swap(pass.stored);  // what is found next needs the room more
-    Findings waiting;
-    for (auto& [number, now] : table_) {
-      if (!now.active || now.stored) continue;
-      packed_.get(now.kept, number, scratch_);
-      waiting.add(Kind::Changed, scratch_, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
-                  std::to_string(now.total));
-      waiting.answers(scratch_);
-      waiting.identity(scratch_);
+    for (const Stored& s : stored) {
+      if (s.active_rows >= 2) on_more_rows(found, s.number, s.judged, s.active_rows, std::to_string(s.total));
     }
-    found.take(std::move(waiting));
-    std::sort(found.identities.begin(), found.identities.end());
-    for (auto first = found.identities.begin(); first != found.identities.end();) {
-      auto last = std::find_if(first, found.identities.end(),
-                               [&](const IdentitySeen& i) { return i.identity != first->identity; });
-      if (last - first >= 2) {
+    for (const auto& [number, u] : unstored_) {
+      if (u.active_rows >= 2) on_more_rows(found, number, u.judged, u.active_rows, "");
+    }
+    std::vector<Stored>().swap(stored);  // what is found next needs the room more
+    std::sort(judged_.begin(), judged_.end(), [](const Judged& a, const Judged& b) {
+      return std::tie(a.identity, a.number) < std::tie(b.identity, b.number);
+    });
+    for (auto first = judged_.begin(); first != judged_.end();) {
+      auto last = std::find_if(first, judged_.end(), [&](const Judged& j) { return j.identity != first->identity; });
+      if (first->identity != 0 && last - first >= 2) {
         const std::string tc = std::to_string(first->identity);
         for (auto i = first; i != last; ++i) {
           std::string others;
           for (auto other = first; other != last; ++other) {
             if (other->number != i->number) others += (others.empty() ? "" : ", ") + number_text(other->number);
           }
-          std::string name;
-          if (const Status st = name_judged(i->number, results, name); !st) return st;
-          found.list.push_back({Kind::Identity, number_text(i->number), std::move(name),
+          found.list.push_back({Kind::Identity, number_text(i->number), names_.get(i->name),
                                 "Kimlik numarası başka öğrenci numarasında da var: " + others, tc, ""});
         }
       }
       first = last;
-    }
-    for (auto& [number, now] : table_) {
-      if (now.active_rows < 2) continue;
-      packed_.get(now.kept, number, scratch_);
-      found.add(Kind::Number, scratch_,
-                "Öğrenci numarası " + std::to_string(now.active_rows) +
-                    " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir",
-                now.stored ? std::to_string(now.stored_total) : "", totals_[number]);
     }
     std::move(invalid_.begin(), invalid_.end(), std::back_inserter(found.list));
     out_.findings = std::move(found.list);
@@ -451,105 +539,143 @@ class Check {
   }
 
  private:
+  // On the judging thread: a row of the table, judged now or kept to wait.
   void take(const BRS& brs) {
+    if (!status_) return;
     const std::int64_t number = brs.OGRNO.number();
-    auto [it, added] = table_.try_emplace(number);
-    Now& now = it->second;
     const bool active = brs.HDUR == 1;
-    const std::int32_t total = active || added ? evaluation::score(brs).value() : 0;
-    if (active) {
-      // The totals of every active row are kept only for the rare number
-      // on more than one.
-      if (now.active_rows == 0) {
-        now.first_active_total = total;
-      } else if (now.active_rows == 1) {
-        totals_[number] = std::to_string(now.first_active_total) + ", " + std::to_string(total);
-      } else {
-        totals_[number] += ", " + std::to_string(total);
-      }
-      ++now.active_rows;
+    const std::int32_t total = evaluation::score(brs).value();
+    if (!known_.load(std::memory_order_acquire)) {
+      copy_applicant_to_result(brs, scratch_);
+      waiting_.add(number, total, active, scratch_);
+      return;
     }
-    // Of two rows under one number an active one is what the evaluation reads.
-    if (added || (!now.active && active)) keep(brs, total, now);
-  }
-
-  void keep(const BRS& brs, std::int32_t total, Now& now) {
-    now.active = brs.HDUR == 1;
-    now.total = total;
+    judge_waiting();
+    if (!status_) return;
     copy_applicant_to_result(brs, scratch_);
-    now.kept = packed_.add(scratch_);
+    judge(number, total, active, scratch_);
   }
 
-  // The name of the record whose identity number was judged for `number`:
-  // the table's active row, or else the stored result.
-  Status name_judged(std::int64_t number, store::Results& results, std::string& name) {
-    SON son;
-    if (const auto it = table_.find(number); it != table_.end() && it->second.active) {
-      packed_.get(it->second.kept, number, son);
-    } else if (const Status st = results.look_up(number_text(number), son); !st) {
-      return st;
-    }
-    name = name_of(son);
-    return Status::ok();
+  // The rows that waited for the results, judged in their order.
+  void judge_waiting() {
+    if (waiting_.empty()) return;
+    waiting_.take(scratch_, [&](std::int64_t number, std::int32_t total, bool active, const SON& son) {
+      if (status_) judge(number, total, active, son);
+    });
   }
 
-  Status compare(const Stored& s, SON& son, Findings& found, store::Results& results) {
-    const std::string number = number_text(s.number);
-    bool read = false;
-    const auto read_stored = [&] {
-      if (read) return Status::ok();
-      read = true;
-      return results.look_up(number, son);
-    };
-    const std::string total = std::to_string(s.total);
-    const auto it = table_.find(s.number);
-    if (it == table_.end() || !it->second.active) {
-      if (const Status st = read_stored(); !st) return st;
-      if (it == table_.end()) {
-        found.add(Kind::Changed, son, "Başvuru tabloda yok", total, "");
-      } else {
-        it->second.stored = true;
-        it->second.stored_total = s.total;
-        found.add(Kind::Changed, son, "Başvuru artık etkin değil", total, std::to_string(it->second.total));
-      }
-      found.identity(son);
-      return Status::ok();
+  // A row of the table (`son` its kept fields as the evaluation would store
+  // them) against the stored result of its number. Of two rows under one
+  // number the first active one is what the evaluation reads.
+  void judge(std::int64_t number, std::int32_t total, bool active, const SON& son) {
+    std::vector<Stored>& stored = pass_.stored;
+    const auto it = std::lower_bound(stored.begin(), stored.end(), number,
+                                     [](const Stored& s, std::int64_t n) { return s.number < n; });
+    if (it == stored.end() || it->number != number) {
+      if (active) unstored(number, total, son);
+      return;
     }
-    Now& now = it->second;
-    now.stored = true;
-    now.stored_total = s.total;
-    packed_.get(now.kept, s.number, scratch_);
-    // The table's identity number is the one that counts now; a change
-    // since the evaluation is a change of the application.
-    found.identity(scratch_);
-    if (s.identity != identity_hash(scratch_)) {
-      if (const Status st = read_stored(); !st) return st;
-      const std::string stored_tc = to_utf8(trim(son.TCKIMLIKNO.view()));
-      const std::string table_tc = to_utf8(trim(scratch_.TCKIMLIKNO.view()));
-      if (stored_tc != table_tc) found.add(Kind::Changed, son, "Kimlik numarası değişmiş", stored_tc, table_tc);
+    Stored& s = *it;
+    if (!s.in_table) {
+      s.in_table = true;
+      s.table_total = total;
     }
-    if (s.answers != answers_hash(scratch_)) {
-      if (const Status st = read_stored(); !st) return st;
+    if (!active) return;
+    if (++s.active_rows > 1) {
+      another_active(number, s.active_rows, s.table_total, total);
+      return;
+    }
+    s.table_total = total;
+    s.judged = judge_identity(son);
+    compare(s, son);
+  }
+
+  // An active row of a number without a stored result.
+  void unstored(std::int64_t number, std::int32_t total, const SON& son) {
+    auto [it, added] = unstored_.try_emplace(number);
+    Unstored& u = it->second;
+    if (!added) {
+      another_active(number, ++u.active_rows, u.total, total);
+      return;
+    }
+    u = {judge_identity(son), total, 1};
+    found_.add(Kind::Changed, son, "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "", std::to_string(total));
+    found_.answers(son);
+  }
+
+  // The `rows`-th active row of a number, `total` its total: the totals of
+  // every active row are kept only for the rare number on more than one.
+  void another_active(std::int64_t number, std::uint32_t rows, std::int32_t first_total, std::int32_t total) {
+    std::string& totals = totals_[number];
+    if (rows == 2) totals = std::to_string(first_total);
+    totals += ", " + std::to_string(total);
+  }
+
+  // The table's identity number is the one that counts now: judged, and
+  // its record kept for the identity numbers under more than one number.
+  std::uint32_t judge_identity(const SON& son) {
+    judged_.push_back({found_.identity(son), son.OGRNO.number(), names_.add(son)});
+    return static_cast<std::uint32_t>(judged_.size() - 1);
+  }
+
+  // The stored result against the table's first active row of its number;
+  // a change of the identity number since the evaluation is a change of
+  // the application.
+  void compare(const Stored& s, const SON& son) {
+    const bool identity = s.identity != identity_hash(son);
+    const bool answers = s.answers != answers_hash(son);
+    if (!identity && !answers) return;
+    if (const Status st = results_.look_up(number_text(s.number), stored_); !st) {
+      status_ = st;
+      failed_ = true;
+      return;
+    }
+    if (identity) {
+      const std::string stored_tc = to_utf8(trim(stored_.TCKIMLIKNO.view()));
+      const std::string table_tc = to_utf8(trim(son.TCKIMLIKNO.view()));
+      if (stored_tc != table_tc) found_.add(Kind::Changed, stored_, "Kimlik numarası değişmiş", stored_tc, table_tc);
+    }
+    if (answers) {
       std::string fields;
       const auto& f = evaluation::criterion_fields<SON>();
       for (std::size_t i = 0; i < kCriterionCount; ++i) {
-        if (rtrim(field_text(&son, *f[i])) != rtrim(field_text(&scratch_, *f[i]))) {
+        if (rtrim(field_text(&stored_, *f[i])) != rtrim(field_text(&son, *f[i]))) {
           fields += (fields.empty() ? "" : ", ") + std::string(f[i]->name);
         }
       }
-      if (!fields.empty())
-        found.add(Kind::Changed, son, "Yanıtlar değişmiş: " + fields, total, std::to_string(now.total));
+      if (!fields.empty()) {
+        found_.add(Kind::Changed, stored_, "Yanıtlar değişmiş: " + fields, std::to_string(s.total),
+                   std::to_string(s.table_total));
+      }
     }
-    return Status::ok();
+  }
+
+  // The finding of a number on more than one active row, named as its
+  // first active row.
+  void on_more_rows(Findings& found, std::int64_t number, std::uint32_t judged, std::uint32_t rows,
+                    std::string stored) {
+    found.list.push_back(
+        {Kind::Number, number_text(number), names_.get(judged_[judged].name),
+         "Öğrenci numarası " + std::to_string(rows) + " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir",
+         std::move(stored), totals_[number]});
   }
 
   bool stopped_ = false;
   Report& out_;
-  std::unordered_map<std::int64_t, Now> table_;
-  Packed packed_;                                         // the kept fields of the rows in table_
+  ResultsPass& pass_;
+  store::Results& results_;
+  std::atomic<bool> known_ = false;   // the stored results are read, and sorted by number
+  std::atomic<bool> failed_ = false;  // a read of a stored result failed: the table's pass ends
+  Status status_ = Status::ok();      // that read's, on the judging thread
+  Waiting waiting_;                   // rows read before the results were known
+  Findings found_;                    // of the table's rows
+  std::vector<Judged> judged_;        // every record whose identity number was judged, in that order
+  Names names_;                       // of those in judged_
+  std::unordered_map<std::int64_t, Unstored> unstored_;
   std::unordered_map<std::int64_t, std::string> totals_;  // of numbers on more than one active row
   std::vector<Finding> invalid_;  // the active rows of numbers not stored, found by the reading thread
   SON scratch_;                   // a row of the table, whole or unpacked
+  SON stored_;                    // a stored result read again
 };
 
 }  // namespace
@@ -625,24 +751,26 @@ std::string journal_entry(store::Results& results, long long number) {
 Status run_check(database::Applicants& table, store::Results& results, Report& out,
                  const std::function<bool()>& open_results, Progress* progress) {
   out = Report{};
-  Check check(out);
   // The two passes read two different databases: the results are read on a
   // thread of their own while the table's rows arrive.
   ResultsPass pass;
+  Check check(out, pass, results);
   std::atomic<bool> not_opened = false;
   std::future<Status> results_read = std::async(std::launch::async, [&] {
     if (open_results && !open_results()) {
       not_opened = true;
       return Status::error(Code::NotOpen, "");
     }
-    return pass.run(results, progress);
+    const Status st = pass.run(results, progress);
+    if (st) check.results_known();
+    return st;
   });
   const Status table_read = check.read_table(table, not_opened, progress);
   const Status results_status = results_read.get();
   if (!results_status) return results_status;
   if (!table_read) return table_read;
   if (check.stopped()) return Status::error(Code::NotOpen, "");
-  return check.finish(std::move(pass), results);
+  return check.finish();
 }
 
 Status check_program(Program& p, std::string& connection, Report& out, const std::function<bool()>& open_results,
@@ -657,8 +785,8 @@ Status check_program(Program& p, std::string& connection, Report& out, const std
   return s;
 }
 
-Status open_table_for_check(Program& p, std::string& connection, const std::function<bool(std::string_view)>& go_on) {
-  database::Applicants& table = p.BURS();
+Status open_table_for_check(database::Applicants& table, std::string& connection,
+                            const std::function<bool(std::string_view)>& go_on) {
   Status s = table.is_open() ? Status::ok() : table.open(rtrim(connection));
   database::wipe(connection);
   if (!s) return Status::error(s.code(), "BURS DOSYASI ACILAMADI...: " + s.text());

@@ -103,11 +103,13 @@ Status run_check(database::Applicants& table, store::Results& results, Report& o
 Status check_program(Program& p, std::string& connection, Report& out, const std::function<bool()>& open_results = {},
                      Progress* progress = nullptr);
 
-// Opens the program's applicant table for check_program, as it would, and
+// Opens the program's applicant table (Program::BURS()) for check_program,
+// as it would, and
 // before any row is read hands `go_on` the stop prompt's text that names
 // the text columns the table holds in another type; false from it closes
 // the table and gives NotOpen with no text. A table whose columns cannot be
 // read is left to the check to report.
-Status open_table_for_check(Program& p, std::string& connection, const std::function<bool(std::string_view)>& go_on);
+Status open_table_for_check(database::Applicants& table, std::string& connection,
+                            const std::function<bool(std::string_view)>& go_on);
 
 }  // namespace burs::audit

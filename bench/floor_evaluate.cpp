@@ -34,9 +34,7 @@ int main(int argc, char** argv) {
     long long count = 0;
     unsigned long long sum = 0;
     for (;;) {
-      const SQLRETURN rc = SQLFetch(odbc.st);
-      if (rc == SQL_NO_DATA) break;
-      if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
+      if (!odbc.next_row()) break;
       for (std::size_t i = 0; i < row.size(); ++i) sum += static_cast<unsigned>(row.length(i));
       ++count;
     }
@@ -69,9 +67,7 @@ int main(int argc, char** argv) {
   long long count = 0;
   std::string k3;
   for (;;) {
-    const SQLRETURN rc = SQLFetch(odbc.st);
-    if (rc == SQL_NO_DATA) break;
-    if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
+    if (!odbc.next_row()) break;
     for (int i = 0; i < n; ++i) row.bind(insert, i + 1, static_cast<std::size_t>(i));
     const int total = static_cast<int>(count * 7919 % 861);
     const unsigned char k2[2] = {static_cast<unsigned char>(~(total >> 8)), static_cast<unsigned char>(~total)};

@@ -113,9 +113,7 @@ int main(int argc, char** argv) {
   BRS brs;
   long long found = 0;
   for (;;) {
-    const SQLRETURN rc = SQLFetch(odbc.st);
-    if (rc == SQL_NO_DATA) break;
-    if (!ok(rc)) die("fetch: " + odbc_error(SQL_HANDLE_STMT, odbc.st));
+    if (!odbc.next_row()) break;
     narrow(row, static_cast<std::size_t>(number), text);
     const auto at = by_number.find(number_of(text));
     if (at == by_number.end()) continue;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "database/odbc_connection.h"
+
 namespace floor_support {
 
 [[noreturn]] inline void die(const std::string& what) {
@@ -22,43 +24,33 @@ namespace floor_support {
   std::exit(1);
 }
 
-inline bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-inline std::string odbc_error(SQLSMALLINT type, SQLHANDLE h) {
-  SQLCHAR state[6] = {}, text[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT len = 0;
-  if (!ok(SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len))) return "no diagnostics";
-  return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(text);
-}
-
-// One connection and one statement.
+// One connection and one statement, on the program's own connection type.
 struct Odbc {
-  SQLHENV env = nullptr;
-  SQLHDBC dbc = nullptr;
+  burs::database::OdbcConnection connection;
+  burs::database::OdbcStatement statement{connection};
   SQLHSTMT st = nullptr;
 
-  explicit Odbc(const std::string& connection) {
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string c = connection;
-    if (!ok(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(c.data()), SQL_NTS, nullptr, 0, nullptr,
-                             SQL_DRIVER_NOPROMPT)))
-      die("connect: " + odbc_error(SQL_HANDLE_DBC, dbc));
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-  }
-  ~Odbc() {
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+  explicit Odbc(const std::string& text) {
+    if (const burs::Status s = connection.connect(text); !s) die("connect: " + s.text());
+    if (const burs::Status s = statement.allocate(); !s) die("statement: " + s.text());
+    st = statement.handle();
   }
 
   void exec(const std::string& sql) {
-    std::string s = sql;
-    if (!ok(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS)))
-      die("select: " + odbc_error(SQL_HANDLE_STMT, st));
+    if (const burs::Status s = statement.execute_direct(sql, "select: "); !s) die(s.text());
+  }
+
+  // The next row into the bound columns; false past the last.
+  bool next_row() {
+    switch (statement.fetch()) {
+      case burs::database::Fetched::Row:
+        return true;
+      case burs::database::Fetched::End:
+        return false;
+      case burs::database::Fetched::Failed:
+        break;
+    }
+    die("fetch: " + statement.diagnostics());
   }
 };
 

@@ -79,14 +79,6 @@ std::optional<std::string> output_file(Context& c, const ReadWords& words, const
   return (std::filesystem::path(c.started_in) / name).lexically_normal().string();
 }
 
-bool is_student_number(const std::string& s) {
-  if (s.empty() || s.size() > 11) return false;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return true;
-}
-
 int usage_error(Context& c, const std::string& what) {
   std::fprintf(c.err, "%s\n", what.c_str());
   return c.usage();
@@ -246,7 +238,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, co
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);
-  ui.watch(program);
+  ui.watch(program.end_requested);
   Context ctx{program, ui, out, err, in, cwd, cmd, restore.old.string()};
   int rc = kExitOk;
   try {

@@ -41,8 +41,8 @@ int cmd_check(Context& c, const std::vector<std::string>& args) {
   const LocalTime checked_at = local_now();
   // The result file is opened beside the table's pass; the opener says why
   // when it does not open.
-  Status s = audit::open_table_for_check(c.program, connection, [&](std::string_view text) {
-    stop_prompt(c.program, c.ui, text);
+  Status s = audit::open_table_for_check(c.program.BURS(), connection, [&](std::string_view text) {
+    stop_prompt(c.program.end_requested, c.ui, text);
     return !c.program.end_requested;
   });
   // A stop signal ends the check at its next row.

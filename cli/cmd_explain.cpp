@@ -1,9 +1,12 @@
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "evaluation/score_receipt.h"
 #include "printouts/receipt_pdf.h"
 #include "records/fields.h"
+#include "records/student_number.h"
 
 namespace burs::cli {
 
@@ -30,14 +33,15 @@ int cmd_explain(Context& c, const std::vector<std::string>& args) {
   const std::string& pdf = *pdf_file;
   if (words->words.empty()) return usage_error(c, "Hangi öğrenci: numarasını verin");
   const std::string& number = words->words[0];
-  if (!is_student_number(number)) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + number);
+  const std::optional<std::int64_t> given = student_number_in(number);
+  if (!given) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + number);
   // The opener has already said why the result file is not open.
   if (!c.open_result_file_for_reading()) return kExitStopped;
 
   Pic<11> student;
-  student.set_number(std::stoll(number));
+  student.set_number(*given);
   evaluation::Receipt r;
-  if (const Status s = evaluation::look_up_receipt(c.program, student.view(), r); !s) {
+  if (const Status s = evaluation::look_up_receipt(c.program.SONUC, student.view(), r); !s) {
     std::fprintf(c.err, "%s\n", with_file(s).c_str());
     return kExitStopped;
   }

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -5,6 +7,7 @@
 #include "lookup/search_screen.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "records/student_number.h"
 #include "store/journal.h"
 
 namespace burs::cli {
@@ -64,10 +67,11 @@ bool set_entry(lookup::FormEntries& e, const std::string& word, std::string& why
 // The stored result of a number given on the command line: kExitOk, or the
 // exit status when the number is not good or none is stored (said).
 int look_up(Context& c, const std::string& number, SON& found) {
-  if (!is_student_number(number)) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + number);
+  const std::optional<std::int64_t> given = student_number_in(number);
+  if (!given) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + number);
   if (!c.open_result_file()) return kExitStopped;
   found.clear();
-  found.OGRNO.set_number(std::stoll(number));
+  found.OGRNO.set_number(*given);
   if (const Status s = c.program.SONUC.look_up(found.OGRNO.view(), found); !s) {
     c.ui.message(with_file(s));
     return kExitStopped;
@@ -84,7 +88,7 @@ bool accepted(Context& c, lookup::FormAction action, const lookup::FormEntries& 
     c.ui.message(why);
     return false;
   }
-  return lookup::typed_score_accepted(c.program, c.ui, action, before, after);
+  return lookup::typed_score_accepted(c.program.end_requested, c.ui, action, before, after);
 }
 
 // A change made, forced to disk; or what failed, said as the form says it.
@@ -163,9 +167,9 @@ int cmd_journal(Context& c, const std::vector<std::string>& args) {
   if (!words) return kExitUsage;
   std::string number;
   if (!words->words.empty()) {
-    if (!is_student_number(words->words[0]))
-      return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + words->words[0]);
-    number = std::to_string(std::stoll(words->words[0]));
+    const std::optional<std::int64_t> given = student_number_in(words->words[0]);
+    if (!given) return usage_error(c, "Öğrenci numarası en çok 11 rakamdır: " + words->words[0]);
+    number = std::to_string(*given);
   }
   if (!c.open_result_file_for_reading()) return kExitStopped;
   std::string out;

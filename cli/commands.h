@@ -58,8 +58,6 @@ bool good_output_name(Context& c, const char* option, const std::string& name);
 // name is not good (said on standard error as above).
 std::optional<std::string> output_file(Context& c, const ReadWords& words, const char* option);
 
-// A student number as the command line gives it: 1 to 11 digits.
-bool is_student_number(const std::string& s);
 // Says `what` on standard error and prints the usage line; kExitUsage.
 int usage_error(Context& c, const std::string& what);
 

@@ -44,7 +44,7 @@ TerminalFrontend::TerminalFrontend(std::FILE* err, bool go_on, bool live) : err_
 
 bool TerminalFrontend::stopping() {
   if (files::stop_signal() == 0) return false;
-  if (program_) program_->end_requested = true;
+  if (end_requested_) *end_requested_ = true;
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "state/program.h"
 #include "ui/window.h"
 
 namespace burs::cli {
@@ -30,10 +29,10 @@ class TerminalFrontend : public ui::Frontend {
   // A window for the command's own logic (zones and progress on the line).
   std::unique_ptr<ui::Window> open_window(std::string_view caption);
 
-  // The program whose jobs a stop signal (SIGTERM, SIGINT, SIGHUP) ends:
-  // at the next redraw, or prompt, its end_requested is set, as by "end" at
-  // a stop prompt.
-  void watch(Program& p) { program_ = &p; }
+  // The program whose jobs a stop signal (SIGTERM, SIGINT, SIGHUP) ends
+  // (its Program::end_requested): at the next redraw, or prompt, it is set,
+  // as by "end" at a stop prompt.
+  void watch(bool& end_requested) { end_requested_ = &end_requested; }
   // True once a stop signal has come (the watched program is then told to
   // end). Messages and stop prompts are then no longer shown: the tool ends
   // with one line that says what was kept.
@@ -49,7 +48,7 @@ class TerminalFrontend : public ui::Frontend {
   bool go_on_;
   bool live_;
   bool line_shown_ = false;
-  Program* program_ = nullptr;
+  bool* end_requested_ = nullptr;
   std::chrono::steady_clock::time_point last_draw_{};
 };
 

@@ -16,6 +16,7 @@
 #include "database/column_values.h"
 #include "records/result_records.h"
 #include "records/status.h"
+#include "records/student_number.h"
 
 namespace burs::database {
 
@@ -136,16 +137,6 @@ class Applicants {
 // The student number that a text holds: blanks before and after it skipped,
 // 1 to 11 digits; nothing for any other text (empty, letters, a number of
 // more digits, which cut to the field would be someone else's).
-inline std::optional<std::int64_t> student_number(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  std::int64_t n = 0;
-  for (const char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    n = n * 10 + (ch - '0');
-  }
-  return n;
-}
+inline std::optional<std::int64_t> student_number(std::string_view text) { return student_number_in(text); }
 
 }  // namespace burs::database

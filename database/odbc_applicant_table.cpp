@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "database/column_values.h"
 #include "database/connection_setting.h"
 #include "database/connection_text.h"
-#include "database/driver_hints.h"
-#include "database/secret.h"
+#include "database/odbc_connection.h"
 #include "database/sqlite_attach.h"
 #include "database/utf16.h"
 #include "records/calendar.h"
@@ -24,12 +24,9 @@
 namespace burs::database {
 namespace {
 
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16 code units");
+bool odbc_succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-const SQLWCHAR* wide(const std::u16string& s) { return reinterpret_cast<const SQLWCHAR*>(s.c_str()); }
 SQLWCHAR* wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 bool is_date_type(SQLSMALLINT t) {
   return t == SQL_TYPE_DATE || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIMESTAMP;
@@ -40,40 +37,61 @@ bool is_character_type(SQLSMALLINT t) {
          t == SQL_WLONGVARCHAR;
 }
 
+// The program's selects of the whole table: "SELECT * FROM OGR.BURS" and an
+// optional " WHERE " condition, no order of their own. Nothing for any other
+// statement.
+constexpr std::string_view kWholeTable = "SELECT * FROM OGR.BURS";
+std::optional<std::string> whole_table_condition(std::string_view sql) {
+  const std::string upper = ascii_upper(sql);
+  if (upper.rfind(kWholeTable, 0) != 0) return std::nullopt;
+  const std::string_view rest = std::string_view(sql).substr(kWholeTable.size());
+  if (rest.empty()) return std::string();
+  constexpr std::string_view kWhere = " WHERE ";
+  const std::string rest_upper = ascii_upper(rest);
+  if (rest_upper.rfind(kWhere, 0) != 0) return std::nullopt;
+  for (const std::string_view word : {"ORDER", "LIMIT", "GROUP", "UNION", "FETCH", "OFFSET", ";"}) {
+    if (rest_upper.find(word) != std::string::npos) return std::nullopt;
+  }
+  return std::string(rest.substr(kWhere.size()));
+}
+
+// The drivers that hold the whole result of a select in memory before the
+// first row is read (MariaDB's and MySQL's, PostgreSQL's without its cursor
+// setting): the table is read from them in pages of its key.
+bool keeps_whole_results(std::string_view dbms, std::string_view driver) {
+  const std::string d = ascii_upper(dbms), name = ascii_upper(driver);
+  for (const std::string_view known : {"MARIADB", "MYSQL", "POSTGRESQL"}) {
+    if (d.find(known) != std::string::npos) return true;
+  }
+  for (const std::string_view known : {"MAODBC", "MYODBC", "PSQLODBC"}) {
+    if (name.find(known) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class OdbcApplicantTable : public Applicants {
  public:
+  explicit OdbcApplicantTable(std::size_t page_rows) : page_rows_(page_rows) {}
   ~OdbcApplicantTable() override { close(); }
 
   Status open(std::string_view connection) override {
     changes_.clear();
-    if (dbc_) return Status::error(Code::AlreadyOpen, "Başvuru tablosu zaten açık");
+    if (conn_.is_open()) return Status::error(Code::AlreadyOpen, "Başvuru tablosu zaten açık");
     // No text where the setting is missing: the driver manager's own
     // "data source not found" would say nothing of where the setting goes.
     if (setting_from() && connection.empty() && !connection_setting_exists(*setting_from()))
       return Status::error(Code::Io, missing_connection_setting_text(*setting_from()));
     remember_secrets(connection);
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)) ||
-        !succeeded(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
-        !succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
-      release();
-      return Status::error(Code::Io, "Veritabanına bağlanılamadı: ODBC ortamı kurulamadı");
-    }
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
-    // Passed as a NUL-terminated text, as the database client takes it.
-    std::string_view text = connection.substr(0, std::min(connection.find('\0'), connection.size()));
-    std::u16string conn = utf8_to_utf16(text);
-    const SQLRETURN rc =
-        SQLDriverConnectW(dbc_, nullptr, wide(conn), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    wipe(conn);
-    if (!succeeded(rc)) {
-      const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
-      release();
+    conn_.hide_in_diagnostics(&secrets_);
+    if (Status st = conn_.connect(connection); !st) {
       forget_secrets();
-      return Status::error(Code::Io, "Veritabanına bağlanılamadı: " + why + setting_named());
+      return Status::error(st.code(), st.text() + setting_named());
     }
-    connected_ = true;
-    sqlite_ = dbms_name().find("SQLite") != std::string::npos;
+    sqlite_ = conn_.dbms_name().find("SQLite") != std::string::npos;
+    pages_ = page_rows_ > 0 && keeps_whole_results(conn_.dbms_name(), conn_.driver_name());
+    key_unique_.reset();
     if (sqlite_) {
+      std::string_view text = connection.substr(0, std::min(connection.find('\0'), connection.size()));
       Status st = attach_as_ogr(text);
       if (!st) {
         close();
@@ -88,54 +106,43 @@ class OdbcApplicantTable : public Applicants {
 
   void close() override {
     free_statement();
-    release();
+    conn_.disconnect();
   }
 
-  bool is_open() const override { return dbc_ != nullptr; }
+  bool is_open() const override { return conn_.is_open(); }
 
   Status select(std::string_view sql) override {
     Status st = new_statement();
     if (!st) return st;
-    const std::u16string text = utf8_to_utf16(sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS);
-    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("SQL komutu çalıştırılamadı: ");
+    const std::optional<std::string> condition = pages_ ? whole_table_condition(sql) : std::nullopt;
+    if (condition && key_is_unique()) return select_in_pages(*condition);
+    if (!(st = stmt_.execute_direct(sql, "SQL komutu çalıştırılamadı: "))) return statement_failed(st);
     return map_columns();
   }
 
   Status prepare(std::string_view sql) override {
     Status st = new_statement();
     if (!st) return st;
-    const std::u16string text = utf8_to_utf16(sql);
-    if (!succeeded(SQLPrepareW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS))) {
-      return statement_failed("SQL komutu hazırlanamadı: ");
-    }
+    if (!(st = stmt_.prepare(sql, "SQL komutu hazırlanamadı: "))) return statement_failed(st);
     prepared_ = true;
     return Status::ok();
   }
 
   Status execute(const std::vector<std::string>& params) override {
-    if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
-    if (!stmt_ || !prepared_) return Status::error(Code::Io, "Çalıştırılacak hazır SQL komutu yok");
+    if (!conn_.is_open()) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
+    if (!stmt_.is_allocated() || !prepared_) return Status::error(Code::Io, "Çalıştırılacak hazır SQL komutu yok");
     // The rows of the last run, read or not, are let go; the statement stays.
-    SQLFreeStmt(stmt_, SQL_CLOSE);
+    stmt_.close_cursor();
     at_end_ = false;
-    params_.resize(params.size());
-    param_lens_.resize(params.size());
+    std::vector<std::optional<std::u16string>> values;
+    values.reserve(params.size());
+    for (const std::string& p : params) values.emplace_back(utf8_to_utf16(to_utf8(p)));
     // Sent as the database's ordinary character type, not a national one: a
     // national value against an ordinary column makes some databases convert
     // the column, and then no index on it serves the comparison.
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      params_[i] = utf8_to_utf16(to_utf8(params[i]));
-      param_lens_[i] = static_cast<SQLLEN>(params_[i].size() * sizeof(SQLWCHAR));
-      const SQLULEN column_size = std::max<SQLULEN>(1, params_[i].size());
-      if (!succeeded(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                      SQL_VARCHAR, column_size, 0, wide(params_[i]), param_lens_[i],
-                                      &param_lens_[i]))) {
-        return run_failed("SQL komutunun değeri bağlanamadı: ");
-      }
-    }
-    const SQLRETURN rc = SQLExecute(stmt_);
-    if (!succeeded(rc) && rc != SQL_NO_DATA) return run_failed("SQL komutu çalıştırılamadı: ");
+    Status st = stmt_.bind_texts(values, false, "SQL komutunun değeri bağlanamadı: ");
+    if (st) st = stmt_.execute("SQL komutu çalıştırılamadı: ");
+    if (!st) return run_failed(st);
     // Every run of one statement gives the same columns: mapped to the
     // record's fields once.
     if (!columns_.empty()) return Status::ok();
@@ -158,19 +165,29 @@ class OdbcApplicantTable : public Applicants {
   }
 
   Status next(BRS& rec) override {
-    if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
-    if (!stmt_ || at_end_) return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
-    const SQLRETURN rc = SQLFetch(stmt_);
-    if (rc == SQL_NO_DATA) {
+    if (!conn_.is_open()) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
+    if (!stmt_.is_allocated() || at_end_) return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
+    Fetched rc = stmt_.fetch();
+    // A full page read: the rows after its last key are the next page.
+    if (rc == Fetched::End && paging_ && rows_in_page_ == page_rows_) {
+      if (Status st = next_page(); !st) {
+        at_end_ = true;
+        return st;
+      }
+      rc = stmt_.fetch();
+    }
+    if (rc == Fetched::End) {
       at_end_ = true;
       return Status::error(Code::NoRecord, "Okunacak başka başvuru kaydı yok");
     }
-    if (!succeeded(rc)) {
-      return Status::error(Code::Io, "Başvuru kaydı okunamadı: " + diagnostics(SQL_HANDLE_STMT, stmt_));
-    }
+    if (rc == Fetched::Failed) return Status::error(Code::Io, "Başvuru kaydı okunamadı: " + stmt_.diagnostics());
     rec.clear();
     number_as_read_.clear();
     for (const Column& c : columns_) fill_field(c, rec);
+    if (paging_) {
+      ++rows_in_page_;
+      keep_last_key();
+    }
     return Status::ok();
   }
 
@@ -200,87 +217,132 @@ class OdbcApplicantTable : public Applicants {
   void remember_secrets(std::string_view connection) { secrets_.remember(connection); }
   void forget_secrets() { secrets_.forget(); }
 
-  // Every diagnostic record of a handle, the connection text and its
-  // password taken out.
-  std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) const {
-    std::string out;
-    for (SQLSMALLINT i = 1; i <= 10; ++i) {
-      SQLWCHAR state[6] = {};
-      SQLINTEGER native = 0;
-      std::u16string message(1024, u'\0');
-      SQLSMALLINT len = 0;
-      const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, wide(message),
-                                          static_cast<SQLSMALLINT>(message.size()), &len);
-      if (!succeeded(rc)) break;
-      message.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(len, 0)), 1023));
-      std::string text = utf16_to_utf8(message);
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-      if (!out.empty()) out += "; ";
-      out += '[' + utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(state), 5)) + "] " + text;
-    }
-    if (out.empty()) out = "veritabanı bir açıklama vermedi";
-    if (const std::string hint = driver_hint(out); !hint.empty()) out += " " + hint;
-    secrets_.redact(out);
-    // Drivers break their texts into lines and indent them: shown on one.
-    return one_line(out);
-  }
-
-  Status statement_failed(const std::string& what) {
-    const std::string why = diagnostics(SQL_HANDLE_STMT, stmt_);
+  // A failed statement is let go.
+  Status statement_failed(const Status& st) {
     free_statement();
-    return Status::error(Code::Io, what + why);
+    return st;
   }
 
   // A failed run of the prepared statement: its rows are let go, the
   // statement stays for the next run.
-  Status run_failed(const std::string& what) {
-    const std::string why = diagnostics(SQL_HANDLE_STMT, stmt_);
-    SQLFreeStmt(stmt_, SQL_CLOSE);
+  Status run_failed(const Status& st) {
+    stmt_.close_cursor();
     at_end_ = true;
-    return Status::error(Code::Io, what + why);
+    return st;
   }
 
   Status new_statement() {
-    if (!dbc_) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
+    if (!conn_.is_open()) return Status::error(Code::NotOpen, "Başvuru tablosu açık değil");
     free_statement();
     changes_.assign(BRS::layout().fields.size(), {});
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_))) {
-      const std::string why = diagnostics(SQL_HANDLE_DBC, dbc_);
-      stmt_ = nullptr;
-      return Status::error(Code::Io, "SQL komutu hazırlanamadı: " + why);
-    }
-    return Status::ok();
+    return stmt_.allocate();
   }
 
   void free_statement() {
-    if (stmt_) {
-      SQLFreeStmt(stmt_, SQL_CLOSE);
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-    }
-    stmt_ = nullptr;
+    stmt_.free();
     prepared_ = false;
     columns_.clear();
     non_text_.clear();
     at_end_ = false;
+    paging_ = false;
+    next_page_sql_.clear();
+    next_page_prepared_ = false;
+    rows_in_page_ = 0;
+    last_key_.reset();
   }
 
-  void release() {
-    if (dbc_) {
-      if (connected_) SQLDisconnect(dbc_);
-      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+  // Whether OGR.BURS's key is its student number alone: only then do pages
+  // of the key hold every row once.
+  bool key_is_unique() {
+    if (!key_unique_) key_unique_ = find_key_unique();
+    return *key_unique_;
+  }
+
+  bool find_key_unique() {
+    OdbcStatement keys(conn_);
+    // The table's owner is a catalog on some servers, a schema on others,
+    // and PostgreSQL keeps unquoted names in lower case.
+    const std::array<std::array<std::u16string, 3>, 3> places = {{
+        {u"OGR", u"", u"BURS"},
+        {u"", u"OGR", u"BURS"},
+        {u"", u"ogr", u"burs"},
+    }};
+    for (std::array<std::u16string, 3> place : places) {
+      if (!keys.allocate()) return false;
+      auto name = [](std::u16string& s) { return s.empty() ? nullptr : wide(s); };
+      auto length = [](const std::u16string& s) { return static_cast<SQLSMALLINT>(s.empty() ? 0 : SQL_NTS); };
+      if (!odbc_succeeded(SQLPrimaryKeysW(keys.handle(), name(place[0]), length(place[0]), name(place[1]),
+                                          length(place[1]), name(place[2]), length(place[2])))) {
+        continue;
+      }
+      const auto rows = keys.text_rows(128);
+      if (rows.empty()) continue;
+      return rows.size() == 1 && rows[0].size() > 3 && ascii_upper(rows[0][3].value_or("")) == "OGRNO";
     }
-    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    dbc_ = nullptr;
-    env_ = nullptr;
-    connected_ = false;
+    return false;
+  }
+
+  // The whole-table select read in pages of the key, in the key's order:
+  // the first page here, each next one when the last is read (next_page).
+  // The page's last key is bound to the next page's statement, never
+  // written into it.
+  Status select_in_pages(const std::string& condition) {
+    const std::string where = condition.empty() ? std::string() : "(" + condition + ")";
+    const std::string tail = " ORDER BY OGRNO LIMIT " + std::to_string(page_rows_);
+    const std::string first = std::string(kWholeTable) + (where.empty() ? "" : " WHERE " + where) + tail;
+    next_page_sql_ = std::string(kWholeTable) + " WHERE " + (where.empty() ? "" : where + " AND ") + "OGRNO > ?" + tail;
+    Status st = stmt_.execute_direct(first, "SQL komutu çalıştırılamadı: ");
+    if (!st) return statement_failed(st);
+    if (!(st = map_columns())) return st;
+    key_column_ = columns_.size();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (std::string_view(columns_[i].field->name) == "OGRNO" && !columns_[i].as_date) key_column_ = i;
+    }
+    if (key_column_ == columns_.size())
+      return statement_failed(Status::error(Code::Io, "SQL komutu çalıştırılamadı: OGRNO sütunu okunamadı"));
+    paging_ = true;
+    rows_in_page_ = 0;
+    return Status::ok();
+  }
+
+  // The student number of the row just read, as the database gave it;
+  // nothing when it is NULL or longer than its place.
+  void keep_last_key() {
+    const Column& c = columns_[key_column_];
+    const SQLLEN ind = indicators_[key_column_];
+    if (ind == SQL_NULL_DATA || ind == SQL_NO_TOTAL || ind < 0 ||
+        static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > c.units - 1) {
+      last_key_.reset();
+      return;
+    }
+    last_key_ = std::u16string(&buffer_[c.at], static_cast<std::size_t>(ind) / sizeof(SQLWCHAR));
+  }
+
+  Status next_page() {
+    if (!last_key_) {
+      return Status::error(Code::Io,
+                           "Başvuru kaydı okunamadı: bir satırın öğrenci numarası sonraki satırları bulmaya yetmiyor");
+    }
+    stmt_.close_cursor();
+    Status st;
+    if (!next_page_prepared_) {
+      if (!(st = stmt_.prepare(next_page_sql_, "SQL komutu hazırlanamadı: "))) return st;
+      next_page_prepared_ = true;
+    }
+    if (!(st = stmt_.bind_texts({last_key_}, false, "SQL komutunun değeri bağlanamadı: "))) return st;
+    if (!(st = stmt_.execute("SQL komutu çalıştırılamadı: "))) return st;
+    rows_in_page_ = 0;
+    // The columns bound again: some drivers let the bindings go with a new
+    // statement text.
+    return bind_columns();
   }
 
   // Binds the result columns to the record's fields by name, without regard
   // to case, once per statement.
   Status map_columns() {
-    SQLSMALLINT count = 0;
-    if (!succeeded(SQLNumResultCols(stmt_, &count))) return statement_failed("Sorgunun sütunları okunamadı: ");
-    if (count <= 0) {
+    const int count = stmt_.column_count();
+    if (count < 0) return statement_failed(stmt_failure("Sorgunun sütunları okunamadı: "));
+    if (count == 0) {
       free_statement();
       return Status::error(Code::Io, "SQL komutu satır döndürmedi");
     }
@@ -291,9 +353,9 @@ class OdbcApplicantTable : public Applicants {
       std::u16string name(256, u'\0');
       SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
-      if (!succeeded(SQLDescribeColW(stmt_, i, wide(name), static_cast<SQLSMALLINT>(name.size()), &name_len, &type,
-                                     &size, &digits, &nullable))) {
-        return statement_failed("Sorgunun sütunları okunamadı: ");
+      if (!odbc_succeeded(SQLDescribeColW(stmt_.handle(), i, wide(name), static_cast<SQLSMALLINT>(name.size()),
+                                          &name_len, &type, &size, &digits, &nullable))) {
+        return statement_failed(stmt_failure("Sorgunun sütunları okunamadı: "));
       }
       name.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(name_len, 0)), 255));
       const int index = layout.index_of(ascii_upper(utf16_to_utf8(name)));
@@ -332,6 +394,8 @@ class OdbcApplicantTable : public Applicants {
     return bind_columns();
   }
 
+  Status stmt_failure(const std::string& what) const { return Status::error(Code::Io, what + stmt_.diagnostics()); }
+
   // Binds every column to its place once: each row's fetch then fills them
   // all in one call.
   Status bind_columns() {
@@ -350,11 +414,12 @@ class OdbcApplicantTable : public Applicants {
     indicators_.assign(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& c = columns_[i];
-      const SQLRETURN rc = c.as_date ? SQLBindCol(stmt_, c.number, SQL_C_TYPE_TIMESTAMP, &dates_[c.at],
-                                                  sizeof dates_[c.at], &indicators_[i])
-                                     : SQLBindCol(stmt_, c.number, SQL_C_WCHAR, &buffer_[c.at],
-                                                  static_cast<SQLLEN>(c.units * sizeof(SQLWCHAR)), &indicators_[i]);
-      if (!succeeded(rc)) return statement_failed("Sorgunun sütunları okunamadı: ");
+      const Status st = c.as_date ? stmt_.bind_column(c.number, BindAs::Timestamp, &dates_[c.at], sizeof dates_[c.at],
+                                                      &indicators_[i], "Sorgunun sütunları okunamadı: ")
+                                  : stmt_.bind_column(c.number, BindAs::WideText, &buffer_[c.at],
+                                                      static_cast<SQLLEN>(c.units * sizeof(SQLWCHAR)), &indicators_[i],
+                                                      "Sorgunun sütunları okunamadı: ");
+      if (!st) return statement_failed(st);
     }
     return Status::ok();
   }
@@ -396,8 +461,8 @@ class OdbcApplicantTable : public Applicants {
   std::string type_name(SQLUSMALLINT column, SQLSMALLINT type) {
     std::u16string name(128, u'\0');
     SQLSMALLINT len = 0;
-    if (succeeded(SQLColAttributeW(stmt_, column, SQL_DESC_TYPE_NAME, wide(name),
-                                   static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &len, nullptr)) &&
+    if (odbc_succeeded(SQLColAttributeW(stmt_.handle(), column, SQL_DESC_TYPE_NAME, wide(name),
+                                        static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &len, nullptr)) &&
         len > 0) {
       name.resize(std::min<std::size_t>(static_cast<std::size_t>(len) / sizeof(SQLWCHAR), 127));
       return utf16_to_utf8(name);
@@ -405,66 +470,36 @@ class OdbcApplicantTable : public Applicants {
     return "ODBC " + std::to_string(type);
   }
 
-  std::string dbms_name() {
-    std::u16string name(128, u'\0');
-    SQLSMALLINT len = 0;
-    if (!succeeded(SQLGetInfoW(dbc_, SQL_DBMS_NAME, wide(name), static_cast<SQLSMALLINT>(name.size() * 2), &len))) {
-      return {};
-    }
-    name.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(len, 0)) / 2, 127));
-    return utf16_to_utf8(name);
-  }
-
-  // Every row of a statement, each column as text.
-  Status rows_of(std::string_view sql, std::vector<std::vector<std::string>>& rows) {
-    Status st = new_statement();
-    if (!st) return st;
-    const std::u16string text = utf8_to_utf16(sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS);
-    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("");
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(stmt_, &count);
-    while (count > 0 && succeeded(SQLFetch(stmt_))) {
-      std::vector<std::string> row;
-      for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-        std::u16string value(4096, u'\0');
-        SQLLEN ind = 0;
-        const SQLRETURN r = SQLGetData(stmt_, i, SQL_C_WCHAR, wide(value), static_cast<SQLLEN>(value.size() * 2), &ind);
-        if (!succeeded(r) || ind == SQL_NULL_DATA) {
-          row.emplace_back();
-          continue;
-        }
-        value.resize(ind == SQL_NO_TOTAL ? 4095 : std::min<std::size_t>(static_cast<std::size_t>(ind) / 2, 4095));
-        row.push_back(utf16_to_utf8(value));
-      }
-      rows.push_back(std::move(row));
-    }
-    free_statement();
-    return Status::ok();
-  }
-
   // An SQLite database has no schema OGR: the file is attached to itself
   // under that name, so that the statements written for OGR.BURS run as
   // they stand.
   Status attach_as_ogr(std::string_view connection) {
     std::vector<std::vector<std::string>> rows;
-    if (!rows_of(kDatabaseListSql, rows)) rows.clear();
+    if (stmt_.allocate() && stmt_.execute_direct(kDatabaseListSql, "")) {
+      for (auto& row : stmt_.text_rows(4095)) {
+        std::vector<std::string> texts;
+        for (auto& value : row) texts.push_back(value.value_or(""));
+        rows.push_back(std::move(texts));
+      }
+    }
+    free_statement();
     const std::string attach = ogr_attach_statement(rows, connection);
     if (attach.empty()) return Status::ok();
     Status st = new_statement();
     if (!st) return st;
-    const std::u16string sql = utf8_to_utf16(attach);
-    const SQLRETURN rc = SQLExecDirectW(stmt_, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS);
-    if (!succeeded(rc) && rc != SQL_NO_DATA) return statement_failed("Veritabanı OGR adıyla bağlanamadı: ");
+    if (!(st = stmt_.execute_direct(attach, "Veritabanı OGR adıyla bağlanamadı: "))) return statement_failed(st);
     free_statement();
     return Status::ok();
   }
 
-  SQLHENV env_ = nullptr;
-  SQLHDBC dbc_ = nullptr;
-  SQLHSTMT stmt_ = nullptr;
-  bool connected_ = false;
-  bool sqlite_ = false;  // the database is SQLite
+  const std::size_t page_rows_;  // rows of a page of the key; 0: never in pages
+  // Texts that never appear in an error text: the connection text and its password.
+  ConnectionSecrets secrets_;
+  OdbcConnection conn_;
+  OdbcStatement stmt_{conn_};
+  bool sqlite_ = false;             // the database is SQLite
+  bool pages_ = false;              // the driver keeps whole results: the table is read in pages
+  std::optional<bool> key_unique_;  // whether OGRNO alone is the table's key, once asked
   bool at_end_ = false;
   std::vector<Column> columns_;
   // Where the driver puts each row: wide texts, dates, and each column's
@@ -480,15 +515,21 @@ class OdbcApplicantTable : public Applicants {
   // changed since the last open, select or prepare.
   std::vector<std::array<std::int64_t, kValueChangeKinds>> changes_;
   bool prepared_ = false;  // stmt_ is a prepared statement that execute runs
-  // The values bound to the prepared statement's parameters, and their lengths.
-  std::vector<std::u16string> params_;
-  std::vector<SQLLEN> param_lens_;
-  // Texts that never appear in an error text: the connection text and its password.
-  ConnectionSecrets secrets_;
+  // The select read in pages: the next page's statement, whether it is
+  // prepared, the rows read of the current page, the place of OGRNO in
+  // columns_ and the last row's student number.
+  bool paging_ = false;
+  std::string next_page_sql_;
+  bool next_page_prepared_ = false;
+  std::size_t rows_in_page_ = 0;
+  std::size_t key_column_ = 0;
+  std::optional<std::u16string> last_key_;
 };
 
 }  // namespace
 
-std::unique_ptr<Applicants> make_odbc_applicant_table() { return std::make_unique<OdbcApplicantTable>(); }
+std::unique_ptr<Applicants> make_odbc_applicant_table(std::size_t page_rows) {
+  return std::make_unique<OdbcApplicantTable>(page_rows);
+}
 
 }  // namespace burs::database

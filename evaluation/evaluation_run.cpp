@@ -10,6 +10,7 @@
 #include "database/secret.h"
 #include "records/cp1254.h"
 #include "records/layout.h"
+#include "records/student_number.h"
 #include "ui/stop_prompt.h"
 
 namespace burs::evaluation {
@@ -22,8 +23,6 @@ const CopyMap& applicant_to_list_row() {
 }
 
 }  // namespace
-
-bool valid_student_number(std::string_view number) { return database::student_number(number).has_value(); }
 
 std::string passed_over_text(const PassedOver& p) {
   switch (p.why) {
@@ -66,7 +65,7 @@ void EvaluationRun::opened() {
   if (!st) {
     // Going on runs the evaluation anyway: a table already open from an
     // earlier run is read again; one that did not open fails at the select.
-    stop_prompt(p_, prompts_, "BURS DOSYASI ACILAMADI...: " + st.text());
+    stop_prompt(p_.end_requested, prompts_, "BURS DOSYASI ACILAMADI...: " + st.text());
     if (p_.end_requested) return;
   } else {
     window_.set_zone(1, "BURS DOSYASI AÇILDI...");
@@ -134,7 +133,7 @@ void EvaluationRun::evaluate_all() {
   warn_non_text_columns();
   if (p_.end_requested) return;
   for (;;) {
-    st = p_.BURS().next(p_.brs);
+    st = p_.BURS().next(brs_);
     if (st.is(Code::NoRecord)) break;
     if (!st) {
       report_read_failure(st);
@@ -147,12 +146,12 @@ void EvaluationRun::evaluate_all() {
     // for the next run, and what was stored ends with its entry.
     if (p_.end_requested) break;
 
-    BRS& brs = p_.brs;
+    BRS& brs = brs_;
     // The table's copy of the number as read, where it keeps one, shows a
     // number too long for the field whole.
     std::string_view number = p_.BURS().number_as_read();
     if (number.empty()) number = brs.OGRNO.view();
-    if (!valid_student_number(number)) {
+    if (!student_number_in(number)) {
       // Stored under a number made from part of it, the result would belong
       // to someone else; it is reported and left out.
       report_invalid_number(number);
@@ -190,14 +189,14 @@ void EvaluationRun::evaluate_all() {
 
 void EvaluationRun::warn_non_text_columns() {
   const std::vector<std::string> columns = p_.BURS().non_text_columns();
-  if (!columns.empty()) stop_prompt(p_, prompts_, database::non_text_columns_warning(columns));
+  if (!columns.empty()) stop_prompt(p_.end_requested, prompts_, database::non_text_columns_warning(columns));
 }
 
 void EvaluationRun::report_invalid_number(std::string_view number) {
   const std::string as_read = to_utf8(trim(number));
   window_.set_zone(3, as_read);
   window_.redraw();
-  passed_over_.push_back({PassedOver::Why::InvalidNumber, as_read, name_of(p_.brs), ""});
+  passed_over_.push_back({PassedOver::Why::InvalidNumber, as_read, name_of(brs_), ""});
   if (!invalid_silenced_)
     invalid_silenced_ =
         prompts_.message_offering_silence("Öğrenci numarası geçersiz: \"" + as_read +
@@ -206,7 +205,7 @@ void EvaluationRun::report_invalid_number(std::string_view number) {
 
 void EvaluationRun::store_result(const RunningTotal& total) {
   SON result;
-  copy_applicant_to_result(p_.brs, result);
+  copy_applicant_to_result(brs_, result);
   result.TOPLAM = total.value();
   if (!p_.SONUC.in_batch() && p_.SONUC.is_open()) {
     // No result is added outside a batch and its entry. Most batches are
@@ -263,7 +262,7 @@ void EvaluationRun::warn_duplicate(const std::string& text) {
 }
 
 void EvaluationRun::report_duplicate() {
-  const std::string number(p_.brs.OGRNO.view());
+  const std::string number(brs_.OGRNO.view());
   warn_duplicate(number + " numaralı öğrencinin bilgileri önceden bulunmaktadır...");
   SON stored;
   const Status st = p_.SONUC.look_up(number, stored);
@@ -276,7 +275,7 @@ void EvaluationRun::report_duplicate() {
   // more than one active row, and this row's answers are lost unless named.
   if (second_row_)
     passed_over_.push_back(
-        {PassedOver::Why::SecondRow, number, name_of(p_.brs), st ? std::to_string(stored.TOPLAM) : ""});
+        {PassedOver::Why::SecondRow, number, name_of(brs_), st ? std::to_string(stored.TOPLAM) : ""});
 }
 
 void EvaluationRun::count_for_commit() {
@@ -297,7 +296,7 @@ void EvaluationRun::count_for_commit() {
 
 void EvaluationRun::append_list_row(const RunningTotal& total) {
   KONQUE_ENTRY& row = p_.KONQUE.buf;
-  applicant_to_list_row().copy(&p_.brs, &row);
+  applicant_to_list_row().copy(&brs_, &row);
   row.TOPLAM = total.digits();
   try {
     p_.KONQUE.append();

@@ -107,6 +107,7 @@ class EvaluationRun {
   void append_list_row(const RunningTotal& total);
 
   Program& p_;
+  BRS brs_;  // the applicant row last read
   ui::Window& window_;
   ui::Prompts& prompts_;
   std::string connection_;
@@ -129,9 +130,5 @@ class EvaluationRun {
   ui::ProgressStep progress_{window_, ui::ProgressStep::kEvaluationCycle};
   bool read_failed_ = false;
 };
-
-// True when `number` (the student number as read, spaces around it allowed)
-// is 1 to 11 digits.
-bool valid_student_number(std::string_view number);
 
 }  // namespace burs::evaluation

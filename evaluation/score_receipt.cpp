@@ -126,17 +126,17 @@ std::vector<HeadingLine> receipt_heading(const Receipt& r) {
   return h;
 }
 
-Status look_up_receipt(Program& p, std::string_view number, Receipt& out) {
+Status look_up_receipt(store::Results& results, std::string_view number, Receipt& out) {
   SON son;
   son.OGRNO = number;
-  const Status s = p.SONUC.look_up(son.OGRNO.view(), son);
+  const Status s = results.look_up(son.OGRNO.view(), son);
   if (s.is(Code::RecordNotFound)) {
     return Status::error(Code::RecordNotFound,
                          std::string(son.OGRNO.view()) + " numaralı öğrencinin sonucu kayıtlı değil");
   }
   if (!s) return s;
   out = score_receipt(son);
-  return p.SONUC.journal(std::to_string(son.OGRNO.number()), [&](const auto& e) {
+  return results.journal(std::to_string(son.OGRNO.number()), [&](const auto& e) {
     using store::visible_text;
     out.history.push_back({visible_text(e.time), visible_text(e.kind),
                            visible_text(e.user + "@" + e.host + " (" + e.program + ")"), visible_text(e.content),

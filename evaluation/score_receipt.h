@@ -14,7 +14,7 @@
 #include "evaluation/scoring_rules.h"
 #include "records/result_records.h"
 #include "records/status.h"
-#include "state/program.h"
+#include "store/results.h"
 
 namespace burs::evaluation {
 
@@ -81,8 +81,7 @@ std::vector<HeadingLine> receipt_heading(const Receipt& r);
 
 // The receipt of the result of `number` (11 digits) in the open result file;
 // RecordNotFound, with a text that names the number, when none is stored.
-// Leaves the program's record buffers alone.
-Status look_up_receipt(Program& p, std::string_view number, Receipt& out);
+Status look_up_receipt(store::Results& results, std::string_view number, Receipt& out);
 
 // The caption above the history.
 inline constexpr const char* kHistoryCaption = "DEĞİŞİKLİK GEÇMİŞİ";

@@ -193,7 +193,7 @@ void AuditWindow::show_receipt() {
   const std::string number = number_at(table_->currentRow());
   if (number.empty()) return;
   evaluation::Receipt receipt;
-  const Status s = evaluation::look_up_receipt(p_, number, receipt);
+  const Status s = evaluation::look_up_receipt(p_.SONUC, number, receipt);
   if (!s) {
     ui_.message(with_file(s));
     return;
@@ -256,8 +256,8 @@ void run_audit_window(Program& p, QtFrontend& frontend, QWidget* parent) {
   }
   audit::Report report;
   // The columns are named here, before the rows are read on another thread.
-  Status s = audit::open_table_for_check(p, connection, [&](std::string_view text) {
-    stop_prompt(p, frontend, text);
+  Status s = audit::open_table_for_check(p.BURS(), connection, [&](std::string_view text) {
+    stop_prompt(p.end_requested, frontend, text);
     return !p.end_requested;
   });
   if (s.is(Code::NotOpen)) return;

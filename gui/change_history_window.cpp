@@ -71,7 +71,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(Program& p, QtFrontend& ui, QWidget* pa
 
 void ChangeHistoryWindow::show_number(const QString& number) {
   lookup::ChangeHistory h;
-  if (const Status s = lookup::load_change_history(p_, number.toStdString(), h); !s) {
+  if (const Status s = lookup::load_change_history(p_.SONUC, number.toStdString(), h); !s) {
     table_->setRowCount(0);
     chain_->setText(QString::fromStdString(with_file(s)));
     return;

@@ -309,23 +309,24 @@ std::unique_ptr<ui::Window> QtFrontend::open_progress_window(std::string_view ca
   return window;
 }
 
-StopSignalWatch::StopSignalWatch(Program& p) {
+StopSignalWatch::StopSignalWatch(bool& end_requested) {
   const int fd = files::stop_signal_fd();
   if (fd < 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &p, fd] {
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &end_requested, fd] {
     char bytes[16];
     while (::read(fd, bytes, sizeof bytes) > 0) {
     }
     notifier_->setEnabled(false);
-    p.end_requested = true;
+    end_requested = true;
     QApplication::closeAllWindows();
   });
 }
 
 StopSignalWatch::~StopSignalWatch() = default;
 
-bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, QtFrontend& frontend, bool& ran_out) {
+bool deliver_catching_memory(const std::function<bool()>& deliver, bool& end_requested, QtFrontend& frontend,
+                             bool& ran_out) {
   try {
     return deliver();
   } catch (const std::bad_alloc&) {
@@ -333,7 +334,7 @@ bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, Q
   // Said once: a later event that runs out too only ends the program.
   const bool first = !ran_out;
   ran_out = true;
-  p.end_requested = true;
+  end_requested = true;
   if (first) frontend.message(kOutOfMemoryText);
   QApplication::closeAllWindows();
   return false;

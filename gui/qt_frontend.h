@@ -16,7 +16,6 @@
 
 #include "gui/file_opener.h"
 #include "gui/qt_text.h"
-#include "state/program.h"
 #include "ui/window.h"
 
 class QLabel;
@@ -145,7 +144,8 @@ class QtFrontend : public ui::Frontend {
 // the work has returned. Prompts are no longer shown from then on.
 class StopSignalWatch {
  public:
-  explicit StopSignalWatch(Program& p);
+  // `end_requested`: the program's Program::end_requested.
+  explicit StopSignalWatch(bool& end_requested);
   ~StopSignalWatch();
   StopSignalWatch(const StopSignalWatch&) = delete;
   StopSignalWatch& operator=(const StopSignalWatch&) = delete;
@@ -160,7 +160,8 @@ class StopSignalWatch {
 // is told to end (end_requested), every window closes, and `ran_out` is
 // set for the program's exit status. Returns what `deliver` returned, or
 // false.
-bool deliver_catching_memory(const std::function<bool()>& deliver, Program& p, QtFrontend& frontend, bool& ran_out);
+bool deliver_catching_memory(const std::function<bool()>& deliver, bool& end_requested, QtFrontend& frontend,
+                             bool& ran_out);
 
 // The message then.
 inline constexpr std::string_view kOutOfMemoryText =

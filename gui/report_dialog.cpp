@@ -275,7 +275,7 @@ void ReportDialog::closeEvent(QCloseEvent* e) {
   RunOnShowDialog::closeEvent(e);
 }
 
-std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
+std::unique_ptr<listings::BuildTarget> desktop_build_target() {
   // The working directory is the current one, named whole so that a file
   // that cannot be written there is said with its folder; the window opens
   // the file.
@@ -285,7 +285,7 @@ std::unique_ptr<listings::BuildTarget> desktop_build_target(Program&) {
 
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,
                         const ListingMaker& make) {
-  auto target = desktop_build_target(p);
+  auto target = desktop_build_target();
   ReportDialog w(p, frontend, face, make, *target, parent);
   w.exec();
 }

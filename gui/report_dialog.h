@@ -75,7 +75,7 @@ QIcon spreadsheet_icon();
 
 // Where the desktop program's builds go: a workbook under a new name in the
 // working directory, opened in the desktop's spreadsheet program.
-std::unique_ptr<listings::BuildTarget> desktop_build_target(Program& p);
+std::unique_ptr<listings::BuildTarget> desktop_build_target();
 
 // The window procedure of one listing.
 void open_report_window(Program& p, QtFrontend& frontend, QWidget* parent, const listings::ListingFace& face,

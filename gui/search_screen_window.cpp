@@ -238,7 +238,7 @@ void SearchScreenWindow::show_receipt() {
   const std::size_t row = selected();
   if (row < 1 || row > p_.SONUCQUE.count()) return;
   evaluation::Receipt receipt;
-  const Status s = evaluation::look_up_receipt(p_, p_.SONUCQUE.items()[row - 1].OGRNO.view(), receipt);
+  const Status s = evaluation::look_up_receipt(p_.SONUC, p_.SONUCQUE.items()[row - 1].OGRNO.view(), receipt);
   if (!s) {
     ui_.message(with_file(s));
     return;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "listings/spreadsheet_steps.h"
+#include "lookup/result_load.h"
 #include "lookup/result_loader.h"
 #include "records/cp1254.h"
 #include "store/indexed_file.h"
-#include "ui/stop_prompt.h"
 
 namespace burs::listings {
 
@@ -52,10 +52,14 @@ void DepartmentListing::load() {
   p_.GLO.I = 0;
   p_.SONUCQUE.clear();
   sequence_.clear();
-  bool ended = false;                          // at a stop prompt
-  const bool positioned = p_.SONUC.is_open();  // the pass starts only on an open file
-  const Status s = p_.SONUC.for_each(store::KODKEY, unit_pass_start(), entry_fields(), [&](const SON& son) {
-    ++p_.GLO.I;
+  // Every result read is counted and steps the progress, one the list has
+  // no room for too; so is a read that fails (nothing is said of it). A
+  // failed read ends the pass; the entries taken so far are listed.
+  lookup::ResultLoad load;
+  load.key = store::KODKEY;
+  load.from = unit_pass_start();
+  load.fields = &entry_fields();
+  load.take = [&](const SON& son) {
     SONUCQUE_ENTRY& e = p_.SONUCQUE.buf;
     lookup::form_queue_entry(son, e);
     // Results with both names blank never start a count of their own.
@@ -66,29 +70,18 @@ void DepartmentListing::load() {
       running_ = 0;
     }
     ++running_;
-    progress_step();
-    bool appended = true;
     try {
       sequence_.push_back(running_);
       p_.SONUCQUE.append();
     } catch (const std::bad_alloc&) {
       sequence_.resize(p_.SONUCQUE.count());  // one number per entry
-      appended = false;
+      throw;
     }
-    if (!appended) {
-      stop_prompt(p_, frontend_, kQueueFullText);
-    }
-    ended = p_.end_requested;
-    return !ended;
-  });
-  if (ended) return;
-  // A read that failed counts, and steps the progress, as one that did not.
-  if (positioned && !s && !s.is(Code::NoRecord)) {
-    ++p_.GLO.I;
-    progress_step();
-  }
-  // A failed read ends the pass; the entries taken so far are listed.
-  read_ = s.is(Code::NoRecord) ? Status::ok() : s;
+  };
+  load.step = [&] { progress_step(); };
+  load.counted = lookup::ResultLoad::Counted::Read;
+  load.when_read_fails = lookup::ResultLoad::WhenReadFails::CountedAsRead;
+  lookup::run_result_load(p_.SONUC, p_.GLO.I, p_.end_requested, frontend_, load, read_);
 }
 
 void DepartmentListing::clean_up() {

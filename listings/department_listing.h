@@ -35,9 +35,6 @@ std::string_view department_code(const Pic<11>& number);
 // total above 2000.
 SON unit_pass_start();
 
-// The text of a queue append that ran out of memory.
-inline constexpr std::string_view kQueueFullText = "Bellek yetersiz: sonuç listeye eklenemedi";
-
 class DepartmentListing : public SpreadsheetListing {
  public:
   DepartmentListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target);

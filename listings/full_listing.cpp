@@ -15,11 +15,11 @@
 #include <utility>
 
 #include "listings/spreadsheet_steps.h"
+#include "lookup/result_load.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
 #include "records/utf8.h"
 #include "store/indexed_file.h"
-#include "ui/stop_prompt.h"
 
 namespace burs::listings {
 
@@ -292,22 +292,20 @@ FullListing::FullListing(Program& p, ui::Window& window, ui::Frontend& frontend,
 void FullListing::load() {
   rows_.clear();
   count_ = 0;
-  SON from;
-  from.OGRNO.clear();
-  from.TOPLAM = kFullListingHighestTotal;
-  const Status s = p_.SONUC.for_each(store::NOTKEY, from, row_fields(), [&](const SON& son) {
-    decode_row(son, rows_.add());
-    ++p_.GLO.I;
-    progress_step();
-    return !p_.end_requested;
-  });
-  count_ = p_.GLO.I;
-  // A failed read loses the position in the file, so the load ends there
-  // whatever the answer; the rows read so far are listed.
-  if (!s.is(Code::NoRecord)) {
-    read_ = s;
-    stop_prompt(p_, frontend_, with_file(s));
-  }
+  // Memory that runs out for a row ends the job; a read that fails goes to
+  // the stop prompt and ends the load whatever the answer: the rows read so
+  // far are listed.
+  lookup::ResultLoad load;
+  load.key = store::NOTKEY;
+  load.from.OGRNO.clear();
+  load.from.TOPLAM = kFullListingHighestTotal;
+  load.fields = &row_fields();
+  load.take = [&](const SON& son) { decode_row(son, rows_.add()); };
+  load.step = [&] { progress_step(); };
+  load.after_pass = [&](bool) { count_ = p_.GLO.I; };
+  load.when_full = lookup::ResultLoad::WhenFull::Unhandled;
+  load.when_read_fails = lookup::ResultLoad::WhenReadFails::StopPrompt;
+  lookup::run_result_load(p_.SONUC, p_.GLO.I, p_.end_requested, frontend_, load, read_);
 }
 
 void FullListing::clean_up() {

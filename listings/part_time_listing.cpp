@@ -1,7 +1,6 @@
 #include "listings/part_time_listing.h"
 
 #include <array>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,11 +8,11 @@
 
 #include "listings/department_listing.h"
 #include "listings/spreadsheet_steps.h"
+#include "lookup/result_load.h"
 #include "lookup/result_loader.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
 #include "store/indexed_file.h"
-#include "ui/stop_prompt.h"
 
 namespace burs::listings {
 
@@ -50,37 +49,21 @@ PartTimeListing::PartTimeListing(Program& p, ui::Window& window, ui::Frontend& f
 void PartTimeListing::load() {
   p_.GLO.I = 0;
   p_.SONUCQUE.clear();
-  bool ended = false;                          // at a stop prompt
-  const bool positioned = p_.SONUC.is_open();  // the pass starts only on an open file
-  const Status s = p_.SONUC.for_each(store::KODKEY, unit_pass_start(), read_fields(), [&](const SON& son) {
-    if (!is_part_time(son)) return true;
-    ++p_.GLO.I;
+  // Every part-time result read is counted and steps the progress, one the
+  // list has no room for too. A read that fails part-way ends the pass and
+  // is said; the entries taken so far are listed.
+  lookup::ResultLoad load;
+  load.key = store::KODKEY;
+  load.from = unit_pass_start();
+  load.fields = &read_fields();
+  load.wanted = is_part_time;
+  load.take = [&](const SON& son) {
     lookup::form_queue_entry(son, p_.SONUCQUE.buf);
-    bool appended = true;
-    try {
-      p_.SONUCQUE.append();
-    } catch (const std::bad_alloc&) {
-      appended = false;
-    }
-    if (!appended) {
-      stop_prompt(p_, frontend_, kQueueFullText);
-      if (p_.end_requested) {
-        ended = true;
-        return false;
-      }
-    }
-    progress_step();
-    ended = p_.end_requested;
-    return !ended;
-  });
-  if (ended) return;
-  read_ = s.is(Code::NoRecord) ? Status::ok() : s;
-  // A file that is not open has been reported when it failed to open; one
-  // that fails part-way must not pass for a short one.
-  if (!read_ && (positioned || !s.is(Code::NotOpen))) {
-    frontend_.message("SONUÇ DOSYASI OKUNAMADI...: " + with_file(s) + ". Listede yalnız okunabilen " +
-                      std::to_string(p_.SONUCQUE.count()) + " sonuç var.");
-  }
+    p_.SONUCQUE.append();
+  };
+  load.step = [&] { progress_step(); };
+  load.counted = lookup::ResultLoad::Counted::Read;
+  lookup::run_result_load(p_.SONUC, p_.GLO.I, p_.end_requested, frontend_, load, read_);
 }
 
 void PartTimeListing::clean_up() { p_.SONUCQUE.clear(); }

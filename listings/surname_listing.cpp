@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listings/spreadsheet_steps.h"
+#include "lookup/result_load.h"
 #include "lookup/result_loader.h"
 #include "records/collation.h"
 #include "records/cp1254.h"
@@ -86,8 +87,7 @@ void SurnameListing::load() {
   if (ended) return;
   // A read that failed part-way ends the selection with what was read.
   if (!s.is(Code::NoRecord) && !s.is(Code::NotOpen) && !s) {
-    frontend_.message("SONUÇ DOSYASI OKUNAMADI...: " + with_file(s) + ". Listede yalnız okunabilen " +
-                      std::to_string(examined) + " sonuç var.");
+    frontend_.message(lookup::read_failed_text(s, examined));
   }
   read_ = s.is(Code::NoRecord) || s ? Status::ok() : s;
 

@@ -18,13 +18,13 @@ std::string office_time(std::string_view stamp) {
          std::string(stamp.substr(0, 4)) + " " + std::string(stamp.substr(11, 8));
 }
 
-Status load_change_history(Program& p, std::string_view number, ChangeHistory& out) {
+Status load_change_history(store::Results& results, std::string_view number, ChangeHistory& out) {
   out = {};
   std::string key;
   // The journal keeps a number without its leading zeros.
   const auto first = number.find_first_not_of('0');
   if (!number.empty()) key = first == std::string_view::npos ? "0" : std::string(number.substr(first));
-  if (Status s = p.SONUC.journal(
+  if (Status s = results.journal(
           key,
           [&](const store::JournalEntry& e) {
             using store::visible_text;
@@ -36,7 +36,7 @@ Status load_change_history(Program& p, std::string_view number, ChangeHistory& o
     return s;
   std::reverse(out.rows.begin(), out.rows.end());
   store::ChainState chain;
-  if (Status s = p.SONUC.check_journal(chain); !s) return s;
+  if (Status s = results.check_journal(chain); !s) return s;
   out.chain = chain.text();
   out.sound = chain.sound();
   return Status::ok();

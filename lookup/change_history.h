@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/status.h"
-#include "state/program.h"
+#include "store/results.h"
 
 namespace burs::lookup {
 
@@ -32,6 +32,6 @@ struct ChangeHistory {
 };
 
 // `number`: digits of a student number, or empty for every entry.
-Status load_change_history(Program& p, std::string_view number, ChangeHistory& out);
+Status load_change_history(store::Results& results, std::string_view number, ChangeHistory& out);
 
 }  // namespace burs::lookup

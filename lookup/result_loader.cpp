@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lookup/result_load.h"
 #include "store/indexed_file.h"
 #include "ui/progress_step.h"
-#include "ui/stop_prompt.h"
 
 namespace burs::lookup {
 
@@ -36,21 +36,6 @@ const store::FieldSet& list_fields() {
 
 }  // namespace
 
-namespace {
-
-// The message of a read that failed part-way, and the status handed back.
-void said_read(ui::Frontend& ui, const Status& s, std::int64_t count, Status* read) {
-  // A file that is not open has been reported when it failed to open; one
-  // that fails part-way must not pass for a short one.
-  if (!s.is(Code::NoRecord) && !s.is(Code::NotOpen)) {
-    ui.message("SONUÇ DOSYASI OKUNAMADI...: " + with_file(s) + ". Listede yalnız okunabilen " + std::to_string(count) +
-               " sonuç var.");
-  }
-  if (read) *read = s.is(Code::NoRecord) ? Status::ok() : s;
-}
-
-}  // namespace
-
 bool has_key_order(SortColumn column) { return column == SortColumn::Number || column == SortColumn::Score; }
 
 bool walk_results_in_order(Program& p, ui::Frontend& ui, SortColumn column,
@@ -60,7 +45,6 @@ bool walk_results_in_order(Program& p, ui::Frontend& ui, SortColumn column,
   ui::ProgressStep progress(*window);
   progress.reset();
   window->redraw();
-  p.GLO.I = 0;
 
   // By score the key gives the totals best first; the entries of one score
   // (as the list holds it, cut to 0..9999) wait here until the next score
@@ -74,12 +58,13 @@ bool walk_results_in_order(Program& p, ui::Frontend& ui, SortColumn column,
     for (const SONUCQUE_ENTRY& e : group) each(e);
     group.clear();
   };
-  bool ended = false;  // by the user, at a stop prompt
   SONUCQUE_ENTRY entry;
-  SON from;
-  from.OGRNO.clear();
-  from.TOPLAM = std::numeric_limits<std::int32_t>::max();
-  const Status s = p.SONUC.for_each(by_score ? store::NOTKEY : store::NOKEY, from, list_fields(), [&](const SON& son) {
+  ResultLoad load;
+  load.key = by_score ? store::NOTKEY : store::NOKEY;
+  load.from.OGRNO.clear();
+  load.from.TOPLAM = std::numeric_limits<std::int32_t>::max();
+  load.fields = &list_fields();
+  load.take = [&](const SON& son) {
     form_queue_entry(son, entry);
     if (!by_score) {
       each(entry);
@@ -87,15 +72,16 @@ bool walk_results_in_order(Program& p, ui::Frontend& ui, SortColumn column,
       if (!group.empty() && group.back().TOPLAM.view() != entry.TOPLAM.view()) flush();
       group.push_back(entry);
     }
-    ++p.GLO.I;
-    progress.step();
-    ended = p.end_requested;
-    return !ended;
-  });
-  window->close();
-  if (ended) return false;
-  flush();
-  said_read(ui, s, p.GLO.I, read);
+  };
+  load.step = [&] { progress.step(); };
+  load.after_pass = [&](bool ended) {
+    window->close();
+    if (!ended) flush();
+  };
+  load.when_full = ResultLoad::WhenFull::Unhandled;
+  Status s;
+  if (!run_result_load(p.SONUC, p.GLO.I, p.end_requested, ui, load, s)) return false;
+  if (read) *read = s;
   return true;
 }
 
@@ -117,34 +103,20 @@ bool load_result_queue(Program& p, ui::Frontend& ui, Status* read) {
     }
   }
   // A failure to position or to read ends the load; what was read stays.
-  bool ended = false;  // by the user, at a stop prompt
-  const Status s = p.SONUC.for_each(
-      store::NOKEY, SON(), list_fields(),
-      [&](const SON& son) {
-        form_queue_entry(son, p.SONUCQUE.buf);
-        bool appended = true;
-        try {
-          p.SONUCQUE.append();
-        } catch (const std::bad_alloc&) {
-          appended = false;
-        }
-        if (!appended) {
-          stop_prompt(p, ui, "Bellek yetersiz: sonuç listeye eklenemedi");
-          ended = p.end_requested;
-          return !ended;  // GLO:I counts only the entries the queue holds
-        }
-        ++p.GLO.I;
-        progress.step();
-        ended = p.end_requested;
-        return !ended;
-      },
-      store::Results::Reading::Gathered);
-  if (ended) {
-    window->close();
-    return false;
-  }
-  window->close();
-  said_read(ui, s, p.GLO.I, read);
+  // GLO:I counts only the entries the queue holds.
+  ResultLoad load;
+  load.key = store::NOKEY;
+  load.fields = &list_fields();
+  load.reading = store::Results::Reading::Gathered;
+  load.take = [&](const SON& son) {
+    form_queue_entry(son, p.SONUCQUE.buf);
+    p.SONUCQUE.append();
+  };
+  load.step = [&] { progress.step(); };
+  load.after_pass = [&](bool) { window->close(); };
+  Status s;
+  if (!run_result_load(p.SONUC, p.GLO.I, p.end_requested, ui, load, s)) return false;
+  if (read) *read = s;
   return true;
 }
 

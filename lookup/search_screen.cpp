@@ -72,16 +72,16 @@ std::string refusal_of(FormAction action, const FormEntries& before, const FormE
   return {};
 }
 
-bool typed_score_accepted(Program& p, ui::Prompts& prompts, FormAction action, const FormEntries& before,
+bool typed_score_accepted(bool& end_requested, ui::Prompts& prompts, FormAction action, const FormEntries& before,
                           const FormEntries& after) {
   const std::int64_t score = read_picture<4>(after.score);
   if (action == FormAction::Delete || score <= kHighestScoringTotal) return true;
   if (action == FormAction::Correct && score == read_picture<4>(before.score)) return true;
-  stop_prompt(p, prompts,
+  stop_prompt(end_requested, prompts,
               "Not " + std::to_string(score) +
                   ", puanlamanın verebileceği en yüksek toplamın üstünde (en yüksek toplam " +
                   std::to_string(kHighestScoringTotal) + "). Devam edilirse bu not kaydedilir.");
-  return !p.end_requested;
+  return !end_requested;
 }
 
 SearchScreen::SearchScreen(Program& p, ui::Frontend& ui, ResultListView& view) : p_(p), ui_(ui), view_(view) {}
@@ -134,7 +134,7 @@ FormCheck SearchScreen::kabul_check(FormAction action, const FormEntries& before
                  ". Sonucun numarası değiştirilsin mi?"))
       return false;
     // Going on or ending the program, the form closes.
-    typed_score_accepted(p_, ui_, action, before, after);
+    typed_score_accepted(p_.end_requested, ui_, action, before, after);
     return true;
   };
 }
@@ -163,7 +163,7 @@ bool SearchScreen::look_up_highlighted(std::size_t& row) {
   const Status s = p_.SONUC.look_up(p_.SONUCQUE.buf.OGRNO.view(), scr_);
   if (s) return true;
   row = 0;
-  stop_prompt(p_, ui_, std::string(kLookUpFailed) + s.text());
+  stop_prompt(p_.end_requested, ui_, std::string(kLookUpFailed) + s.text());
   return !p_.end_requested;
 }
 

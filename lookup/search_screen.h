@@ -56,8 +56,9 @@ std::string refusal_of(FormAction action, const FormEntries& before, const FormE
 
 // A score typed above the highest total the scoring can give (by EKLE, or
 // changed by DÜZELT) asks the stop prompt, since the office may mean it.
-// False when the user ended the program there: nothing is then stored.
-bool typed_score_accepted(Program& p, ui::Prompts& prompts, FormAction action, const FormEntries& before,
+// False when the user ended the program there (`end_requested` is then set):
+// nothing is then stored.
+bool typed_score_accepted(bool& end_requested, ui::Prompts& prompts, FormAction action, const FormEntries& before,
                           const FormEntries& after);
 
 }  // namespace burs::lookup

@@ -59,7 +59,7 @@ void AsciiExport::clean_up() {
 
 void AsciiExport::stop(std::string_view text) {
   ++failures_;
-  stop_prompt(p_, frontend_, text);
+  stop_prompt(p_.end_requested, frontend_, text);
 }
 
 namespace {
@@ -195,7 +195,8 @@ void AsciiExport::open_applicants() {
   looked_up_ = true;
   // Named as the evaluation names them, before any row is read; going on
   // exports the rows as the database gives them.
-  if (!other_non_text.empty()) stop_prompt(p_, frontend_, database::non_text_columns_warning(other_non_text));
+  if (!other_non_text.empty())
+    stop_prompt(p_.end_requested, frontend_, database::non_text_columns_warning(other_non_text));
 }
 
 void AsciiExport::close_applicants() {
@@ -216,17 +217,17 @@ bool AsciiExport::fill_from_applicants() {
   if (!s) return lost_database(s);
   std::size_t which = 0;
   for (;;) {
-    s = p_.BURS().next_found(p_.brs, which);
+    s = p_.BURS().next_found(brs_, which);
     if (s.is(Code::NoRecord)) return true;
     if (!s) return lost_database(s);
     // Of several rows of one number (followed by more or fewer blanks) the
     // line holds the one the key's order gives last, as a look-up of that
     // number alone reads them.
     const std::size_t length =
-        p_.BURS().number_as_read().empty() ? p_.brs.OGRNO.view().size() : p_.BURS().number_as_read().size();
+        p_.BURS().number_as_read().empty() ? brs_.OGRNO.view().size() : p_.BURS().number_as_read().size();
     for (Pending& r : pending_) {
       if (r.number != numbers_[which] || (r.copied && length < r.copied_length)) continue;
-      applicant_to_line().copy(&p_.brs, &r.line);
+      applicant_to_line().copy(&brs_, &r.line);
       r.line.TOPLAM = std::to_string(r.total);
       r.copied = true;
       r.copied_length = length;

@@ -90,6 +90,7 @@ class AsciiExport : public reports::ReportWindow {
   store::TextWriter file_;
   std::vector<Pending> pending_;
   std::vector<std::string> numbers_;  // the numbers of one look-up
+  BRS brs_;                           // the applicant row last found
   bool applicants_ready_ = false;
   bool opened_applicants_ = false;  // the table was opened by this export
   bool database_reported_ = false;

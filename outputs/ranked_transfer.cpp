@@ -71,11 +71,12 @@ bool RankedTransfer::transfer() {
   window_.redraw();
 
   bool ended = false;  // at a stop prompt, after a failed add
+  RAP rap;
   s = for_each_ranked(p_.SONUC, [&](const SON& son) {
     if (p_.GLO.I == kRankingLimit) return false;
-    form_ranking_record(son, p_.rap);
+    form_ranking_record(son, rap);
     ++p_.GLO.I;
-    const Status added = p_.RAPOR.add(p_.rap);
+    const Status added = p_.RAPOR.add(rap);
     if (added) {
       ++written_;
     } else if (!report(added)) {
@@ -102,7 +103,7 @@ bool RankedTransfer::transfer() {
 
 bool RankedTransfer::report(const Status& s) {
   ++failures_;
-  stop_prompt(p_, prompts_, with_file(s));
+  stop_prompt(p_.end_requested, prompts_, with_file(s));
   return !p_.end_requested;
 }
 

@@ -145,12 +145,13 @@ void TextListing::run() {
   s = file_.append(text_listing_header());
   if (!s) return report(s);
 
-  s = p_.RAPOR.set(store::kRecordOrder, p_.rap);
+  RAP rap;
+  s = p_.RAPOR.set(store::kRecordOrder, rap);
   while (s) {
-    s = p_.RAPOR.next(p_.rap);
+    s = p_.RAPOR.next(rap);
     if (s.is(Code::NoRecord)) return;
     if (!s) break;
-    form_text_line(p_.GLO.I + 1, p_.rap, txt_);
+    form_text_line(p_.GLO.I + 1, rap, txt_);
     ++p_.GLO.I;
     window_.set_zone(1, std::to_string(p_.GLO.I));
     window_.redraw();
@@ -167,7 +168,7 @@ void TextListing::run() {
 
 void TextListing::report(const Status& s) {
   ++failures_;
-  stop_prompt(p_, prompts_, with_file(s));
+  stop_prompt(p_.end_requested, prompts_, with_file(s));
 }
 
 void TextListing::yeni() {

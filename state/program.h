@@ -8,11 +8,7 @@
 //              DÜZELT, SİL), read by the listings, SONUC AKTARMA, &ASCII and
 //              the score receipt. Every change and every pass goes through it.
 //   RAPOR      the ranking file: written by SONUC AKTARMA, read by &TEXT.
-//   BURS()     the applicant table: DEGERLENDIRME and &ASCII.
-//   brs        the applicant row read: DEGERLENDIRME and &ASCII.
-//   rap        the ranking record: SONUC AKTARMA and &TEXT.
-//   son        the result that &ASCII looks its applicant up by; every other
-//              pass and change has a result record of its own.
+//   BURS()     the applicant table: DEGERLENDIRME, DENETİM and &ASCII.
 //   GLO.I      the shared counter: what the evaluation, the search screen, the
 //              listings, the transfer and the exports count, and what the
 //              report window shows.
@@ -22,6 +18,10 @@
 //              batch tool's results.
 //   SONUC1QUE  the surname listing's second list (the frame clears it).
 //   workdir, result_file, registry_file, end_requested: below.
+//
+// Nothing else is shared: each job reads into record buffers of its own,
+// and what needs only one of these (the result file, the counter, the end
+// requested) is given only that.
 
 #include <cstdint>
 #include <memory>
@@ -53,11 +53,6 @@ class Program {
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
-
-  // Record buffers.
-  BRS brs;
-  SON son;
-  RAP rap;
 
   Globals GLO;
 

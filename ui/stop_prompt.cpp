@@ -2,8 +2,8 @@
 
 namespace burs {
 
-void stop_prompt(Program& p, ui::Prompts& prompts, std::string_view text) {
-  if (prompts.stop(text) == ui::StopAnswer::End) p.end_requested = true;
+void stop_prompt(bool& end_requested, ui::Prompts& prompts, std::string_view text) {
+  if (prompts.stop(text) == ui::StopAnswer::End) end_requested = true;
 }
 
 }  // namespace burs

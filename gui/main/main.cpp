@@ -24,20 +24,20 @@ namespace {
 class ProgramApplication : public QApplication {
  public:
   ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-  void watch(burs::Program& p, burs::qt::QtFrontend& frontend) {
-    program_ = &p;
+  void watch(bool& end_requested, burs::qt::QtFrontend& frontend) {
+    end_requested_ = &end_requested;
     frontend_ = &frontend;
   }
   void unwatch() { frontend_ = nullptr; }
   bool ran_out_of_memory() const { return ran_out_; }
   bool notify(QObject* receiver, QEvent* e) override {
-    if (!program_ || !frontend_) return QApplication::notify(receiver, e);
-    return burs::qt::deliver_catching_memory([&] { return QApplication::notify(receiver, e); }, *program_, *frontend_,
-                                             ran_out_);
+    if (!end_requested_ || !frontend_) return QApplication::notify(receiver, e);
+    return burs::qt::deliver_catching_memory([&] { return QApplication::notify(receiver, e); }, *end_requested_,
+                                             *frontend_, ran_out_);
   }
 
  private:
-  burs::Program* program_ = nullptr;
+  bool* end_requested_ = nullptr;
   burs::qt::QtFrontend* frontend_ = nullptr;
   bool ran_out_ = false;
 };
@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
   {
     burs::qt::QtFrontend frontend;
     frontend.open_file = burs::qt::desktop_file_opener();
-    app.watch(program, frontend);
+    app.watch(program.end_requested, frontend);
     burs::qt::MainFrame frame(program, frontend, burs::qt::all_window_procedures());
     burs::qt::add_about_item(frame);
     frontend.set_parent(&frame);
     // The program ends with the frame, whatever other windows are still up.
     QObject::connect(&frame, &burs::qt::MainFrame::closed, &app, [] { QApplication::exit(0); });
-    const burs::qt::StopSignalWatch stop_signals(program);
+    const burs::qt::StopSignalWatch stop_signals(program.end_requested);
     frame.show();
     // Without a connection setting, zone 1 says where it goes from the start.
     if (const std::string text = burs::missing_setting_zone_text(program.registry_file); !text.empty()) {

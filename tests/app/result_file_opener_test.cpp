@@ -52,9 +52,10 @@ TEST(ResultFileOpener, MessagesAndOutcomeOfEachCase) {
         earlier.SONUC.set_name("Sonuc.tps");
         ASSERT_TRUE(earlier.SONUC.create());
         ASSERT_TRUE(earlier.SONUC.open());
-        earlier.son.OGRNO.set_number(12345);
-        earlier.son.TOPLAM = 321;
-        ASSERT_TRUE(earlier.SONUC.add(earlier.son));
+        SON stored;
+        stored.OGRNO.set_number(12345);
+        stored.TOPLAM = 321;
+        ASSERT_TRUE(earlier.SONUC.add(stored));
         break;
       }
       case Before::ForeignFile:
@@ -94,10 +95,10 @@ TEST(ResultFileOpener, MessagesAndOutcomeOfEachCase) {
 
     if (c.before == Before::ResultFile) {
       // The records stored there are available at once.
-      p.son.clear();
-      p.son.OGRNO.set_number(12345);
-      ASSERT_TRUE(p.SONUC.look_up(p.son.OGRNO.view(), p.son));
-      EXPECT_EQ(p.son.TOPLAM, 321);
+      SON found;
+      found.OGRNO.set_number(12345);
+      ASSERT_TRUE(p.SONUC.look_up(found.OGRNO.view(), found));
+      EXPECT_EQ(found.TOPLAM, 321);
     }
     if (c.before == Before::ForeignFile) {
       EXPECT_EQ(test::read_file(dir.path() + "/Sonuc.tps"), foreign) << "left as it was";
@@ -144,8 +145,9 @@ TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsReadOnly) {
   {
     Program earlier;
     open_or_create_result_file(earlier, frame, rec);
-    earlier.son.OGRNO.set_number(7);
-    ASSERT_TRUE(earlier.SONUC.add(earlier.son));
+    SON stored;
+    stored.OGRNO.set_number(7);
+    ASSERT_TRUE(earlier.SONUC.add(stored));
   }
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   Program p;
@@ -156,8 +158,9 @@ TEST(ResultFileOpener, AFolderThatCannotBeWrittenIsReadOnly) {
   long long n = 0;
   EXPECT_TRUE(p.SONUC.count(n));
   EXPECT_EQ(n, 1);
-  p.son.OGRNO.set_number(8);
-  EXPECT_FALSE(p.SONUC.add(p.son));
+  SON refused;
+  refused.OGRNO.set_number(8);
+  EXPECT_FALSE(p.SONUC.add(refused));
   p.SONUC.close();
   fs::permissions(dir.path(), fs::perms::owner_all);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "evaluation/scoring_rules.h"
@@ -328,6 +329,31 @@ TEST_F(CheckTest, StudentNumbersTheEvaluationLeavesOutOrReadsOnce) {
   EXPECT_EQ(r.findings, expected);
 }
 
+// A number on more active rows than 16 bits count is said with its real
+// count, stored or not.
+TEST_F(CheckTest, ANumberOnTensOfThousandsOfActiveRowsIsCountedWhole) {
+  constexpr int kRows = 65537;
+  BRS stored_many = applicant("00000005001", "12345678950", "ÇOK");
+  both(stored_many);
+  for (int i = 1; i < kRows; ++i) table.rows.push_back(stored_many);
+  const BRS unstored_many = applicant("00000005002", "19876543238", "HİÇ");
+  for (int i = 0; i < kRows; ++i) table.rows.push_back(unstored_many);
+  ASSERT_TRUE(table.open("DSN=x"));
+
+  Report r;
+  ASSERT_TRUE(run_check(table, results, r));
+  const std::string said =
+      "Öğrenci numarası " + std::to_string(kRows) + " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir";
+  std::vector<std::string> numbers;
+  for (const Finding& f : r.findings) {
+    if (f.kind == Kind::Number) {
+      EXPECT_EQ(f.what, said) << f.number;
+      numbers.push_back(f.number);
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"00000005001", "00000005002"}));
+}
+
 // The identity number the table holds now is the one judged, and a change
 // of it since the evaluation is a change of the application.
 TEST_F(CheckTest, TheTablesIdentityNumberIsJudgedAndItsChangeFound) {
@@ -403,6 +429,86 @@ TEST_F(CheckTest, TheNoteOfAHandTotalShowsTheReasonsBreaksAsEscapes) {
   const std::string& what = report.findings.back().what;
   EXPECT_NE(what.find("Gerekçe: itiraz\\u0009kabul\\u2028edildi\\u202e"), std::string::npos) << what;
   for (const char* raw : {"\t", "\u2028", "\u202e"}) EXPECT_EQ(what.find(raw), std::string::npos) << what;
+}
+
+// The rows that arrive before the stored results are known wait, packed,
+// and are judged once they are; the rows after them are judged at once.
+// Either way each finding is the same, named and valued from the row's
+// own fields: the table read whole before the results, and the results
+// read whole before the table's first row.
+TEST_F(CheckTest, ARowIsJudgedTheSameBeforeOrAfterTheResultsAreKnown) {
+  const std::string_view tc = "23456789138";
+  BRS renamed = applicant("00000007001", tc, "ESKİ");
+  stored(renamed);
+  renamed.OGRADI = from_utf8("YENİ");
+  renamed.GELIR = "01";
+  table.rows.push_back(renamed);
+  BRS withdrawn = applicant("00000007002", tc, "ÇEKİLEN");
+  stored(withdrawn);
+  withdrawn.OGRADI = from_utf8("BAŞKA");
+  withdrawn.HDUR = 0;
+  table.rows.push_back(withdrawn);
+  BRS spoiled = applicant("00000007003", "12345678950", "BOZUK");
+  stored(spoiled);
+  spoiled.TCKIMLIKNO = "12345678951";
+  table.rows.push_back(spoiled);
+  BRS first = applicant("00000007004", "10000000146", "BİRİNCİ");
+  both(first);
+  BRS second = applicant("00000007004", "10000000146", "İKİNCİ");
+  second.GELIR = "01";
+  table.rows.push_back(second);
+  BRS waiting = applicant("00000007005", "19876543238", "BEKLEYEN");
+  waiting.KIRA = " 1";
+  waiting.OZDUR = "X";
+  table.rows.push_back(waiting);
+  BRS again = waiting;
+  again.GELIR = "01";
+  table.rows.push_back(again);
+  stored(applicant("00000007006", "34567891238", "SİLİNEN"));
+  const auto total = [](const BRS& b) { return std::to_string(evaluation::score(b).value()); };
+  const std::string kept = total(first);  // every stored one's: applicant() scored as it stands
+  const std::string twice = "Kimlik numarası başka öğrenci numarasında da var: ";
+  const std::string rows = " etkin başvuruda var: yalnız birinin yanıtları değerlendirilir";
+  const std::vector<Finding> expected = {
+      {Kind::Number, "00000007004", "BİRİNCİ YILMAZ", "Öğrenci numarası 2" + rows, kept,
+       total(first) + ", " + total(second)},
+      {Kind::Number, "00000007005", "BEKLEYEN YILMAZ", "Öğrenci numarası 2" + rows, "",
+       total(waiting) + ", " + total(again)},
+      {Kind::Identity, "00000007001", "YENİ YILMAZ", twice + "00000007002", std::string(tc), ""},
+      {Kind::Identity, "00000007002", "ÇEKİLEN YILMAZ", twice + "00000007001", std::string(tc), ""},
+      {Kind::Identity, "00000007003", "BOZUK YILMAZ", "Kimlik numarası geçerli değil", "12345678951", ""},
+      {Kind::Unreadable, "00000007005", "BEKLEYEN YILMAZ", "KIRA: \" 1\" okunmuyor, \"1\" puan alır", "\" 1\"",
+       "\"1\""},
+      {Kind::Changed, "00000007001", "ESKİ YILMAZ", "Yanıtlar değişmiş: GELIR", kept, total(renamed)},
+      {Kind::Changed, "00000007002", "ÇEKİLEN YILMAZ", "Başvuru artık etkin değil", kept, total(withdrawn)},
+      {Kind::Changed, "00000007003", "BOZUK YILMAZ", "Kimlik numarası değişmiş", "12345678950", "12345678951"},
+      {Kind::Changed, "00000007005", "BEKLEYEN YILMAZ", "Etkin başvuru değerlendirilmemiş: sonucu kayıtlı değil", "",
+       total(waiting)},
+      {Kind::Changed, "00000007006", "SİLİNEN YILMAZ", "Başvuru tabloda yok", kept, ""},
+  };
+  ASSERT_TRUE(table.open("DSN=x"));
+  for (const bool table_first : {true, false}) {
+    SCOPED_TRACE(table_first ? "the table read first" : "the results read first");
+    std::atomic<bool> table_read = false;
+    Progress progress;
+    table.reads = 0;
+    table.before_read = [&](int reads) {
+      if (reads == static_cast<int>(table.rows.size())) table_read = true;
+      while (!table_first && reads == 0 && progress.results.load() < 5) std::this_thread::yield();
+    };
+    const auto open_results = [&] {
+      while (table_first && !table_read) std::this_thread::yield();
+      return true;
+    };
+    Report r;
+    ASSERT_TRUE(run_check(table, results, r, open_results, &progress));
+    EXPECT_EQ(r.findings, expected);
+    ASSERT_EQ(r.unrecognised.size(), 1u);
+    EXPECT_EQ(evaluation::criteria()[r.unrecognised[0].criterion].field, "OZDUR");
+    EXPECT_EQ(r.unrecognised[0].count, 1);
+    EXPECT_EQ(r.applicants, 7);
+    EXPECT_EQ(r.results, 5);
+  }
 }
 
 // A result file that does not open ends the check with NotOpen, and nothing

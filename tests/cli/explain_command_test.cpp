@@ -129,6 +129,15 @@ TEST_F(ExplainCommandTest, ANumberNotStoredAndUsageErrors) {
   }
 }
 
+// A number with blanks around it is read as the table's numbers are: the
+// receipt is that of the number.
+TEST_F(ExplainCommandTest, ANumberWithBlanksAroundItIsTheNumber) {
+  const Outcome plain = run({"12"});
+  const Outcome padded = run({" 12 "});
+  EXPECT_EQ(padded.rc, kExitOk) << padded.err;
+  EXPECT_EQ(padded.out, plain.out);
+}
+
 // --pdf writes the page too, named from where the tool was started; the
 // lines are the same. A second run replaces the file.
 TEST_F(ExplainCommandTest, WritesThePdfBesideTheLines) {

@@ -526,15 +526,5 @@ TEST_F(EvaluationRunTest, EachLaterRowOfANumberTwiceInTheTableIsNamed) {
   }
 }
 
-TEST(StudentNumber, OneToElevenDigits) {
-  struct Case {
-    const char* number;
-    bool valid;
-  } cases[] = {{"0", true},    {"12345678901", true}, {" 42", true},          {"42 ", true},
-               {"", false},    {"   ", false},        {"4 2", false},         {"+42", false},
-               {"-42", false}, {"42a", false},        {"123456789012", false}};
-  for (const auto& c : cases) EXPECT_EQ(valid_student_number(c.number), c.valid) << '"' << c.number << '"';
-}
-
 }  // namespace
 }  // namespace burs::evaluation

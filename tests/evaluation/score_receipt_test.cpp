@@ -201,21 +201,19 @@ class LookUpReceiptTest : public burs::test::ResultFileTest {};
 
 TEST_F(LookUpReceiptTest, FindsAStoredResultAndNamesAMissingNumber) {
   add(12, "Ayşe", "Çelik", 77, "FEN FAKÜLTESİ", "FİZİK");
-  p.son.OGRNO.set_number(99);  // the buffers stay as they are
 
   Receipt r;
-  ASSERT_TRUE(look_up_receipt(p, "00000000012", r));
+  ASSERT_TRUE(look_up_receipt(p.SONUC, "00000000012", r));
   EXPECT_EQ(r.number, "00000000012");
   EXPECT_EQ(r.first_name, "Ayşe");
   EXPECT_EQ(r.department, "FİZİK");
   EXPECT_EQ(r.stored_total, 77);
   EXPECT_EQ(r.total, 15);  // the fixture's father's education "03"
 
-  const Status missing = look_up_receipt(p, "00000000013", r);
+  const Status missing = look_up_receipt(p.SONUC, "00000000013", r);
   EXPECT_TRUE(missing.is(Code::RecordNotFound));
   EXPECT_EQ(missing.text(), "00000000013 numaralı öğrencinin sonucu kayıtlı değil");
   EXPECT_EQ(r.number, "00000000012");
-  EXPECT_EQ(p.son.OGRNO.view(), "00000000099");
 }
 
 // The receipt of a renumbered result ends with its history from before the
@@ -229,7 +227,7 @@ TEST_F(LookUpReceiptTest, ARenumberedResultShowsItsHistoryFromBefore) {
   ASSERT_TRUE(p.SONUC.correct(r.OGRNO.view(), renumbered, "numara yanlış girilmiş"));
 
   Receipt got;
-  ASSERT_TRUE(look_up_receipt(p, "00000000021", got));
+  ASSERT_TRUE(look_up_receipt(p.SONUC, "00000000021", got));
   std::vector<std::string> history;
   for (const HistoryLine& h : got.history) history.push_back(h.kind + " | " + h.content + " | " + h.reason);
   ASSERT_EQ(history.size(), 4u);

@@ -205,7 +205,7 @@ using EvaluationWindowDeathTest = EvaluationWindowTest;
 // the program ends with.
 void signalled_run(Program& program, SteppingApplicants& table, QtFrontend& frontend) {
   files::catch_stop_signals();
-  const StopSignalWatch watch(program);
+  const StopSignalWatch watch(program.end_requested);
   for (int i = 1; i <= 2000; ++i) {
     BRS b;
     b.OGRNO = std::to_string(i);

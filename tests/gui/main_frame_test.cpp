@@ -386,7 +386,7 @@ TEST_F(MainFrameTest, EndAtStopPromptClosesFilesAndFrame) {
   WindowProcedures w;
   bool went_on = true;
   w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) {
-    stop_prompt(p, fe, "Kayıt eklenemedi");
+    stop_prompt(p.end_requested, fe, "Kayıt eklenemedi");
     went_on = !p.end_requested;
   };
   MainFrame& f = make_frame(std::move(w));
@@ -407,7 +407,7 @@ TEST_F(MainFrameTest, EndAtStopPromptClosesFilesAndFrame) {
 
 TEST_F(MainFrameTest, GoOnAtStopPromptKeepsFrameOpen) {
   WindowProcedures w;
-  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) { stop_prompt(p, fe, "Kayıt eklenemedi"); };
+  w.evaluation = [&](Program& p, QtFrontend& fe, QWidget*) { stop_prompt(p.end_requested, fe, "Kayıt eklenemedi"); };
   MainFrame& f = make_frame(std::move(w));
   fs::current_path(dir_);
   f.choose_directory();

@@ -24,7 +24,6 @@
 #include <new>
 
 #include "files/new_file.h"
-#include "support/fake_applicants.h"
 #include "support/temp_dir.h"
 
 namespace burs::qt {
@@ -334,7 +333,7 @@ TEST(QtFrontendTest, WidgetWindowFieldsAndMissingWidgets) {
 // end and every window closes.
 TEST(QtFrontendTest, MemoryRunOutInAnEventEndsTheProgramWithItsMessage) {
   test::TempDir dir;
-  Program program(std::make_unique<test::FakeApplicants>());
+  bool end_requested = false;
   QtFrontend frontend;
   frontend.scripted = true;
   QDialog window;
@@ -347,18 +346,18 @@ TEST(QtFrontendTest, MemoryRunOutInAnEventEndsTheProgramWithItsMessage) {
     throw std::bad_alloc();  // as an allocation that fails throws it
     return true;
   };
-  EXPECT_FALSE(deliver_catching_memory(job, program, frontend, ran_out));
+  EXPECT_FALSE(deliver_catching_memory(job, end_requested, frontend, ran_out));
   EXPECT_TRUE(ran_out);
-  EXPECT_TRUE(program.end_requested);
+  EXPECT_TRUE(end_requested);
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(staged.empty());
   EXPECT_FALSE(std::filesystem::exists(staged));
   EXPECT_EQ(frontend.seen, std::vector<std::string>{std::string(kOutOfMemoryText)});
   // A later event that runs out too only ends the program.
-  EXPECT_FALSE(deliver_catching_memory(job, program, frontend, ran_out));
+  EXPECT_FALSE(deliver_catching_memory(job, end_requested, frontend, ran_out));
   EXPECT_EQ(frontend.seen.size(), 1u);
   // An event that goes well is delivered as it is.
-  EXPECT_TRUE(deliver_catching_memory([] { return true; }, program, frontend, ran_out));
+  EXPECT_TRUE(deliver_catching_memory([] { return true; }, end_requested, frontend, ran_out));
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(ReportDialogTest, TheFullListingShowsProgressWhileItsFileIsWritten) {
 TEST_F(ReportDialogTest, TheDesktopTargetNamesTheWorkbookWithItsFolder) {
   std::filesystem::create_directory("calisma");
   std::filesystem::current_path("calisma");
-  auto target = desktop_build_target(*p);
+  auto target = desktop_build_target();
   sheets::Automation& book = target->begin();
   book.create_object("Excel.Application");
   const listings::BuildResult r = target->finish("GENEL DOKUM");

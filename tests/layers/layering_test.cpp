@@ -33,8 +33,8 @@ const std::map<std::string, int>& layer_rows() {
   static const std::map<std::string, int> rows = {
       {"files", 0},      {"records", 0},                                    // ground
       {"store", 1},      {"database", 1},                                   // storage
-      {"state", 2},                                                         // state
-      {"ui", 3},                                                            // interfaces
+      {"ui", 2},                                                            // interfaces
+      {"state", 3},                                                         // state
       {"evaluation", 4}, {"lookup", 4},   {"reports", 4},   {"sheets", 4},  // window logic
       {"app", 5},        {"outputs", 5},  {"printouts", 5}, {"audit", 5},   // upper logic
       {"listings", 6},                                                      // listings

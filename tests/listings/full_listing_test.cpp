@@ -366,5 +366,20 @@ TEST_F(FullListingTest, ReadErrorGoesToTheStopPrompt) {
   }
 }
 
+// A stop signal part-way (the program told to end as it redraws): the load
+// ends there, says nothing of the read, which did not fail, and the window
+// closes.
+TEST_F(FullListingTest, AStopSignalEndsTheLoadWithoutAStopPrompt) {
+  for (int i = 0; i < 5; ++i) add_result(10 + i, 100 - i);
+  hooked.on_redraw = [this] {
+    if (p.GLO.I == 2) p.end_requested = true;
+  };
+  FullListing& l = open();
+  hooked.on_redraw = nullptr;
+  EXPECT_TRUE(ui.stops().empty());
+  EXPECT_TRUE(l.read_status()) << l.read_status().text();
+  EXPECT_TRUE(l.closed());
+}
+
 }  // namespace
 }  // namespace burs::listings

@@ -409,14 +409,14 @@ TEST_F(SearchScreenTest, TheReasonOfACorrectionAndADeletionIsJournaled) {
 // typed, with or without its zeros), the chain's state below.
 TEST_F(SearchScreenTest, TheChangeHistoryNewestFirstAndByNumber) {
   ChangeHistory h;
-  ASSERT_TRUE(load_change_history(p, "", h));
+  ASSERT_TRUE(load_change_history(p.SONUC, "", h));
   std::string numbers;
   for (const HistoryRow& r : h.rows) numbers += r.number + " ";
   EXPECT_EQ(numbers, "20 10 30 ") << "the fixture added 30, 10, 20";
   EXPECT_TRUE(h.sound);
   EXPECT_NE(h.chain.find("sağlam"), std::string::npos) << h.chain;
   for (const char* typed : {"10", "00000000010"}) {
-    ASSERT_TRUE(load_change_history(p, typed, h));
+    ASSERT_TRUE(load_change_history(p.SONUC, typed, h));
     ASSERT_EQ(h.rows.size(), 1u) << typed;
     EXPECT_EQ(h.rows[0].kind, "EKLE");
   }

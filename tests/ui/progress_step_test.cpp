@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "state/program.h"
 #include "support/recorder.h"
 #include "ui/progress_step.h"
 #include "ui/stop_prompt.h"
@@ -41,11 +40,11 @@ TEST(ProgressStep, ClimbsAndFallsBackAtItsCycle) {
 // Only "end" at the stop prompt asks the program to end.
 TEST(StopPrompt, OnlyEndAsksTheProgramToEnd) {
   for (const StopAnswer answer : {StopAnswer::GoOn, StopAnswer::End}) {
-    Program p;
+    bool end_requested = false;
     Recorder r;
     r.stop_answers.push_back(answer);
-    stop_prompt(p, r, "Dur");
-    EXPECT_EQ(p.end_requested, answer == StopAnswer::End);
+    stop_prompt(end_requested, r, "Dur");
+    EXPECT_EQ(end_requested, answer == StopAnswer::End);
     EXPECT_EQ(r.stops(), (std::vector<std::string>{"Dur"}));
   }
 }
