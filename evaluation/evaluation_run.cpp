@@ -1,8 +1,14 @@
 #include "evaluation/evaluation_run.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +27,116 @@ const CopyMap& applicant_to_list_row() {
   static const CopyMap map(BRS::layout(), KONQUE_ENTRY::layout());
   return map;
 }
+
+// The applicant table read on a thread of its own, a block of rows at a
+// time, while the rows read before are scored and stored: fetching them
+// through the driver and storing them need not wait for each other. At most
+// a few blocks wait, so memory stays bounded.
+class RowReader {
+ public:
+  struct Row {
+    BRS brs;
+    std::string number_as_read;  // the table's copy of the number, where it keeps one
+  };
+
+  explicit RowReader(database::Applicants& table) : thread_([this, &table] { read(table); }) {}
+  RowReader(const RowReader&) = delete;
+  RowReader& operator=(const RowReader&) = delete;
+  ~RowReader() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    room_.notify_one();
+    thread_.join();
+  }
+
+  // The next row, or none after the last one, with `end` saying why (NoRecord
+  // at the end of the rows, or the failure that ended the reading). The row
+  // stays as it is until the next call.
+  const Row* next(Status& end) {
+    if (at_ >= current_.rows.size()) {
+      if (current_.last) {
+        end = current_.end;
+        return nullptr;
+      }
+      std::unique_lock lock(mutex_);
+      if (waiting_.empty()) {
+        // Rows are handed on one by one while nothing else is to be done.
+        hungry_.store(true, std::memory_order_relaxed);
+        ready_.wait(lock, [&] { return !waiting_.empty(); });
+        hungry_.store(false, std::memory_order_relaxed);
+      }
+      current_ = std::move(waiting_.front());
+      waiting_.pop_front();
+      lock.unlock();
+      room_.notify_one();
+      at_ = 0;
+      if (current_.rows.empty()) return next(end);
+    }
+    return &current_.rows[at_++];
+  }
+
+ private:
+  static constexpr std::size_t kRows = 64;
+  static constexpr std::size_t kWaiting = 4;
+  struct Block {
+    std::vector<Row> rows;
+    bool last = false;
+    Status end;
+  };
+
+  void read(database::Applicants& table) {
+    Block block;
+    block.rows.reserve(kRows);
+    for (;;) {
+      Status st;
+      try {
+        Row& row = block.rows.emplace_back();
+        st = table.next(row.brs);
+        if (st) {
+          row.number_as_read = table.number_as_read();
+        } else {
+          block.rows.pop_back();
+        }
+      } catch (const std::bad_alloc&) {
+        st = Status::error(Code::Io, "Bellek yetersiz");
+      }
+      if (!st) {
+        block.last = true;
+        block.end = st;
+      }
+      // A slow table's rows go on as they come: a full block is not waited
+      // for while the rows before are all stored.
+      if (block.last || block.rows.size() == kRows ||
+          (!block.rows.empty() && hungry_.load(std::memory_order_relaxed))) {
+        const bool last = block.last;
+        if (!hand_on(std::exchange(block, {})) || last) return;
+        block.rows.reserve(kRows);
+      }
+    }
+  }
+
+  // False when the reading is to stop: nobody takes the rows any more.
+  bool hand_on(Block&& block) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return stopped_ || waiting_.size() < kWaiting; });
+    if (stopped_) return false;
+    waiting_.push_back(std::move(block));
+    lock.unlock();
+    ready_.notify_one();
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<Block> waiting_;
+  bool stopped_ = false;
+  std::atomic<bool> hungry_{false};  // the rows handed on are all taken
+  Block current_;
+  std::size_t at_ = 0;
+  std::thread thread_;  // last: started once the rest is made
+};
 
 }  // namespace
 
@@ -110,7 +226,7 @@ void EvaluationRun::evaluate_all() {
   duplicates_silenced_ = false;
   invalid_silenced_ = false;
   passed_over_.clear();
-  read_numbers_.clear();
+  read_not_added_.clear();
   failed_adds_ = 0;
   failures_silenced_ = false;
   commit_counter_ = 0;
@@ -132,13 +248,14 @@ void EvaluationRun::evaluate_all() {
   }
   warn_non_text_columns();
   if (p_.end_requested) return;
+  RowReader reader(p_.BURS());
   for (;;) {
-    st = p_.BURS().next(brs_);
-    if (st.is(Code::NoRecord)) break;
-    if (!st) {
-      report_read_failure(st);
+    const RowReader::Row* read = reader.next(st);
+    if (!read) {
+      if (!st.is(Code::NoRecord)) report_read_failure(st);
       break;
     }
+    brs_ = read->brs;
     ++count_;
     window_.set_field("count", std::to_string(count_));
     window_.redraw();
@@ -149,7 +266,7 @@ void EvaluationRun::evaluate_all() {
     BRS& brs = brs_;
     // The table's copy of the number as read, where it keeps one, shows a
     // number too long for the field whole.
-    std::string_view number = p_.BURS().number_as_read();
+    std::string_view number = read->number_as_read;
     if (number.empty()) number = brs.OGRNO.view();
     if (!student_number_in(number)) {
       // Stored under a number made from part of it, the result would belong
@@ -160,7 +277,6 @@ void EvaluationRun::evaluate_all() {
       continue;
     }
     brs.OGRNO.set_number(brs.OGRNO.number());
-    second_row_ = !read_numbers_.insert(brs.OGRNO.number()).second;
     window_.set_zone(3, brs.OGRNO.view());
     window_.redraw();
 
@@ -214,6 +330,7 @@ void EvaluationRun::store_result(const RunningTotal& total) {
     const auto now = std::chrono::steady_clock::now();
     const bool synced = now - last_sync_ >= sync_after;
     if (const Status b = p_.SONUC.begin_batch(synced); !b) {
+      not_added();
       ++not_stored_;
       ++failed_adds_;
       warn_failure(b.text() + " : " + p_.SONUC.name());
@@ -236,6 +353,7 @@ void EvaluationRun::store_result(const RunningTotal& total) {
     warn_duplicate(st.text() + " : " + p_.SONUC.name());
     report_duplicate();
   } else {
+    not_added();
     // On a full disk every add after the first fails the same way: the
     // user may silence the rest, as for applicants already stored.
     ++not_stored_;
@@ -265,7 +383,12 @@ void EvaluationRun::report_duplicate() {
   const std::string number(brs_.OGRNO.view());
   warn_duplicate(number + " numaralı öğrencinin bilgileri önceden bulunmaktadır...");
   SON stored;
-  const Status st = p_.SONUC.look_up(number, stored);
+  bool added_in_run = false;
+  const Status st = p_.SONUC.look_up(number, stored, added_in_run);
+  // An earlier row of this run with the number added its result, or added
+  // none.
+  const bool second_row = added_in_run || read_not_added_.contains(brs_.OGRNO.number());
+  if (!added_in_run) not_added();
   if (st) {
     warn_duplicate(std::string(stored.OGRNO.view()) + " " + std::to_string(stored.TOPLAM));
   } else {
@@ -273,10 +396,12 @@ void EvaluationRun::report_duplicate() {
   }
   // A number an earlier row of this run has read: the table holds it on
   // more than one active row, and this row's answers are lost unless named.
-  if (second_row_)
+  if (second_row)
     passed_over_.push_back(
         {PassedOver::Why::SecondRow, number, name_of(brs_), st ? std::to_string(stored.TOPLAM) : ""});
 }
+
+void EvaluationRun::not_added() { read_not_added_.insert(brs_.OGRNO.number()); }
 
 void EvaluationRun::count_for_commit() {
   // A batch ends after commit_every applicants, or sooner when a slow

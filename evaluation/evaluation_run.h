@@ -11,10 +11,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "evaluation/scoring_rules.h"
+#include "records/number_set.h"
 #include "state/program.h"
 #include "ui/progress_step.h"
 #include "ui/window.h"
@@ -94,6 +94,8 @@ class EvaluationRun {
   void report_invalid_number(std::string_view as_read);
   void store_result(const RunningTotal& total);
   void report_duplicate();
+  // The row being stored, of a valid number, added no result.
+  void not_added();
   // One of the warnings about an applicant already stored, unless the user
   // has silenced them for this run.
   void warn_duplicate(const std::string& text);
@@ -118,8 +120,11 @@ class EvaluationRun {
   bool duplicates_silenced_ = false;
   bool invalid_silenced_ = false;
   std::vector<PassedOver> passed_over_;
-  std::unordered_set<std::int64_t> read_numbers_;  // the valid numbers read in this run
-  bool second_row_ = false;                        // the row being stored has a number read before
+  // The valid numbers read in this run whose rows did not add a result (a
+  // result stored before the run, a failed add). A number whose result this
+  // run added has been read before too: the result file says so, and a run
+  // over a new file keeps nothing here.
+  NumberSet read_not_added_;
   std::int64_t failed_adds_ = 0;
   bool failures_silenced_ = false;
   std::int64_t commits_ = 0;

@@ -4,6 +4,7 @@
 
 #include "records/layout.h"
 #include "records/queue.h"
+#include "records/spilled_list.h"
 
 // Ranking file record (the best results in short form).
 #define BURS_RAP_FIELDS(X) \
@@ -84,7 +85,7 @@ constexpr std::uint8_t kAttribArchive = 32;
 
 using SonucQueue = Queue<SONUCQUE_ENTRY>;
 using FileQueue = Queue<FIL>;
-using KonQueue = Queue<KONQUE_ENTRY>;
+using KonQueue = SpilledList<KONQUE_ENTRY>;
 
 // The unit text: unit name without trailing spaces, one space, department
 // name without trailing spaces (cut at 81 by the field it goes into).

@@ -34,10 +34,20 @@ namespace {
 // SQLite's 4 KiB. A result record still fits a page.
 constexpr const char* kPageSize = "PRAGMA page_size=2048;";
 // The journal is copied into the file when it has grown past this many pages
-// (20 MiB of 2 KiB pages) and when the file closes. Each copy syncs the
+// (80 MiB of 2 KiB pages) and when the file closes. Each copy syncs the
 // journal and the file: SQLite's default of 1000 pages would do so every
-// 150 or so adds of a result, several times as often as the commits do.
-constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=10000;";
+// 150 or so adds of a result, several times as often as the commits do. A
+// copy writes each page once however often the journal holds it: the keys'
+// pages, changed by batch after batch, are copied less often per add the
+// further apart the copies are.
+constexpr const char* kCheckpointBound = "PRAGMA wal_autocheckpoint=40000;";
+// A writer's page cache: 16 MiB rather than SQLite's 2 MB, so that the leaves
+// of the keys by total and by unit, where every add lands at a random place,
+// stay in memory past 20,000 results instead of being read again from the
+// journal. (With a transaction per add the larger cache cost more than it
+// saved, SQLite trimming it at every commit; a batch commits once per
+// hundreds of adds.)
+constexpr const char* kWriterCache = "PRAGMA cache_size=-16384;";
 
 }  // namespace
 
@@ -67,7 +77,20 @@ std::string quote_ident(std::string_view s) { return quoted(s, '"'); }
 
 }  // namespace file_internals
 
-IndexedFile::IndexedFile(const FileKind& kind, Environment env) : kind_(kind), env_(std::move(env)) {}
+namespace {
+
+// SQLite counts every allocation under one lock of the whole process for its
+// memory statistics, which nothing here reads; with the applicant table read
+// through SQLite's driver on a thread of its own while results are stored,
+// both threads would wait on that lock at every allocation. Said once,
+// before SQLite's first use (later it has no effect).
+void configure_sqlite() { [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
+}  // namespace
+
+IndexedFile::IndexedFile(const FileKind& kind, Environment env) : kind_(kind), env_(std::move(env)) {
+  configure_sqlite();
+}
 IndexedFile::~IndexedFile() {
   close();
   discard_staged();
@@ -214,8 +237,9 @@ Status IndexedFile::open() {
   if (auto s = impl->verify(); !s) return s;
   if (auto s = impl->check_pages(); !s) return s;
   if (!staged()) remove_old_seal(path);
-  if (auto s = impl->exec(std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound,
-                          "Dosya açılamadı");
+  if (auto s = impl->exec(
+          std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kCheckpointBound + kWriterCache,
+          "Dosya açılamadı");
       !s)
     return s;
   if (auto s = impl->writable(); !s) return s;
@@ -471,5 +495,18 @@ Status IndexedFile::close_change(Status s) {
 }
 
 bool IndexedFile::in_change() const { return is_open() && sqlite3_get_autocommit(impl_->db) == 0; }
+
+Status IndexedFile::last_added(long long& seq) {
+  seq = 0;
+  if (!is_open()) return not_open(shown_name());
+  Stmt st;
+  if (sqlite3_prepare_v2(impl_->db, "SELECT max(seq) FROM records", -1, &st.s, nullptr) != SQLITE_OK)
+    return impl_->db_err("Dosya okunamadı");
+  if (sqlite3_step(st.s) != SQLITE_ROW) return impl_->db_err("Dosya okunamadı");
+  seq = sqlite3_column_int64(st.s, 0);
+  return Status::ok();
+}
+
+long long IndexedFile::fetched_place() const { return impl_ ? impl_->fetched_seq : 0; }
 
 }  // namespace burs::store

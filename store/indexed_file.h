@@ -111,6 +111,11 @@ class IndexedFile {
   Status commit();
   // Number of records.
   Status count(long long& n);
+  // The order of addition: every record added from now on comes after
+  // `seq` (0 in an empty file), and the place of the record last fetched
+  // by get or next (0 when none is).
+  Status last_added(long long& seq);
+  long long fetched_place() const;
 
   // A change made of several writes, taken whole or not at all: between
   // begin_change and end_change (which keeps the writes when `s` is ok and

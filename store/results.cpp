@@ -129,10 +129,23 @@ Status Results::fetch(std::string_view number, SON& found) {
 }
 
 Status Results::look_up(std::string_view number, SON& result) {
+  bool added_in_run = false;
+  return look_up(number, result, added_in_run);
+}
+
+Status Results::look_up(std::string_view number, SON& result, bool& added_in_run) {
   SON found = result;
   const Status s = fetch(number, found);
+  added_in_run = s && file_.fetched_place() > before_run_;
   if (s) result = found;
   return s;
+}
+
+void Results::run_started() {
+  run_started_ = file_.journal().time_now();
+  // Results are only added during the run: each one added comes after the
+  // last one before it. A file that cannot say so counts none as the run's.
+  if (!file_.is_open() || !file_.last_added(before_run_)) before_run_ = LLONG_MAX;
 }
 
 Status Results::correct(std::string_view number, const SON& now, std::string_view reason) {

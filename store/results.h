@@ -62,6 +62,9 @@ class Results {
   // Fills `result` with the stored result of `number` (RecordNotFound when
   // there is none); `result` is left as it was when none is found.
   Status look_up(std::string_view number, SON& result);
+  // The same; `added_in_run` says whether the result was added after the
+  // last run_started(), by that run.
+  Status look_up(std::string_view number, SON& result, bool& added_in_run);
   // Puts `now` in the place of the stored result of `number` (its number
   // may change with it); the entry names each field that changed.
   Status correct(std::string_view number, const SON& now, std::string_view reason = {});
@@ -69,7 +72,7 @@ class Results {
   Status remove(std::string_view number, std::string_view reason = {});
   // The evaluation run's entry: it started at run_started(), ended now, with
   // its three counts.
-  void run_started() { run_started_ = file_.journal().time_now(); }
+  void run_started();
   Status record_run(long long stored, long long already_stored, long long not_stored);
 
   // The journal's entries, oldest first (those of `number` only, unless it
@@ -120,6 +123,7 @@ class Results {
 
   File<SON> file_;
   std::string run_started_;
+  long long before_run_ = 0;  // the place of the last result added before the run
   Batch batch_;
 };
 

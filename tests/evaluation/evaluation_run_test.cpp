@@ -9,6 +9,7 @@
 #include <csignal>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "records/cp1254.h"
 #include "store/journal.h"
 #include "support/fake_applicants.h"
+#include "support/hooked_window.h"
 #include "support/program_fixture.h"
 #include "support/recorder.h"
 
@@ -59,7 +61,17 @@ class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
 
   // One opening of the window.
   std::unique_ptr<EvaluationRun> run_once(std::string connection = "DSN=burs  ") {
-    auto run = std::make_unique<EvaluationRun>(*program, *window, rec, std::move(connection));
+    // The table is read ahead on a thread of its own: the run's own count
+    // says which applicant it has taken.
+    test::HookedWindow hooked(*window);
+    std::string last_count;
+    hooked.on_redraw = [&] {
+      const std::string n = static_cast<ui::RecordingWindow&>(*window).field("count");
+      if (n == last_count) return;
+      last_count = n;
+      if (on_taken) on_taken(std::stoi(n));
+    };
+    auto run = std::make_unique<EvaluationRun>(*program, hooked, rec, std::move(connection));
     run->after_commit = [this, r = run.get()] { commit_points.push_back(r->count()); };
     // Batches of 20, to watch their cadence on a few dozen applicants.
     run->commit_every = 20;
@@ -88,6 +100,9 @@ class EvaluationRunTest : public test::ProgramTest<test::FakeApplicants> {
   ui::Recorder rec;
   std::unique_ptr<ui::Window> window;
   std::vector<std::int64_t> commit_points;
+  // Called as the run takes the n-th applicant (1 = first), before it stores
+  // it.
+  std::function<void(int)> on_taken;
 };
 
 TEST_F(EvaluationRunTest, ScoresStoresAndListsEveryApplicant) {
@@ -202,11 +217,11 @@ TEST_F(EvaluationRunTest, EveryCommitCarriesTheEntryOfItsResults) {
 // its last batch ends with its entry, and the run's entry says what is kept.
 TEST_F(EvaluationRunTest, AnEndRequestStopsAtTheNextApplicantWithEveryResultInAnEntry) {
   table->rows = numbered(45);
-  table->before_read = [this](int reads) {
-    if (reads == 26) program->end_requested = true;
+  on_taken = [this](int n) {
+    if (n == 27) program->end_requested = true;
   };
   auto run = run_once();
-  EXPECT_EQ(table->reads, 27);
+  EXPECT_EQ(run->count(), 27);
   EXPECT_EQ(run->stored(), 26);
   EXPECT_EQ(stored_count(), 26);
   EXPECT_EQ(run_entries(), (std::vector<std::string>{
@@ -225,10 +240,10 @@ TEST_F(EvaluationRunTest, ABatchThatDidNotReachTheDiskIsNotCountedAsStored) {
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
-  table->before_read = [&](int reads) {
+  on_taken = [&](int n) {
     rlimit now = before;
-    if (reads == 25) now.rlim_cur = std::filesystem::file_size(wal);
-    if (reads == 25 || reads == 41) {
+    if (n == 26) now.rlim_cur = std::filesystem::file_size(wal);
+    if (n == 26 || n == 42) {
       ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &now), 0);
     }
   };

@@ -139,7 +139,8 @@ TEST_P(EvaluationServers, EvaluatesTheFixtureTable) {
 
   // Rows come in the database's order; look them up by number.
   ASSERT_EQ(program->KONQUE.count(), 3u);
-  for (const auto& row : program->KONQUE.items()) {
+  for (std::size_t i = 0; i < program->KONQUE.count(); ++i) {
+    const KONQUE_ENTRY row = program->KONQUE[i];
     if (row.OGRNO.view() == "00000000004") {
       EXPECT_EQ(row.TOPLAM.view(), "100");
     }

@@ -67,11 +67,14 @@ class SearchScreenWindowTest : public burs::test::ResultFileTest {
   }
   QPoint row_centre(int row) const { return list->visualRect(list->model()->index(row, 1)).center(); }
 
-  // Once the form is up, runs `act` on it (the form runs its own event loop).
+  // Once the form is up and holds the keyboard focus, runs `act` on it (the
+  // form runs its own event loop). The focus comes with the window's
+  // activation, which a busy machine may deliver some events after the show.
   void when_form_opens(std::function<void(QWidget*)> act) {
     QTimer::singleShot(10, &context, [this, act] {
       QWidget* modal = QApplication::activeModalWidget();
-      if (modal && modal->objectName() == "search_form") {
+      QWidget* focus = QApplication::focusWidget();
+      if (modal && modal->objectName() == "search_form" && focus && modal->isAncestorOf(focus)) {
         ++forms_seen;
         act(modal);
       } else {
