@@ -18,7 +18,7 @@ namespace burs::cli {
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"evaluate", "", cmd_evaluate},
-      {"encode-connection", "", cmd_encode_connection},
+      {"encode-connection", "[--results [--set AD]]", cmd_encode_connection},
       {"demo", "[--applicants N | --changes]", cmd_demo, true},
       {"results", "[--sort number|name|surname|score|unit]", cmd_results},
       {"explain", "NUMARA [--pdf DOSYA]", cmd_explain},
@@ -35,6 +35,7 @@ const std::vector<Command>& commands() {
       {"backup", "DOSYA", cmd_backup},
       {"verify", "", cmd_verify},
       {"schema", "oracle|postgresql|mariadb", cmd_schema},
+      {"server", "schema --for postgresql|mariadb|oracle | create AD | list | use AD", cmd_server},
   };
   return list;
 }

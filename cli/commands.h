@@ -84,6 +84,7 @@ int cmd_delete(Context& c, const std::vector<std::string>& args);
 int cmd_backup(Context& c, const std::vector<std::string>& args);
 int cmd_verify(Context& c, const std::vector<std::string>& args);
 int cmd_schema(Context& c, const std::vector<std::string>& args);
+int cmd_server(Context& c, const std::vector<std::string>& args);
 
 struct Command {
   const char* name;

@@ -116,6 +116,10 @@ class OdbcStatement {
   // Every row left, each column as text (at most `max_units` UTF-16 code
   // units), nothing for NULL.
   std::vector<std::vector<std::optional<std::string>>> text_rows(std::size_t max_units);
+  // The next row, each column as UTF-8 text read whole however long it is
+  // (nothing for NULL), into `row`; Failed when the fetch or the read of a
+  // column fails, so that a lost connection never reads as the end.
+  Fetched fetch_texts(std::vector<std::optional<std::string>>& row);
 
   std::string diagnostics() const;
   // The statement handle (SQLHSTMT), for the catalog functions.

@@ -71,7 +71,7 @@ unmount_below() {
 for old in "$cache"/run.*; do
   [ -d "$old" ] || continue
   unmount_below "$old"
-  if ! findmnt -rn -o TARGET | grep -q "^$old/"; then rm -rf "$old"; fi
+  if ! findmnt -rn -o TARGET | grep "^$old/" >/dev/null; then rm -rf "$old"; fi
 done
 
 work=$(mktemp -d "$cache/run.XXXXXX")
@@ -82,7 +82,7 @@ cleanup() {
   unmount_below "$root"
   # Remove the root only when nothing is mounted inside it any more: a
   # bind-mounted /dev must never be deleted through it.
-  if findmnt -rn -o TARGET | grep -q "^$root/"; then
+  if findmnt -rn -o TARGET | grep "^$root/" >/dev/null; then
     echo "Temiz kök dizinde bağlı dosya sistemleri kaldı; silinmedi: $work" >&2
   else
     rm -rf "$work"

@@ -61,11 +61,11 @@ disk_trial() {
       fail "$what: the workbook library's own lines reach standard error: $(grep '^\[ERROR\]' "$log.err" | head -n1)" "$d"
     elif [ "$n" -eq 0 ]; then
       fail "$what: exit $rc without a message" "$d"
-    elif grep -v '^\[ERROR\]' "$log.err" | grep -qE '(^|[ /])\.[^ /]+\.[A-Za-z0-9]{6}\b'; then
+    elif grep -v '^\[ERROR\]' "$log.err" | grep -E '(^|[ /])\.[^ /]+\.[A-Za-z0-9]{6}\b' >/dev/null; then
       # A hidden temporary name means nothing to the user: the program's
       # message names the file as the user knows it.
       fail "$what: the message names a temporary file: $(grep -v '^\[ERROR\]' "$log.err" | head -n1)" "$d"
-    elif grep -v '^\[ERROR\]' "$log.err" | grep -qE 'disk I/O error|unable to open database file'; then
+    elif grep -v '^\[ERROR\]' "$log.err" | grep -E 'disk I/O error|unable to open database file' >/dev/null; then
       # SQLite's words read as a damaged file: a full disk is said as such.
       fail "$what: the message reads as damage: $(grep -v '^\[ERROR\]' "$log.err" | head -n1)" "$d"
     elif [ "$n" -gt 3 ]; then

@@ -10,7 +10,7 @@
 # Usage: limits.sh path/to/bin/burs-batch
 set -uo pipefail
 batch=$(realpath "$1")
-if ldd "$batch" | grep -q libasan; then
+if ldd "$batch" | grep libasan >/dev/null; then
   echo "skipped: built with the address sanitizer"
   exit 77
 fi

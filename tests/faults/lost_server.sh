@@ -42,7 +42,7 @@ lost_trial() {
     return
   }
   if [ ${#under[@]} -gt 0 ] && grep -q '^Program received signal' "$log.out"; then
-    if grep -A1 '^Program received signal' "$log.out" | grep -q 'psqlodbc'; then
+    if grep -A1 '^Program received signal' "$log.out" | grep 'psqlodbc' >/dev/null; then
       note "$what: the PostgreSQL ODBC driver crashed inside SQLFetch ($(dpkg-query -W -f='${Version}' odbc-postgresql 2>/dev/null))"
       FIG["lost server: crashes inside the PostgreSQL ODBC driver"]=$((${FIG["lost server: crashes inside the PostgreSQL ODBC driver"]:-0} + 1))
       check_stores "$d" "$what"

@@ -20,8 +20,8 @@ for n in z.namelist(): sys.stdout.buffer.write(z.read(n))' "$1" 2>/dev/null
 holds_secret() {
   local wide
   wide=$(printf '%s' "$2" | sed 's/./&\\x00/g')
-  file_bytes "$1" | grep -qaF -- "$2" && return 0
-  file_bytes "$1" | LC_ALL=C grep -qaP -- "$wide"
+  file_bytes "$1" | grep -aF -- "$2" >/dev/null && return 0
+  file_bytes "$1" | LC_ALL=C grep -aP -- "$wide" >/dev/null
 }
 
 secret_case() {
