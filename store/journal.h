@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "records/status.h"
+#include "store/environment.h"
 
 namespace burs::store {
 
@@ -70,6 +71,9 @@ std::string visible_text(std::string_view utf8);
 namespace file_internals {
 // The hash of `e` (its hash field aside) following `previous`.
 std::string entry_hash(const JournalEntry& e, std::string_view previous);
+// Who writes an entry now: time (by the clock of `env`), user, host and
+// program filled.
+JournalEntry entry_now(const Environment& env = {});
 }  // namespace file_internals
 
 class IndexedFile;

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/environment.h"
 #include "store/indexed_file_impl.h"
 #include "store/journal.h"
 
@@ -25,9 +24,5 @@ Status check_chain(IndexedFile::Impl& file, ChainState& state, bool from_proven 
 // The check of an open for writing: a file whose journal table is gone
 // gets a new chain (reported as found: missing).
 Status check_chain_at_open(IndexedFile::Impl& file, ChainState& state);
-
-// Who writes an entry now: time (by the clock of `env`), user, host and
-// program filled.
-JournalEntry entry_now(const Environment& env);
 
 }  // namespace burs::store::file_internals
