@@ -158,6 +158,10 @@ std::optional<ReadWords> Context::read(const std::vector<std::string>& args, std
 }
 
 int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+  return run(argc, argv, in, out, err, store::Environment{});
+}
+
+int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, const store::Environment& files) {
   const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
   const ReadWords tool = read_words(words, 0, kToolOptions, 0, true);
   if (!tool.error.empty()) {
@@ -230,7 +234,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   // What a run killed here earlier left half-written goes first.
   files::remove_leftover_temporaries(cwd);
 
-  Program program;
+  Program program(files);
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);

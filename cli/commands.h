@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/terminal_frontend.h"
 #include "state/program.h"
+#include "store/environment.h"
 
 namespace burs::cli {
 
@@ -96,5 +97,7 @@ const std::vector<Command>& commands();
 
 // The whole tool, in-process: parses the options, runs one command.
 int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);
+// The same with the program's files opened in `files` (a test's hooks).
+int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, const store::Environment& files);
 
 }  // namespace burs::cli

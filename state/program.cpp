@@ -4,14 +4,18 @@
 
 namespace burs {
 
-Program::Program() : Program(database::make_odbc_applicant_table()) {}
+Program::Program() : Program(store::Environment{}) {}
 
-Program::Program(std::unique_ptr<database::Applicants> applicants) : Program(std::move(applicants), nullptr) {}
+Program::Program(const store::Environment& files) : Program(database::make_odbc_applicant_table(), files) {}
 
-Program::Program(std::unique_ptr<database::Applicants> applicants, std::unique_ptr<store::Results> results)
-    : results_(results ? std::move(results) : std::make_unique<store::ResultFile>()),
+Program::Program(std::unique_ptr<database::Applicants> applicants, const store::Environment& files)
+    : Program(std::move(applicants), nullptr, files) {}
+
+Program::Program(std::unique_ptr<database::Applicants> applicants, std::unique_ptr<store::Results> results,
+                 const store::Environment& files)
+    : results_(results ? std::move(results) : std::make_unique<store::ResultFile>(files)),
       SONUC(*results_),
-      RAPOR(store::ranking_file_kind()),
+      RAPOR(store::ranking_file_kind(), files),
       applicants_(std::move(applicants)) {
   local_ = dynamic_cast<store::ResultFile*>(results_.get());
   applicants_->take_setting_from(registry_file);

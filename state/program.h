@@ -32,6 +32,7 @@
 #include "database/applicants.h"
 #include "records/list_records.h"
 #include "records/result_records.h"
+#include "store/environment.h"
 #include "store/indexed_file.h"
 #include "store/replacement.h"
 #include "store/result_file.h"
@@ -48,10 +49,13 @@ class Program {
  public:
   // Uses the real applicant table over ODBC.
   Program();
-  // Uses the given applicant table (tests).
-  explicit Program(std::unique_ptr<database::Applicants> applicants);
+  // The same, its files opened in `files` (a test's probe, clock, hooks).
+  explicit Program(const store::Environment& files);
+  // Uses the given applicant table (tests), the files in `files`.
+  explicit Program(std::unique_ptr<database::Applicants> applicants, const store::Environment& files = {});
   // Uses the given applicant table and keeps the results in `results`.
-  Program(std::unique_ptr<database::Applicants> applicants, std::unique_ptr<store::Results> results);
+  Program(std::unique_ptr<database::Applicants> applicants, std::unique_ptr<store::Results> results,
+          const store::Environment& files = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

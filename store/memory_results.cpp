@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "store/environment.h"
 #include "store/key_codec.h"
 
 namespace burs::store {
@@ -136,6 +137,8 @@ Status InMemoryResults::read_entries(std::string_view number, const std::functio
   }
   return Status::ok();
 }
+
+std::string InMemoryResults::time_now() const { return local_time_text(Environment{}.now()); }
 
 Status InMemoryResults::pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading) {
   if (!open_) return not_open();

@@ -59,6 +59,7 @@ class InMemoryResults final : public Results {
   Status read_entries(std::string_view number, const std::function<void(const JournalEntry&)>& each) override;
   void mark_run_start() override { before_run_ = held_->next_seq - 1; }
   bool fetched_in_run() const override { return fetched_seq_ > before_run_; }
+  std::string time_now() const override;
   Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) override;
 
  private:

@@ -1,13 +1,16 @@
 #include "store/result_file.h"
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "store/replacement.h"
 
 namespace burs::store {
 
-ResultFile::ResultFile() : file_(result_file_kind()) { file_.set_name(std::string(kResultFileName)); }
+ResultFile::ResultFile(Environment env) : file_(result_file_kind(), std::move(env)) {
+  file_.set_name(std::string(kResultFileName));
+}
 
 void ResultFile::set_name_in(const std::string& folder, std::string_view name) {
   file_.set_name(in_dir(folder, std::string(name)));

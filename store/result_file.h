@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/environment.h"
+#include "store/file_check.h"
 #include "store/indexed_file.h"
 #include "store/results.h"
 
@@ -19,7 +21,8 @@ inline constexpr std::string_view kResultFileName = "Sonuc.tps";
 
 class ResultFile final : public Results {
  public:
-  ResultFile();
+  // The result file in `env` (the real world unless a test gives its own).
+  explicit ResultFile(Environment env = {});
 
   // The file, as IndexedFile has it ("Sonuc.tps" unless named otherwise).
   void set_name(std::string name) {
@@ -37,18 +40,18 @@ class ResultFile final : public Results {
   // Forces what was written so far to disk, in the file its name still
   // leads to.
   Status commit() { return file_.commit(); }
-  // The whole file checked (IndexedFile::check_whole).
-  Status check_whole(IndexedFile::WholeCheck& out, const std::function<void(const Status&)>& damaged) {
-    return file_.check_whole(out, damaged);
+  // The whole file checked (file_check.h).
+  Status check_whole(WholeCheck& out, const std::function<void(const Status&)>& damaged) {
+    return store::check_whole(file_, out, damaged);
   }
   // The chain as the last open for writing found it.
-  const ChainState& chain_at_open() const { return file_.chain_at_open(); }
+  const ChainState& chain_at_open() const { return file_.journal().at_open(); }
 
   std::string where() const override { return shown_.empty() ? file_.name() : shown_; }
   bool is_open() const override { return file_.is_open(); }
   void close() override { file_.close(); }
   Status count(long long& n) override { return file_.count(n); }
-  Status check_journal(ChainState& state) override { return file_.journal_check(state); }
+  Status check_journal(ChainState& state) override { return file_.journal().check(state); }
 
  protected:
   Status begin_change(bool synced) override { return file_.begin_change(synced); }
@@ -60,15 +63,16 @@ class ResultFile final : public Results {
   Status erase() override { return file_.remove(); }
   Status append_entry(std::string_view kind, std::string_view number, std::string_view content,
                       std::string_view reason) override {
-    return file_.journal_append(kind, number, content, reason);
+    return file_.journal().append(kind, number, content, reason);
   }
   Status read_entries(std::string_view number, const std::function<void(const JournalEntry&)>& each) override {
-    return file_.journal_read(number, each);
+    return file_.journal().read(number, each);
   }
   // By the order of addition: a file that cannot say where the run begins
   // counts none as the run's.
   void mark_run_start() override;
   bool fetched_in_run() const override { return file_.fetched_place() > before_run_; }
+  std::string time_now() const override { return file_.journal().time_now(); }
   // A file whose keys an earlier version wrote in another order is read in
   // today's order all the same (gathered, IndexedFile::in_current_order).
   Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) override;

@@ -125,7 +125,7 @@ Status Results::end_batch(long long& undone) {
 
 Status Results::record_run(long long stored, long long already_stored, long long not_stored) {
   if (Status s = begin_change(true); !s) return s;
-  const std::string content = "başladı " + run_started_ + "; bitti " + local_time_now() + "; kaydedilen " +
+  const std::string content = "başladı " + run_started_ + "; bitti " + time_now() + "; kaydedilen " +
                               std::to_string(stored) + "; önceden kayıtlı " + std::to_string(already_stored) +
                               "; kaydedilemeyen " + std::to_string(not_stored);
   return end_change(append_entry(kEntryRun, {}, content, {}));
@@ -145,7 +145,7 @@ Status Results::look_up(std::string_view number, SON& result, bool& added_in_run
 }
 
 void Results::run_started() {
-  run_started_ = local_time_now();
+  run_started_ = time_now();
   mark_run_start();
 }
 

@@ -135,6 +135,8 @@ class Results {
   virtual void mark_run_start() = 0;
   // Whether the result last fetched was added after mark_run_start().
   virtual bool fetched_in_run() const = 0;
+  // The local time now, as the journal's entries give it.
+  virtual std::string time_now() const = 0;
   // A pass of for_each: the fields of `only`, or every field.
   virtual Status pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading reading) = 0;
 
