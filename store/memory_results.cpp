@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "store/environment.h"
 #include "store/key_codec.h"
 
 namespace burs::store {
@@ -24,7 +23,8 @@ const std::vector<ResolvedKeyPart>& key_parts(std::size_t key) {
 
 }  // namespace
 
-InMemoryResults::InMemoryResults(std::shared_ptr<Held> held) : held_(std::move(held)) {}
+InMemoryResults::InMemoryResults(std::shared_ptr<Held> held, Environment env)
+    : held_(std::move(held)), env_(std::move(env)) {}
 
 Status InMemoryResults::not_open() const { return Status::error(Code::NotOpen, "Sonuçlar açık değil", where()); }
 
@@ -119,7 +119,7 @@ Status InMemoryResults::erase() {
 Status InMemoryResults::append_entry(std::string_view kind, std::string_view number, std::string_view content,
                                      std::string_view reason) {
   if (!open_) return not_open();
-  JournalEntry e = file_internals::entry_now();
+  JournalEntry e = file_internals::entry_now(env_);
   e.seq = static_cast<long long>(held_->entries.size()) + 1;
   e.number = number;
   e.kind = kind;
@@ -138,7 +138,7 @@ Status InMemoryResults::read_entries(std::string_view number, const std::functio
   return Status::ok();
 }
 
-std::string InMemoryResults::time_now() const { return local_time_text(Environment{}.now()); }
+std::string InMemoryResults::time_now() const { return local_time_text(env_.now()); }
 
 Status InMemoryResults::pass(int key, const SON& from, const FieldSet* only, const Each& each, Reading) {
   if (!open_) return not_open();

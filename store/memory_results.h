@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/environment.h"
 #include "store/results.h"
 
 namespace burs::store {
@@ -32,8 +33,9 @@ class InMemoryResults final : public Results {
     std::vector<JournalEntry> entries;
   };
 
-  // Over results of their own, or over those of `held`. Open from the start.
-  explicit InMemoryResults(std::shared_ptr<Held> held = std::make_shared<Held>());
+  // Over results of their own, or over those of `held`, the journal's time
+  // by the clock of `env`. Open from the start.
+  explicit InMemoryResults(std::shared_ptr<Held> held = std::make_shared<Held>(), Environment env = {});
   // What this one works on, for another to share.
   const std::shared_ptr<Held>& held() const { return held_; }
 
@@ -69,6 +71,7 @@ class InMemoryResults final : public Results {
   bool unique_key_taken(const SON& r, const std::string& except) const;
 
   std::shared_ptr<Held> held_;
+  Environment env_;
   bool open_ = true;
   std::optional<Held> before_;  // the state a change undoes to
   std::string fetched_;         // the number replace and erase apply to

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "records/cp1254.h"
+#include "store/environment.h"
 #include "store/memory_results.h"
 #include "store/result_file.h"
 #include "support/temp_dir.h"
@@ -45,8 +47,8 @@ std::string entries(Results& r, std::string_view number = {}) {
 // the test works on, and a second writer over the same results (another
 // clerk), where the place allows one.
 struct LocalFile {
-  static std::unique_ptr<Results> make() {
-    auto f = std::make_unique<ResultFile>();
+  static std::unique_ptr<Results> make(Environment env = {}) {
+    auto f = std::make_unique<ResultFile>(std::move(env));
     EXPECT_TRUE(f->create());
     EXPECT_TRUE(f->open());
     return f;
@@ -58,7 +60,9 @@ struct LocalFile {
 };
 
 struct InMemory {
-  static std::unique_ptr<Results> make() { return std::make_unique<InMemoryResults>(); }
+  static std::unique_ptr<Results> make(Environment env = {}) {
+    return std::make_unique<InMemoryResults>(std::make_shared<InMemoryResults::Held>(), std::move(env));
+  }
   static std::unique_ptr<Results> second_writer(Results& first) {
     return std::make_unique<InMemoryResults>(static_cast<InMemoryResults&>(first).held());
   }
@@ -190,6 +194,23 @@ TYPED_TEST(ResultsTest, ALookUpSaysWhetherTheRunAddedTheResult) {
     ASSERT_TRUE(results.look_up(result(no, 0).OGRNO.view(), r, added_in_run));
     EXPECT_EQ(added_in_run, added) << no;
   }
+}
+
+// The journal's times come from the clock the results are given.
+TYPED_TEST(ResultsTest, TheJournalTakesItsTimeFromTheClockGiven) {
+  constexpr std::time_t kMoment = 1798000000;
+  this->results_->close();
+  this->results_ = TypeParam::make(Environment{.clock = [] { return kMoment; }});
+  Results& results = *this->results_;
+  results.run_started();
+  ASSERT_TRUE(results.add(result(1, 10)));
+  ASSERT_TRUE(results.record_run(1, 0, 0));
+  const std::string at = local_time_text(kMoment);
+  std::vector<JournalEntry> got;
+  ASSERT_TRUE(results.journal({}, [&](const JournalEntry& e) { got.push_back(e); }));
+  ASSERT_EQ(got.size(), 2u);
+  for (const JournalEntry& e : got) EXPECT_EQ(e.time, at) << e.kind;
+  EXPECT_TRUE(got[1].content.starts_with("başladı " + at + "; bitti " + at + ";")) << got[1].content;
 }
 
 // DÜZELT and SİL write back the result as it was read: one changed since
