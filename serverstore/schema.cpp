@@ -162,9 +162,8 @@ std::string result_set_name_problem(std::string_view name) {
 
 std::optional<Dialect> dialect_of(std::string_view dbms_name) {
   auto has = [&](std::string_view word) {
-    return std::search(dbms_name.begin(), dbms_name.end(), word.begin(), word.end(), [](char a, char b) {
-             return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b;
-           }) != dbms_name.end();
+    return std::search(dbms_name.begin(), dbms_name.end(), word.begin(), word.end(),
+                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; }) != dbms_name.end();
   };
   if (has("postgres")) return Dialect::PostgreSql;
   if (has("mariadb") || has("mysql")) return Dialect::MariaDb;
@@ -197,8 +196,8 @@ std::vector<std::string> schema_statements(Dialect d, const SchemaOptions& optio
                 ", RUN_USER " + who + ", RUN_HOST " + who + ", RUN_PROGRAM " + who + ", RUN_SINCE " + text_type(d, 40) +
                 ", CONSTRAINT SETS_NAME UNIQUE (NAME)" + table_end(d));
 
-  std::string results = "CREATE TABLE " + sql::table(schema, "RESULTS") + " (SET_ID " + big +
-                        " NOT NULL REFERENCES " + sets + " (SET_ID), ROW_ID " + identity(d);
+  std::string results = "CREATE TABLE " + sql::table(schema, "RESULTS") + " (SET_ID " + big + " NOT NULL REFERENCES " +
+                        sets + " (SET_ID), ROW_ID " + identity(d);
   for (const Field& f : SON::layout().fields) {
     results += ", ";
     results += f.name;
@@ -213,15 +212,18 @@ std::vector<std::string> schema_statements(Dialect d, const SchemaOptions& optio
   if (d == Dialect::MariaDb) results += ", UNIQUE KEY RESULTS_ROW (ROW_ID)";
   results += table_end(d);
   out.push_back(results);
-  out.push_back("CREATE UNIQUE INDEX " + index_name(d, schema, "RESULTS_KODKEY") + " ON " + sql::table(schema, "RESULTS") + " (SET_ID, KODKEY)");
-  out.push_back("CREATE INDEX " + index_name(d, schema, "RESULTS_NOTKEY") + " ON " + sql::table(schema, "RESULTS") + " (SET_ID, NOTKEY, ROW_ID)");
+  out.push_back("CREATE UNIQUE INDEX " + index_name(d, schema, "RESULTS_KODKEY") + " ON " +
+                sql::table(schema, "RESULTS") + " (SET_ID, KODKEY)");
+  out.push_back("CREATE INDEX " + index_name(d, schema, "RESULTS_NOTKEY") + " ON " + sql::table(schema, "RESULTS") +
+                " (SET_ID, NOTKEY, ROW_ID)");
 
   out.push_back("CREATE TABLE " + sql::table(schema, "JOURNAL") + " (SET_ID " + big + " NOT NULL REFERENCES " + sets +
                 " (SET_ID), SEQ " + big + " NOT NULL, ENTRY_TIME " + text_type(d, 40) + ", USER_NAME " + who +
                 ", HOST " + who + ", PROGRAM " + who + ", STUDENT_NO " + text_type(d, 40) + ", KIND " +
                 text_type(d, 60) + ", CONTENT " + long_text_type(d) + ", REASON " + text_type(d, 1000) + ", HASH " +
                 text_type(d, 64) + ", PRIMARY KEY (SET_ID, SEQ)" + table_end(d));
-  out.push_back("CREATE INDEX " + index_name(d, schema, "JOURNAL_NUMBER") + " ON " + sql::table(schema, "JOURNAL") + " (SET_ID, STUDENT_NO, SEQ)");
+  out.push_back("CREATE INDEX " + index_name(d, schema, "JOURNAL_NUMBER") + " ON " + sql::table(schema, "JOURNAL") +
+                " (SET_ID, STUDENT_NO, SEQ)");
   // The lock row of a set's journal: every change holds it from its start
   // to its commit, so that the entries of all clients form one chain. It
   // keeps the chain's last entry.
@@ -305,7 +307,8 @@ Status create_result_set(database::OdbcConnection& connection, Dialect d, std::s
   const std::string what = "Sonuç kümesi yaratılamadı";
   long long id = 0;
   Status found = find_result_set(connection, d, name, id, schema);
-  if (found) return Status::error(Code::DuplicateKey, "Sunucuda '" + std::string(name) + "' adlı sonuç kümesi zaten var");
+  if (found)
+    return Status::error(Code::DuplicateKey, "Sunucuda '" + std::string(name) + "' adlı sonuç kümesi zaten var");
   if (!found.is(Code::RecordNotFound)) return found;
 
   if (auto s = connection.begin(); !s) return s;

@@ -120,10 +120,15 @@ Status Query::run(const std::vector<std::optional<std::string>>& values) {
   return st_.execute(what_ + ": ");
 }
 
-Status Query::run(std::string_view text, const std::vector<std::optional<std::string>>& values,
-                  std::string_view what) {
+Status Query::run(std::string_view text, const std::vector<std::optional<std::string>>& values, std::string_view what) {
   if (auto s = prepare(text, what); !s) return s;
   return run(values);
+}
+
+Status Query::rows_changed(long long& n) const {
+  n = st_.rows_changed();
+  if (n < 0) return failure(what_, "değişen satır sayısı alınamadı");
+  return Status::ok();
 }
 
 Status Query::next(Row& row) {

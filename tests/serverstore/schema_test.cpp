@@ -119,7 +119,9 @@ TEST(SchemaStatements, RolesReadAndWriteOrReadOnlyOnEveryServer) {
     const std::string results = *std::find_if(tables.begin(), tables.end(), [](const std::string& s) {
       return s.find("TABLE BURS_SONUC.RESULTS") != std::string::npos;
     });
-    const char* binary = c.d == Dialect::PostgreSql ? "NOKEY BYTEA" : c.d == Dialect::MariaDb ? "NOKEY VARBINARY" : "NOKEY RAW";
+    const char* binary = c.d == Dialect::PostgreSql ? "NOKEY BYTEA"
+                         : c.d == Dialect::MariaDb  ? "NOKEY VARBINARY"
+                                                    : "NOKEY RAW";
     EXPECT_NE(results.find(binary), std::string::npos);
     const std::string script = schema_script(c.d);
     EXPECT_NE(script.find(c.clerks + ";\n"), std::string::npos);
