@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/applicant_schema.h"
@@ -91,8 +91,10 @@ void make_applicants(database::OdbcConnection& c, bool pg, long long n) {
     exec(c, "INSERT INTO " + table + " (" + cols + ") SELECT " + values + " FROM generate_series(1, " + count + ") g");
   } else {
     exec(c, "SET SESSION max_recursive_iterations = " + std::to_string(n + 10));
-    exec(c, "INSERT INTO " + table + " (" + cols + ") WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s "
-                                                   "WHERE g < " + count + ") SELECT " + values + " FROM s");
+    exec(c, "INSERT INTO " + table + " (" + cols +
+                ") WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s "
+                "WHERE g < " +
+                count + ") SELECT " + values + " FROM s");
   }
 }
 
@@ -151,12 +153,17 @@ int main(int argc, char** argv) {
     t = std::chrono::steady_clock::now();
     std::vector<SON> batch;
     std::vector<bool> done;
+    double in_insert = 0, in_commit = 0;
     auto flush = [&] {
       if (batch.empty()) return;
+      const auto t0 = std::chrono::steady_clock::now();
       Status s = results.begin_change();
       if (s) s = results.insert_batch(batch, done);
+      in_insert += seconds_since(t0);
+      const auto t1 = std::chrono::steady_clock::now();
       if (s) s = results.append_entry(store::kEntryRunPart, "", "kaydedilen " + std::to_string(batch.size()), "");
       s = results.end_change(s);
+      in_commit += seconds_since(t1);
       if (!s) die(s.text());
       batch.clear();
     };
@@ -203,8 +210,10 @@ int main(int argc, char** argv) {
     fetched.push_back(a);
     stored.push_back(b);
     ratios.push_back(b / a);
-    std::printf("pair %d: %lld rows (%llu), fetch %.2f s, fetch and store %.2f s, ratio %.2f\n", pair + 1, rows, sum, a,
-                b, b / a);
+    std::printf(
+        "pair %d: %lld rows (%llu), fetch %.2f s, fetch and store %.2f s, ratio %.2f (inserts %.2f s, entries "
+        "and commits %.2f s)\n",
+        pair + 1, rows, sum, a, b, b / a, in_insert, in_commit);
   }
   std::printf("median: fetch %.2f s, fetch and store %.2f s, ratio %.2f\n", median(fetched), median(stored),
               median(ratios));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "records/cp1254.h"
@@ -17,12 +18,16 @@ namespace {
 
 constexpr int kKeys = 3;
 const char* const kKeyColumns[kKeys] = {"NOKEY", "NOTKEY", "KODKEY"};
-// The values of one statement: the servers take at most 65,535, MariaDB's
-// driver (3.1) fails to allocate them far below that. To PostgreSQL each
-// row goes as one value, an array of texts: its client library refuses the
-// description of more than about 7,500 values, and Debian 12's driver
-// (psqlodbc 13.02) breaks its own memory binding more than 32,767.
-constexpr std::size_t kMaxValues = 32000;
+// The values of one statement. The servers take at most 65,535, but
+// MariaDB's driver (3.1) spends a time on a statement that grows faster than
+// its values (at 20,000 results 6.6 s in statements of 32,000 values, 4.6 s
+// in statements of 8,000, 4.4 s of 2,000, interleaved) and fails to
+// allocate them long before the limit. To PostgreSQL each row goes as one
+// value, an array of texts: its client library refuses the description of
+// more than about 7,500 values, and Debian 12's driver (psqlodbc 13.02)
+// breaks its own memory binding more than 32,767.
+constexpr std::size_t kMaxValues = 8000;
+// The rows of one statement to PostgreSQL (a few megabytes).
 constexpr std::size_t kPgRows = 1000;
 
 // A text as an element of PostgreSQL's array literal.
@@ -34,7 +39,8 @@ void append_element(std::string& out, std::string_view v) {
   }
   out += '"';
 }
-constexpr const char* kEntryColumns = "SEQ, ENTRY_TIME, USER_NAME, HOST, PROGRAM, STUDENT_NO, KIND, CONTENT, REASON, HASH";
+constexpr const char* kEntryColumns =
+    "SEQ, ENTRY_TIME, USER_NAME, HOST, PROGRAM, STUDENT_NO, KIND, CONTENT, REASON, HASH";
 
 const std::vector<store::ResolvedKeyPart>& resolved(int key) {
   static const std::vector<std::vector<store::ResolvedKeyPart>> keys = [] {
@@ -99,9 +105,9 @@ std::string ServerResults::where() const { return "sunucudaki '" + name_ + "' so
 
 Status ServerResults::count(long long& n) {
   sql::Query q(connection_);
-  if (auto s = q.run("SELECT COUNT(*) FROM " + sql::table(schema_, "RESULTS") + " WHERE SET_ID = " +
-                         std::to_string(set_id_),
-                     {}, "Sonuçlar sayılamadı");
+  if (auto s =
+          q.run("SELECT COUNT(*) FROM " + sql::table(schema_, "RESULTS") + " WHERE SET_ID = " + std::to_string(set_id_),
+                {}, "Sonuçlar sayılamadı");
       !s)
     return s;
   sql::Row row;
@@ -227,11 +233,12 @@ Status ServerResults::read_record(const sql::Row& row, std::size_t first, SON& r
     sound = sql::from_hex(text_of(row[first + fields.size() + static_cast<std::size_t>(k)]), bytes);
     hash.text(bytes);
     // A key rewritten with a checksum to match is still not its record's.
-    if (sound) sound = bytes == [&] {
-      std::string own;
-      store::encode_key(resolved(k), &whole, own);
-      return own;
-    }();
+    if (sound)
+      sound = bytes == [&] {
+        std::string own;
+        store::encode_key(resolved(k), &whole, own);
+        return own;
+      }();
   }
   long long chk = 0, ver = 0;
   if (sound) sound = parse_number(row[first + fields.size() + kKeys], chk) && chk == hash.value();
@@ -256,8 +263,8 @@ Status ServerResults::read_record(const sql::Row& row, std::size_t first, SON& r
 
 Status ServerResults::exists(std::string_view key_hex, bool& found) {
   sql::Query q(connection_);
-  if (auto s = q.run("SELECT 1 FROM " + sql::table(schema_, "RESULTS") + " WHERE SET_ID = " +
-                         std::to_string(set_id_) + " AND NOKEY = " + std::string(sql::binary(dialect_)),
+  if (auto s = q.run("SELECT 1 FROM " + sql::table(schema_, "RESULTS") + " WHERE SET_ID = " + std::to_string(set_id_) +
+                         " AND NOKEY = " + std::string(sql::binary(dialect_)),
                      {std::string(key_hex)}, "Sonuç okunamadı");
       !s)
     return s;
@@ -271,8 +278,8 @@ Status ServerResults::insert(const SON& result) {
   std::vector<bool> stored;
   if (auto s = insert_batch(std::span<const SON>(&result, 1), stored); !s) return s;
   if (!stored[0])
-    return Status::error(Code::DuplicateKey, "Öğrenci numarası " + std::string(result.OGRNO.value()) +
-                                                 " olan sonuç zaten kayıtlı");
+    return Status::error(Code::DuplicateKey,
+                         "Öğrenci numarası " + std::string(result.OGRNO.value()) + " olan sonuç zaten kayıtlı");
   return Status::ok();
 }
 
@@ -288,7 +295,10 @@ Status ServerResults::insert_batch(std::span<const SON> results, std::vector<boo
   // between this look and the insert.
   std::set<std::string> taken;
   const std::string what = "Sonuçlar kaydedilemedi";
-  for (std::size_t from = 0; from < rows.size(); from += 1000) {
+  // PostgreSQL says itself which rows it stored (ON CONFLICT DO NOTHING
+  // RETURNING), in the insert's own round trip.
+  const bool returning = dialect_ == Dialect::PostgreSql;
+  for (std::size_t from = 0; !returning && from < rows.size(); from += 1000) {
     const std::size_t to = std::min(rows.size(), from + 1000);
     std::string text = "SELECT " + sql::binary_as_hex(dialect_, "NOKEY") + " FROM " + sql::table(schema_, "RESULTS") +
                        " WHERE SET_ID = " + std::to_string(set_id_) + " AND NOKEY IN (";
@@ -333,7 +343,7 @@ Status ServerResults::insert_batch(std::span<const SON> results, std::vector<boo
     for (int k = 0; k < kKeys; ++k) head += ", decode(a[" + std::to_string(at++) + "], 'hex')";
     head += ", CAST(a[" + std::to_string(at) + "] AS BIGINT), 1 FROM (VALUES ";
     one = "(CAST(? AS TEXT[]))";
-    tail = ") AS v(a)";
+    tail = ") AS v(a) ON CONFLICT DO NOTHING RETURNING encode(NOKEY, 'hex')";
   } else {
     head += "VALUES ";
     one = "(" + std::to_string(set_id_);
@@ -344,6 +354,7 @@ Status ServerResults::insert_batch(std::span<const SON> results, std::vector<boo
   }
   // The statement of a full chunk is prepared once for the whole batch.
   sql::Query full(connection_);
+  std::unique_ptr<sql::Query> last;
   bool full_prepared = false;
   for (std::size_t from = 0; from < todo.size(); from += per_statement) {
     const std::size_t to = std::min(todo.size(), from + per_statement);
@@ -385,11 +396,23 @@ Status ServerResults::insert_batch(std::span<const SON> results, std::vector<boo
       s = full.run(values);
     } else {
       build();
-      sql::Query q(connection_);
-      s = q.run(text, values, what);
+      last = std::make_unique<sql::Query>(connection_);
+      s = last->run(text, values, what);
     }
     if (!s) return s;
-    for (std::size_t j = from; j < to; ++j) stored[todo[j]] = true;
+    if (!returning) {
+      for (std::size_t j = from; j < to; ++j) stored[todo[j]] = true;
+      continue;
+    }
+    sql::Query& done = to - from == per_statement ? full : *last;
+    std::set<std::string> added;
+    sql::Row row;
+    std::string bytes;
+    while ((s = done.next(row))) {
+      if (sql::from_hex(text_of(row[0]), bytes)) added.insert(bytes);
+    }
+    if (!s.is(Code::NoRecord)) return s;
+    for (std::size_t j = from; j < to; ++j) stored[todo[j]] = added.count(rows[todo[j]].keys[0]) != 0;
   }
   return Status::ok();
 }
@@ -415,7 +438,7 @@ Status ServerResults::fetch(std::string_view number, SON& found, long long& vers
   return Status::ok();
 }
 
-Status ServerResults::refused(std::string_view number, bool gone) {
+Status ServerResults::refusal(std::string_view number, bool gone) {
   // The journal's last entry of that number says whose change came first.
   std::string text = "Öğrenci numarası " + std::string(number) + " olan sonuç siz okuduktan sonra ";
   text += gone ? "silinmiş" : "değiştirilmiş";
@@ -461,9 +484,9 @@ Status ServerResults::replace(std::string_view number, long long version, const 
     text += std::string(kKeyColumns[k]) + " = " + std::string(sql::binary(dialect_)) + ", ";
     values.push_back(sql::to_hex(e.keys[k]));
   }
-  text += "CHK = " + std::string(sql::number(dialect_)) + ", VERSION = VERSION + 1 WHERE SET_ID = " +
-          std::to_string(set_id_) + " AND NOKEY = " + std::string(sql::binary(dialect_)) + " AND VERSION = " +
-          std::string(sql::number(dialect_));
+  text += "CHK = " + std::string(sql::number(dialect_)) +
+          ", VERSION = VERSION + 1 WHERE SET_ID = " + std::to_string(set_id_) +
+          " AND NOKEY = " + std::string(sql::binary(dialect_)) + " AND VERSION = " + std::string(sql::number(dialect_));
   values.push_back(std::to_string(e.chk));
   values.push_back(old_key);
   values.push_back(std::to_string(version));
@@ -474,7 +497,7 @@ Status ServerResults::replace(std::string_view number, long long version, const 
   if (changed == 1) return Status::ok();
   bool still = false;
   if (auto s = exists(old_key, still); !s) return s;
-  return refused(number, !still);
+  return refusal(number, !still);
 }
 
 Status ServerResults::erase(std::string_view number, long long version) {
@@ -494,7 +517,7 @@ Status ServerResults::erase(std::string_view number, long long version) {
   if (changed == 1) return Status::ok();
   bool still = false;
   if (auto s = exists(key, still); !s) return s;
-  return refused(number, !still);
+  return refusal(number, !still);
 }
 
 Status ServerResults::append_entry(std::string_view kind, std::string_view number, std::string_view content,
@@ -585,15 +608,16 @@ Status ServerResults::for_each(int key, const SON& from, const store::FieldSet* 
   if (!is_open()) return Status::error(Code::NotOpen, "Sonuç kümesi açık değil");
   if (key < store::kRecordOrder || key >= kKeys) return sql::failure("Sonuçlar okunamadı", "böyle bir anahtar yok");
   const std::string table = sql::table(schema_, "RESULTS");
-  const std::string base = "SELECT " + select_columns() + " FROM " + table + " WHERE SET_ID = " + std::to_string(set_id_);
+  const std::string base =
+      "SELECT " + select_columns() + " FROM " + table + " WHERE SET_ID = " + std::to_string(set_id_);
   const std::string bin(sql::binary(dialect_)), num(sql::number(dialect_));
   const bool by_row = key == store::kRecordOrder;
   const char* column = by_row ? "ROW_ID" : kKeyColumns[key];
   // Equal keys of the total's key come in the order of addition.
   const bool ties = !by_row && SON::layout().keys[static_cast<std::size_t>(key)].duplicates;
   const std::string order = by_row ? " ORDER BY ROW_ID" : std::string(" ORDER BY ") + column + ", ROW_ID";
-  const std::string first_text =
-      base + (by_row ? std::string() : std::string(" AND ") + column + " >= " + bin) + order + sql::limit(dialect_, page);
+  const std::string first_text = base + (by_row ? std::string() : std::string(" AND ") + column + " >= " + bin) +
+                                 order + sql::limit(dialect_, page);
   std::string next_text;
   if (by_row) {
     next_text = base + " AND ROW_ID > " + num;
@@ -671,10 +695,10 @@ Status ServerResults::begin_run(database::OdbcConnection& own) {
   run_connection_ = &own;
   const store::JournalEntry who = store::file_internals::entry_now();
   sql::Query q(connection_);
-  s = q.run("UPDATE " + sql::table(schema_, "SETS") +
-                " SET RUN_USER = ?, RUN_HOST = ?, RUN_PROGRAM = ?, RUN_SINCE = ? WHERE SET_ID = " +
-                std::to_string(set_id_),
-            {who.user, who.host, who.program, who.time}, "Değerlendirme kilidi yazılamadı");
+  s = q.run(
+      "UPDATE " + sql::table(schema_, "SETS") +
+          " SET RUN_USER = ?, RUN_HOST = ?, RUN_PROGRAM = ?, RUN_SINCE = ? WHERE SET_ID = " + std::to_string(set_id_),
+      {who.user, who.host, who.program, who.time}, "Değerlendirme kilidi yazılamadı");
   if (!s) (void)end_run();
   return s;
 }

@@ -67,6 +67,11 @@ class ServerResults {
   // naming the change that came first; RecordNotFound when it is gone.
   Status replace(std::string_view number, long long version, const SON& now);
   Status erase(std::string_view number, long long version);
+  // The refusal of a change to the result of `number` made after it was
+  // read: changed (InUse) or, when `gone`, deleted (RecordNotFound) since,
+  // naming the journal's last entry of that number (its kind, user,
+  // computer and time).
+  Status refusal(std::string_view number, bool gone);
   // Inside a change: appends the entry, who and when filled in here, its
   // hash chained to the set's last entry.
   Status append_entry(std::string_view kind, std::string_view number, std::string_view content,
@@ -94,7 +99,6 @@ class ServerResults {
 
  private:
   struct Encoded;
-  Status refused(std::string_view number, bool gone);
   Status encode(const SON& result, Encoded& out) const;
   Status read_record(const std::vector<std::optional<std::string>>& row, std::size_t first, SON& rec,
                      const store::FieldSet* only, long long* version);

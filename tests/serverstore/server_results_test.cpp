@@ -145,6 +145,27 @@ TEST_P(ServerResultsTest, RecordsComeBackByteForByte) {
   EXPECT_NE(damaged.text().find("olan kayıt bozuk"), std::string::npos) << damaged.text();
 }
 
+TEST_P(ServerResultsTest, ANumberStoredAlreadyOrTwiceIsPassedOverAndTheBatchGoesOn) {
+  add_all(*results_, {test::result_record(5, "Ali", "Kaya", 300, "FEN", "FİZİK")});
+  ASSERT_TRUE(results_->begin_change());
+  std::vector<bool> stored;
+  const std::vector<SON> batch = {
+      test::result_record(4, "A", "B", 1, "FEN", "FİZİK"), test::result_record(5, "Başka", "Kayıt", 2, "FEN", "FİZİK"),
+      test::result_record(6, "C", "D", 3, "FEN", "FİZİK"), test::result_record(4, "İkinci", "Kez", 4, "FEN", "FİZİK")};
+  Status s = results_->insert_batch(batch, stored);
+  EXPECT_EQ(stored, (std::vector<bool>{true, false, true, false}));
+  if (s) s = results_->insert(test::result_record(6, "E", "F", 5, "FEN", "FİZİK"));
+  EXPECT_TRUE(s.is(Code::DuplicateKey)) << s.text();
+  ASSERT_TRUE(results_->end_change(Status::ok()));
+  SON r;
+  long long version = 0;
+  ASSERT_TRUE(results_->fetch("00000000005", r, version));
+  EXPECT_EQ(r.OGRADI.str(), "Ali");
+  ASSERT_TRUE(results_->fetch("00000000004", r, version));
+  EXPECT_EQ(r.TOPLAM, 1);
+  EXPECT_EQ(stored_count(*conn_), 3);
+}
+
 TEST_P(ServerResultsTest, EachKeysOrderIsTheResultFilesFromAnyPlace) {
   // Units and names that a server collation would order otherwise (case,
   // the dotted and dotless i, Ç), totals that tie, numbers out of order.
@@ -191,7 +212,8 @@ TEST_P(ServerResultsTest, EachKeysOrderIsTheResultFilesFromAnyPlace) {
   }
   // Stopped by the caller: ok, nothing after.
   int seen = 0;
-  EXPECT_TRUE(results_->for_each(store::NOTKEY, SON{}, nullptr, [&](const SON&) { return ++seen < 10; }, 4));
+  EXPECT_TRUE(results_->for_each(
+      store::NOTKEY, SON{}, nullptr, [&](const SON&) { return ++seen < 10; }, 4));
   EXPECT_EQ(seen, 10);
 }
 
@@ -308,10 +330,10 @@ TEST_P(ServerResultsTest, ASecondEvaluationIsRefusedNamingTheFirst) {
   const Status refused = run_b->begin_run(*lock_b);
   EXPECT_TRUE(refused.is(Code::InUse));
   const store::JournalEntry me = store::file_internals::entry_now();
-  EXPECT_EQ(refused.text().rfind("Bu sonuç kümesinde başka bir değerlendirme sürüyor: " + me.user + ", " + me.host +
-                                     " bilgisayarında, ",
-                                 0),
-            0u)
+  EXPECT_EQ(
+      refused.text().rfind(
+          "Bu sonuç kümesinde başka bir değerlendirme sürüyor: " + me.user + ", " + me.host + " bilgisayarında, ", 0),
+      0u)
       << refused.text();
   EXPECT_NE(refused.text().find("zamanından beri (" + me.program + "). Değerlendirme başlatılmadı."),
             std::string::npos);
