@@ -180,6 +180,12 @@ Status OdbcStatement::execute(std::string_view what) {
   return Status::ok();
 }
 
+long long OdbcStatement::rows_changed() const {
+  SQLLEN n = -1;
+  if (!odbc_succeeded(SQLRowCount(stmt_, &n))) return -1;
+  return n;
+}
+
 void OdbcStatement::close_cursor() {
   if (stmt_) SQLFreeStmt(stmt_, SQL_CLOSE);
 }

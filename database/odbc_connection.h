@@ -102,6 +102,9 @@ class OdbcStatement {
   Status bind_texts(const std::vector<std::optional<std::u16string>>& values, bool national, std::string_view what);
   // Runs the prepared statement with the values bound.
   Status execute(std::string_view what);
+  // The rows the last run changed (SQLRowCount); -1 when the driver cannot
+  // say.
+  long long rows_changed() const;
   // Lets the rows of the last run go, read or not; the statement and its
   // bindings stay.
   void close_cursor();

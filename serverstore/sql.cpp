@@ -125,6 +125,12 @@ Status Query::run(std::string_view text, const std::vector<std::optional<std::st
   return run(values);
 }
 
+Status Query::rows_changed(long long& n) const {
+  n = st_.rows_changed();
+  if (n < 0) return failure(what_, "değişen satır sayısı alınamadı");
+  return Status::ok();
+}
+
 Status Query::next(Row& row) {
   switch (st_.fetch_texts(row)) {
     case database::Fetched::Row:

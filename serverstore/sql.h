@@ -47,6 +47,8 @@ class Query {
   // failed (a connection gone never looks like the end).
   Status next(Row& row);
   void close() { st_.close_cursor(); }
+  // The rows the last run changed (Io when the driver cannot say).
+  Status rows_changed(long long& n) const;
 
  private:
   database::OdbcStatement st_;
