@@ -17,7 +17,7 @@
 #include "records/cp1254.h"
 #include "records/layout.h"
 #include "server_fixture.h"
-#include "store/results.h"
+#include "store/result_file.h"
 #include "support/result_record.h"
 #include "support/temp_dir.h"
 
@@ -117,7 +117,7 @@ TEST_P(ServerResultsTest, RecordsComeBackByteForByte) {
 
   // The same records through a result file: the server gives what it gives.
   test::TempDir dir;
-  store::Results file;
+  store::ResultFile file;
   file.set_name(dir.file("Sonuc"));
   ASSERT_TRUE(file.create());
   ASSERT_TRUE(file.open());
@@ -180,7 +180,7 @@ TEST_P(ServerResultsTest, EachKeysOrderIsTheResultFilesFromAnyPlace) {
   add_all(*results_, std::vector<SON>(records.begin() + 45, records.end()));
 
   test::TempDir dir;
-  store::Results file;
+  store::ResultFile file;
   file.set_name(dir.file("Sonuc"));
   ASSERT_TRUE(file.create());
   ASSERT_TRUE(file.open());
