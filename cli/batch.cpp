@@ -18,7 +18,7 @@ namespace burs::cli {
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"evaluate", "", cmd_evaluate},
-      {"encode-connection", "", cmd_encode_connection},
+      {"encode-connection", "[--results [--set AD]]", cmd_encode_connection},
       {"demo", "[--applicants N | --changes]", cmd_demo, true},
       {"results", "[--sort number|name|surname|score|unit]", cmd_results},
       {"explain", "NUMARA [--pdf DOSYA]", cmd_explain},
@@ -35,6 +35,7 @@ const std::vector<Command>& commands() {
       {"backup", "DOSYA", cmd_backup},
       {"verify", "", cmd_verify},
       {"schema", "oracle|postgresql|mariadb", cmd_schema},
+      {"server", "schema --for postgresql|mariadb|oracle | create AD | list | use AD", cmd_server},
   };
   return list;
 }
@@ -156,6 +157,10 @@ std::optional<ReadWords> Context::read(const std::vector<std::string>& args, std
 }
 
 int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+  return run(argc, argv, in, out, err, store::Environment{});
+}
+
+int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, const store::Environment& files) {
   const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
   const ReadWords tool = read_words(words, 0, kToolOptions, 0, true);
   if (!tool.error.empty()) {
@@ -230,7 +235,7 @@ int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
   // What a run killed here earlier left half-written goes first.
   files::remove_leftover_temporaries(".");
 
-  Program program;
+  Program program(files);
   program.workdir = cwd;
   program.registry_file = registry;
   TerminalFrontend ui(err, go_on, ::isatty(::fileno(err)) == 1);

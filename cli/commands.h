@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/terminal_frontend.h"
 #include "state/program.h"
+#include "store/environment.h"
 
 namespace burs::cli {
 
@@ -83,6 +84,7 @@ int cmd_delete(Context& c, const std::vector<std::string>& args);
 int cmd_backup(Context& c, const std::vector<std::string>& args);
 int cmd_verify(Context& c, const std::vector<std::string>& args);
 int cmd_schema(Context& c, const std::vector<std::string>& args);
+int cmd_server(Context& c, const std::vector<std::string>& args);
 
 struct Command {
   const char* name;
@@ -94,5 +96,7 @@ const std::vector<Command>& commands();
 
 // The whole tool, in-process: parses the options, runs one command.
 int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);
+// The same with the program's files opened in `files` (a test's hooks).
+int run(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, const store::Environment& files);
 
 }  // namespace burs::cli

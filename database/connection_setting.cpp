@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/connection_text.h"
 #include "database/registry.h"
 #include "database/secret.h"
 #include "records/cp1254.h"
@@ -64,6 +65,27 @@ std::string encode_group(unsigned char c) {
   const unsigned d = odd ? (c - 1u) / 2 : c;
   if (d == 0) return odd ? "1" : "";
   return weighted_digits(d) + "0" + (odd ? "1" : "0");
+}
+
+// The connection text of a stored value; the value is wiped.
+std::string decoded_setting(std::string& value) {
+  std::string text = decode_connection(value);
+  wipe(value);
+  if (!text.empty()) keep_out_of_core_images();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// "<what>: ... the value `name` was not found (looked in: FILES)." with each
+// file that exists but was not read, and where the settings are described.
+std::string missing_text(std::string_view what, const std::string& registry_file, std::string_view name) {
+  const std::string files =
+      registry_file.empty() ? user_registry_file() + " ya da " + system_registry_file() : registry_file;
+  std::string text = std::string(what) + ": HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) + " anahtarının \"" +
+                     std::string(name) + "\" değeri bulunamadı (aranan: " + files + ").";
+  for (const Status& s : find_registry_value(registry_file, kConnectionKey, name).passed_over)
+    text += ' ' + with_file(s) + '.';
+  return text + " Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
 }
 
 }  // namespace
@@ -143,11 +165,71 @@ Status encode_connection(std::string_view text, std::string& value) {
 
 std::string read_connection_setting(const std::string& registry_file) {
   std::string value = read_registry_value(registry_file, kConnectionKey, kConnectionValueName);
-  std::string text = decode_connection(value);
-  wipe(value);
-  if (!text.empty()) keep_out_of_core_images();
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return decoded_setting(value);
+}
+
+ResultsSetting::ResultsSetting(ResultsSetting&& other) noexcept
+    : connection(std::move(other.connection)), result_set(std::move(other.result_set)), file(std::move(other.file)) {
+  wipe(other.connection);
+}
+
+ResultsSetting& ResultsSetting::operator=(ResultsSetting&& other) noexcept {
+  if (this != &other) {
+    wipe(connection);
+    connection = std::move(other.connection);
+    result_set = std::move(other.result_set);
+    file = std::move(other.file);
+    wipe(other.connection);
+  }
+  return *this;
+}
+
+ResultsSetting::~ResultsSetting() { wipe(connection); }
+
+ResultsSetting read_results_setting(const std::string& registry_file) {
+  ResultsSetting setting;
+  RegistryValue found = find_registry_value(registry_file, kConnectionKey, kResultsValueName);
+  setting.connection = decoded_setting(found.text);
+  if (found.file.empty()) return setting;
+  setting.file = found.file;
+  if (auto name = read_reg_file_value(found.file, kConnectionKey, kResultSetValueName))
+    setting.result_set = std::string(trim(*name));
+  return setting;
+}
+
+std::string results_connection_text(std::string_view text) {
+  // Room for the attribute first, so that no shorter copy is left behind.
+  std::string out;
+  out.reserve(text.size() + 16);
+  out.assign(text);
+  auto attributes = connection_attributes(text);
+  bool dsn = false, postgres = false, maria = false, sslmode = false, forcetls = false;
+  for (const auto& [key, value] : attributes) {
+    if (key == "DSN" || key == "FILEDSN") dsn = true;
+    if (key == "SSLMODE") sslmode = true;
+    if (key == "FORCETLS") forcetls = true;
+    if (key == "DRIVER") {
+      std::string driver = ascii_upper(value);
+      postgres = driver.find("PSQLODBC") != std::string::npos || driver.find("POSTGRES") != std::string::npos;
+      maria = driver.find("MAODBC") != std::string::npos || driver.find("MARIADB") != std::string::npos;
+      wipe(driver);
+    }
+  }
+  wipe_attributes(attributes);
+  if (dsn) return out;
+  const char* ask = postgres && !sslmode ? "SSLMode=prefer" : maria && !forcetls ? "FORCETLS=1" : nullptr;
+  if (!ask) return out;
+  if (!out.empty() && out.back() != ';') out += ';';
+  out += ask;
+  return out;
+}
+
+bool results_setting_exists(const std::string& registry_file) {
+  return !find_registry_value(registry_file, kConnectionKey, kResultsValueName).file.empty();
+}
+
+std::string missing_results_setting_text(const std::string& registry_file) {
+  return missing_text("Sonuç sunucusunun bağlantı ayarı yok", registry_file, kResultsValueName);
 }
 
 bool connection_setting_exists(const std::string& registry_file) {
@@ -166,13 +248,7 @@ std::string unread_setting_files_text(const std::string& registry_file) {
 }
 
 std::string missing_connection_setting_text(const std::string& registry_file) {
-  const std::string files =
-      registry_file.empty() ? user_registry_file() + " ya da " + system_registry_file() : registry_file;
-  std::string text = "Veritabanı bağlantı ayarı yok: HKEY_LOCAL_MACHINE\\" + std::string(kConnectionKey) +
-                     " anahtarının \"" + std::string(kConnectionValueName) + "\" değeri bulunamadı (aranan: " + files +
-                     ").";
-  return text + unread_setting_files_text(registry_file) +
-         " Ayarın nasıl yazılacağı /usr/share/doc/burs/SETTINGS.md dosyasında anlatılır.";
+  return missing_text("Veritabanı bağlantı ayarı yok", registry_file, kConnectionValueName);
 }
 
 std::string one_line(std::string_view text) {

@@ -53,6 +53,51 @@ std::string unread_setting_files_text(const std::string& registry_file);
 // or another account could have changed it).
 std::string missing_connection_setting_text(const std::string& registry_file);
 
+// The results server's setting, beside "ipdc" under the same key: the value
+// "sonucdc", encoded as "ipdc" is, holds the server's connection text (an
+// account of its own), and the value "sonuckume" of the same registry file
+// the name of the result set on that server. The name is no secret and is
+// kept in clear, so that choosing another set needs no password; it is never
+// part of the text given to the driver. Both are read from the file that
+// holds "sonucdc" (a "sonuckume" of another file is not read), so that a
+// connection and a set's name never come from two different files. The
+// connection text is wiped with the object.
+struct ResultsSetting {
+  std::string connection;  // decoded, trailing blanks removed; empty when found nowhere
+  std::string result_set;  // blanks at the ends removed; empty when not given
+  std::string file;        // the registry file both were read from; empty when found nowhere
+
+  ResultsSetting() = default;
+  ResultsSetting(ResultsSetting&& other) noexcept;
+  ResultsSetting& operator=(ResultsSetting&& other) noexcept;
+  ResultsSetting(const ResultsSetting&) = delete;
+  ResultsSetting& operator=(const ResultsSetting&) = delete;
+  ~ResultsSetting();
+};
+
+// Reads the results server's setting from where read_connection_setting
+// reads "ipdc" (with the same checks on the files). Never fails: a missing
+// value gives an empty connection text.
+ResultsSetting read_results_setting(const std::string& registry_file);
+
+// Whether a "sonucdc" value is stored where read_results_setting looks.
+bool results_setting_exists(const std::string& registry_file);
+
+// The message for a results server's setting found nowhere, as
+// missing_connection_setting_text says it for "ipdc".
+std::string missing_results_setting_text(const std::string& registry_file);
+
+// The results server's connection text as the driver is given it, asking
+// for an encrypted connection where the server offers one, which neither
+// PostgreSQL's nor MariaDB's driver does unless asked: a text that names
+// PostgreSQL's driver (Driver=...psqlodbc... or a driver name with
+// "postgres" in it) and no SSLMode gets ";SSLMode=prefer", one that names
+// MariaDB's (maodbc, mariadb) and no FORCETLS gets ";FORCETLS=1"; both fall
+// back to an unencrypted connection where the server offers none. A text
+// that names a data source (DSN), whose own settings then stand, or another
+// driver is given as it is. The caller wipes the result.
+std::string results_connection_text(std::string_view text);
+
 // A database's error text on one tidy line: every run of blanks, tabs and
 // line breaks becomes one blank; blanks at the ends go.
 std::string one_line(std::string_view text);

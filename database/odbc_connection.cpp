@@ -180,6 +180,12 @@ Status OdbcStatement::execute(std::string_view what) {
   return Status::ok();
 }
 
+long long OdbcStatement::rows_changed() const {
+  SQLLEN n = -1;
+  if (!odbc_succeeded(SQLRowCount(stmt_, &n))) return -1;
+  return n;
+}
+
 void OdbcStatement::close_cursor() {
   if (stmt_) SQLFreeStmt(stmt_, SQL_CLOSE);
 }
@@ -204,6 +210,46 @@ Fetched OdbcStatement::fetch() {
   const SQLRETURN rc = SQLFetch(stmt_);
   if (rc == SQL_NO_DATA) return Fetched::End;
   return odbc_succeeded(rc) ? Fetched::Row : Fetched::Failed;
+}
+
+Fetched OdbcStatement::fetch_texts(std::vector<std::optional<std::string>>& row) {
+  const int count = column_count();
+  if (count < 0) return Fetched::Failed;
+  const SQLRETURN rc = SQLFetch(stmt_);
+  if (rc == SQL_NO_DATA) return Fetched::End;
+  if (!odbc_succeeded(rc)) return Fetched::Failed;
+  row.resize(static_cast<std::size_t>(count));
+  std::u16string part(2048, u'\0');
+  std::u16string whole;
+  for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+    whole.clear();
+    bool null = false;
+    // A long value comes in parts: each part but the last fills the buffer
+    // (less its NUL) and says so with SQL_SUCCESS_WITH_INFO.
+    for (;;) {
+      SQLLEN ind = 0;
+      const SQLRETURN r =
+          SQLGetData(stmt_, i, SQL_C_WCHAR, wide(part), static_cast<SQLLEN>(part.size() * sizeof(SQLWCHAR)), &ind);
+      if (r == SQL_NO_DATA) break;
+      if (!odbc_succeeded(r)) return Fetched::Failed;
+      if (ind == SQL_NULL_DATA) {
+        null = true;
+        break;
+      }
+      const std::size_t room = part.size() - 1;
+      const bool more = r == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / 2 > room);
+      const std::size_t units = more ? room : static_cast<std::size_t>(ind) / 2;
+      whole.append(part.data(), units);
+      if (!more) break;
+    }
+    auto& value = row[i - 1];
+    if (null) {
+      value.reset();
+    } else {
+      value = utf16_to_utf8(whole);
+    }
+  }
+  return Fetched::Row;
 }
 
 std::vector<std::vector<std::optional<std::string>>> OdbcStatement::text_rows(std::size_t max_units) {

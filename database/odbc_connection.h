@@ -102,6 +102,9 @@ class OdbcStatement {
   Status bind_texts(const std::vector<std::optional<std::u16string>>& values, bool national, std::string_view what);
   // Runs the prepared statement with the values bound.
   Status execute(std::string_view what);
+  // The rows the last run changed (SQLRowCount); -1 when the driver cannot
+  // say.
+  long long rows_changed() const;
   // Lets the rows of the last run go, read or not; the statement and its
   // bindings stay.
   void close_cursor();
@@ -116,6 +119,10 @@ class OdbcStatement {
   // Every row left, each column as text (at most `max_units` UTF-16 code
   // units), nothing for NULL.
   std::vector<std::vector<std::optional<std::string>>> text_rows(std::size_t max_units);
+  // The next row, each column as UTF-8 text read whole however long it is
+  // (nothing for NULL), into `row`; Failed when the fetch or the read of a
+  // column fails, so that a lost connection never reads as the end.
+  Fetched fetch_texts(std::vector<std::optional<std::string>>& row);
 
   std::string diagnostics() const;
   // The statement handle (SQLHSTMT), for the catalog functions.

@@ -24,6 +24,10 @@ namespace burs::database {
 // The registry entry of the database connection setting.
 inline constexpr std::string_view kConnectionKey = "Software\\DORVA\\ORACLE\\";
 inline constexpr std::string_view kConnectionValueName = "ipdc";
+// Beside it, the results server's: its connection text, encoded as "ipdc"'s,
+// and the name of the result set on that server, in clear.
+inline constexpr std::string_view kResultsValueName = "sonucdc";
+inline constexpr std::string_view kResultSetValueName = "sonuckume";
 
 std::string system_registry_file();
 std::string user_registry_file();

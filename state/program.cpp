@@ -4,10 +4,12 @@
 
 namespace burs {
 
-Program::Program() : Program(database::make_odbc_applicant_table()) {}
+Program::Program() : Program(store::Environment{}) {}
 
-Program::Program(std::unique_ptr<database::Applicants> applicants)
-    : RAPOR(store::ranking_file_kind()), applicants_(std::move(applicants)) {
+Program::Program(const store::Environment& files) : Program(database::make_odbc_applicant_table(), files) {}
+
+Program::Program(std::unique_ptr<database::Applicants> applicants, const store::Environment& files)
+    : SONUC(files), RAPOR(store::ranking_file_kind(), files), applicants_(std::move(applicants)) {
   applicants_->take_setting_from(registry_file);
 }
 

@@ -31,6 +31,7 @@
 #include "database/applicants.h"
 #include "records/list_records.h"
 #include "records/result_records.h"
+#include "store/environment.h"
 #include "store/indexed_file.h"
 #include "store/results.h"
 
@@ -45,8 +46,10 @@ class Program {
  public:
   // Uses the real applicant table over ODBC.
   Program();
-  // Uses the given applicant table (tests).
-  explicit Program(std::unique_ptr<database::Applicants> applicants);
+  // The same, its files opened in `files` (a test's probe, clock, hooks).
+  explicit Program(const store::Environment& files);
+  // Uses the given applicant table (tests), the files in `files`.
+  explicit Program(std::unique_ptr<database::Applicants> applicants, const store::Environment& files = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

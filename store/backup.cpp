@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "store/file_check.h"
 #include "store/indexed_file.h"
 #include "store/indexed_file_impl.h"
 #include "store/replacement.h"
@@ -60,15 +61,15 @@ bool same_file(const std::string& a, const std::string& b) {
 // must be: it opens as one, every page, record and key is sound, and it
 // holds `results` results and a journal whose chain is `journal`.
 Status check_copy(const std::string& temp, const std::string& target, long long results, const ChainState& journal,
-                  BackupCopied& copied) {
-  IndexedFile copy(result_file_kind());
+                  const Environment& env, BackupCopied& copied) {
+  IndexedFile copy(result_file_kind(), env);
   copy.set_name(temp);
   const auto failed = [&](const std::string& why) {
     return Status::error(Code::Io, "Yedek denetimden geçmedi (" + why + "); yedek yazılmadı", target);
   };
   if (Status s = copy.open_for_reading(); !s) return failed(s.text());
-  IndexedFile::WholeCheck found;
-  if (Status s = copy.check_whole(found, {}); !s) return failed(s.text());
+  WholeCheck found;
+  if (Status s = check_whole(copy, found, {}); !s) return failed(s.text());
   copied.results = found.records;
   copied.journal = found.chain;
   if (copied.results != results)
@@ -80,7 +81,8 @@ Status check_copy(const std::string& temp, const std::string& target, long long 
 
 }  // namespace
 
-Status back_up_result_file(const std::string& source, const std::string& target, BackupCopied& copied) {
+Status back_up_result_file(const std::string& source, const std::string& target, BackupCopied& copied,
+                           const Environment& env) {
   copied = {};
   if (target.empty()) return refused(target, "yedeğin adı verilmedi");
   if (same_file(source, target)) return refused(target, "yedek sonuç dosyasının kendi yerine yazılmaz");
@@ -92,7 +94,7 @@ Status back_up_result_file(const std::string& source, const std::string& target,
     return Status::error(Code::DuplicateKey, "Yedek alınmadı: bu adda bir dosya var; yedek yalnız yeni bir ada yazılır",
                          target);
 
-  IndexedFile from(result_file_kind());
+  IndexedFile from(result_file_kind(), env);
   from.set_name(source);
   // Reading keeps one state of the file from here on: what is counted is
   // what is copied.
@@ -100,13 +102,13 @@ Status back_up_result_file(const std::string& source, const std::string& target,
   long long results = 0;
   ChainState journal;
   if (Status s = from.count(results); !s) return s;
-  if (Status s = from.journal_check(journal); !s) return s;
+  if (Status s = from.journal().check(journal); !s) return s;
 
   Replacement temp(target);
   if (!temp.status()) return temp.status();
   if (Status s = from.copy_into(temp.temp_name()); !s) return Status::error(s.code(), s.text(), target);
   from.close();
-  if (Status s = check_copy(temp.temp_name(), target, results, journal, copied); !s) return s;
+  if (Status s = check_copy(temp.temp_name(), target, results, journal, env, copied); !s) return s;
   if (Status s = temp.commit_new(); !s) {
     if (s.is(Code::DuplicateKey))
       return Status::error(Code::DuplicateKey, "Yedek alınmadı: bu adda bir dosya yaratıldı", target);

@@ -9,6 +9,7 @@
 
 #include "records/clock.h"
 #include "records/status.h"
+#include "store/environment.h"
 #include "store/journal.h"
 
 namespace burs::store {
@@ -26,8 +27,10 @@ struct BackupCopied {
 // copy's moment) and only then moved into place, so that a run that fails
 // or is killed leaves nothing under `target`. Never over the result file
 // itself, its side files, a file the program holds or another store
-// (output_may_go_to). `copied` tells what the backup holds.
-Status back_up_result_file(const std::string& source, const std::string& target, BackupCopied& copied);
+// (output_may_go_to). `copied` tells what the backup holds. Both files are
+// opened in `env`.
+Status back_up_result_file(const std::string& source, const std::string& target, BackupCopied& copied,
+                           const Environment& env = {});
 
 // The name the desktop program gives a backup in the working directory:
 // "Sonuc yedek 2027-01-03 10-53-45.tps" (from the second in the same second

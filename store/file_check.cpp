@@ -1,3 +1,5 @@
+#include "store/file_check.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include "store/indexed_file_impl.h"
+#include "store/journal_table.h"
+#include "store/layout_version.h"
 
 namespace burs::store {
 
@@ -65,18 +69,7 @@ Status side_files_plain(const std::string& path, const std::string& shown) {
 
 void remove_old_seal(const std::string& path) { std::remove((path + "-checked").c_str()); }
 
-namespace {
-std::function<void(const std::string&)>& check_hook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-}  // namespace
-
-const std::function<void(const std::string&)>& after_check_hook() { return check_hook(); }
-
 }  // namespace file_internals
-
-void set_after_check_hook(std::function<void(const std::string&)> hook) { check_hook() = std::move(hook); }
 
 // Checks that an open database is a file of this kind, touching nothing.
 Status IndexedFile::Impl::verify() {
@@ -108,7 +101,7 @@ Status IndexedFile::Impl::verify() {
     return db_err("Dosya okunamadı");
   const int v = sqlite3_column_int(header.s, 0);
   if (v < 0) return err(Code::NotOurs, "Dosya başka bir kayıt düzeninde");
-  const int ours = current_layout_version();
+  const int ours = env.layout_version;
   if (v > ours)
     return err(Code::NotOurs, "Dosya bu programdan yeni bir kayıt düzeninde: dosyanın düzeni sürüm " +
                                   std::to_string(v) + ", bu programınki sürüm " + std::to_string(ours) +
@@ -125,9 +118,9 @@ Status IndexedFile::Impl::verify() {
 // What an open checks besides verify(): nothing that grows with the file.
 // Each record is checked when it is read (check_row), so a damaged record
 // is never handed on; the structure of the whole file, every record and
-// every key are checked by IndexedFile::check_whole.
+// every key are checked by check_whole.
 Status IndexedFile::Impl::check_pages() {
-  if (after_check_hook()) after_check_hook()(path);
+  if (env.after_check) env.after_check(path);
   return Status::ok();
 }
 
@@ -144,10 +137,10 @@ Status IndexedFile::Impl::check_all_pages() {
   return Status::ok();
 }
 
-Status IndexedFile::check_whole(WholeCheck& out, const std::function<void(const Status&)>& damaged) {
+Status check_whole(IndexedFile& file, WholeCheck& out, const std::function<void(const Status&)>& damaged) {
   out = {};
-  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
-  Impl& m = *impl_;
+  if (!file.is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", file.shown_name());
+  IndexedFile::Impl& m = *file.impl_;
   m.stop_walk();
   out.structure = m.check_all_pages();
   Status first = out.structure;
@@ -170,10 +163,10 @@ Status IndexedFile::check_whole(WholeCheck& out, const std::function<void(const 
       if (first) first = s;
     }
   }
-  if (kind_.journaled) {
+  if (file.kind().journaled) {
     if (m.version < 2) {
       out.chain.not_yet = true;
-    } else if (Status s = m.check_chain(out.chain); !s && first) {
+    } else if (Status s = check_chain(m, out.chain); !s && first) {
       first = s;
     }
   }

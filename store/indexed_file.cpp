@@ -15,26 +15,16 @@
 #include <map>
 
 #include "records/cp1254.h"
+#include "store/file_check.h"
 #include "store/indexed_file_impl.h"
+#include "store/journal_table.h"
 #include "store/key_codec.h"
+#include "store/layout_version.h"
+#include "store/network_share.h"
 #include "store/replacement.h"
+#include "store/staging.h"
 
 namespace burs::store {
-
-// ---------------------------------------------------------------------------
-// The two kinds of file the program keeps.
-
-const FileKind& result_file_kind() {
-  static const FileKind kind{&SON::layout(), "SONUC", true};
-  return kind;
-}
-
-const FileKind& ranking_file_kind() {
-  static const FileKind kind{&RAP::layout(), "RAPOR"};
-  return kind;
-}
-
-// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -87,18 +77,6 @@ std::string quote_ident(std::string_view s) { return quoted(s, '"'); }
 
 }  // namespace file_internals
 
-FieldSet::FieldSet(const Layout& layout, std::initializer_list<std::string_view> names)
-    : FieldSet(layout, std::span<const std::string_view>(names.begin(), names.size())) {}
-
-FieldSet::FieldSet(const Layout& layout, std::span<const std::string_view> names) : layout_(&layout) {
-  for (std::string_view name : names) {
-    const Field& f = layout.field(name);
-    indexes_.push_back(static_cast<int>(&f - layout.fields.data()));
-  }
-  std::sort(indexes_.begin(), indexes_.end());
-  indexes_.erase(std::unique(indexes_.begin(), indexes_.end()), indexes_.end());
-}
-
 namespace {
 
 // SQLite counts every allocation under one lock of the whole process for its
@@ -110,7 +88,9 @@ void configure_sqlite() { [[maybe_unused]] static const int configured = sqlite3
 
 }  // namespace
 
-IndexedFile::IndexedFile(const FileKind& kind) : kind_(kind) { configure_sqlite(); }
+IndexedFile::IndexedFile(const FileKind& kind, Environment env) : kind_(kind), env_(std::move(env)) {
+  configure_sqlite();
+}
 IndexedFile::~IndexedFile() {
   close();
   discard_staged();
@@ -130,12 +110,13 @@ bool IndexedFile::is_open() const { return impl_ && impl_->db; }
 
 namespace {
 
-// The schema of a new file of `kind`, with its identity, in one transaction.
-std::string schema_of(const FileKind& kind, const std::function<std::string(std::size_t)>& key_col) {
+// The schema of a new file of `kind` in layout version `version`, with its
+// identity, in one transaction.
+std::string schema_of(const FileKind& kind, int version, const std::function<std::string(std::size_t)>& key_col) {
   std::string ddl = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                     ";BEGIN;"
                     "CREATE TABLE burs_meta(kind TEXT NOT NULL, layout TEXT NOT NULL" +
-                    std::string(current_layout_version() >= 4 ? ", proven_seq INTEGER, proven_hash TEXT" : "") +
+                    std::string(version >= 4 ? ", proven_seq INTEGER, proven_hash TEXT" : "") +
                     ");"
                     "CREATE TABLE " +
                     std::string(kRecordsTable) + "(seq INTEGER PRIMARY KEY";
@@ -143,10 +124,10 @@ std::string schema_of(const FileKind& kind, const std::function<std::string(std:
     ddl += ',' + quote_ident(f.name) + (is_text(f.kind) ? " TEXT" : " INTEGER");
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += ',' + key_col(k) + " BLOB NOT NULL";
   // Each record's checksum (record_check.h), from version 4.
-  if (current_layout_version() >= 4) ddl += ",chk INTEGER";
+  if (version >= 4) ddl += ",chk INTEGER";
   ddl += ");";
   for (std::size_t k = 0; k < kind.layout->keys.size(); ++k) ddl += index_of(kind, k, key_col(k));
-  ddl += "PRAGMA user_version=" + std::to_string(current_layout_version()) + ";";
+  ddl += "PRAGMA user_version=" + std::to_string(version) + ";";
   return ddl;
 }
 
@@ -156,8 +137,8 @@ Status IndexedFile::create() {
   const std::string path = file_name();
   if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", path);
   if (path.empty()) return Status::error(Code::Io, "Dosya adı verilmedi", path);
-  if (Status s = writable_here(path, shown_name()); !s) return s;
-  Impl old(kind_);
+  if (Status s = writable_here(path, shown_name(), env_.file_system); !s) return s;
+  Impl old(kind_, env_);
   old.path = path;
   std::error_code ec;
   const bool replacing = std::filesystem::exists(path, ec);
@@ -178,20 +159,20 @@ Status IndexedFile::create() {
 
   Replacement tmp(path, true);
   if (!tmp.status()) return Status::error(Code::Io, tmp.status().text(), path);
-  Impl fresh(kind_);
+  Impl fresh(kind_, env_);
   fresh.path = path;
   if (sqlite3_open_v2(tmp.temp_name().c_str(), &fresh.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK)
     return fresh.db_err("Dosya yaratılamadı");
   sqlite3_extended_result_codes(fresh.db, 1);
   const std::string sig = layout_signature(kind_);
-  std::string ddl = schema_of(kind_, [&](std::size_t k) { return fresh.key_col(k); });
+  std::string ddl = schema_of(kind_, env_.layout_version, [&](std::size_t k) { return fresh.key_col(k); });
   ddl +=
       "INSERT INTO burs_meta(kind, layout) VALUES('" + std::string(kind_.kind_name) + "'," + quote_string(sig) + ");";
-  if (kind_.journaled && current_layout_version() >= 2) {
+  if (kind_.journaled && env_.layout_version >= 2) {
     if (auto s = fresh.exec(std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl, "Dosya yaratılamadı"); !s)
       return s;
-    if (auto s = fresh.journal_table(); !s) return s;
+    if (auto s = create_journal_table(fresh); !s) return s;
     ddl = "COMMIT;PRAGMA journal_mode=WAL;";
   } else {
     ddl = std::string("PRAGMA synchronous=OFF;") + kPageSize + ddl + "COMMIT;PRAGMA journal_mode=WAL;";
@@ -231,7 +212,7 @@ Status IndexedFile::open() {
     close();
     if (!known) return s;
   }
-  auto impl = std::make_unique<Impl>(kind_);
+  auto impl = std::make_unique<Impl>(kind_, env_);
   impl->path = path;
   impl->shown = shown_name();
   std::error_code ec;
@@ -241,7 +222,7 @@ Status IndexedFile::open() {
   }
   if (!std::filesystem::is_regular_file(path, ec)) return impl->err(Code::NotOurs, "Dosya bu programın dosyası değil");
   if (auto s = side_files_plain(path, impl->shown); !s) return s;
-  if (auto s = writable_here(path, impl->shown); !s) return s;
+  if (auto s = writable_here(path, impl->shown, env_.file_system); !s) return s;
   if (auto s = impl->lock(); !s) return s;
   if (auto s = sqlite_header(path, impl->shown); !s) return s;
   if (sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -266,9 +247,9 @@ Status IndexedFile::open() {
   if (auto s = impl->upgrade(); !s) return s;
   // A broken chain is reported by whoever opened the file; the results
   // open all the same.
-  chain_at_open_ = {};
+  journal_.at_open_ = {};
   if (kind_.journaled && impl->version >= 2) {
-    if (auto s = impl->chain_at_open(chain_at_open_); !s) return s;
+    if (auto s = check_chain_at_open(*impl, journal_.at_open_); !s) return s;
   }
   if (auto s = impl->prepare_all(); !s) return s;
   if (staged()) {
@@ -285,7 +266,7 @@ Status IndexedFile::open() {
 Status IndexedFile::open_for_reading() {
   const std::string path = file_name();
   if (is_open()) return Status::error(Code::AlreadyOpen, "Dosya zaten açık", impl_->path);
-  auto impl = std::make_unique<Impl>(kind_);
+  auto impl = std::make_unique<Impl>(kind_, env_);
   impl->path = path;
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) {
@@ -366,10 +347,16 @@ Status IndexedFile::set(int key, const void* rec) {
   impl_->pos_first = true;
   impl_->pos_start = key == kRecordOrder ? std::string()
                                          : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, impl_->key_form);
-  impl_->pos_start_now = key == kRecordOrder || in_current_order(key)
-                             ? std::string()
-                             : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, current_key_form());
+  impl_->pos_start_now =
+      key == kRecordOrder || in_current_order(key)
+          ? std::string()
+          : encode_key(impl_->keys[static_cast<std::size_t>(key)], rec, key_form_of(env_.layout_version));
   return Status::ok();
+}
+
+bool IndexedFile::in_current_order(int key) const {
+  if (!is_open() || key < 0 || key >= static_cast<int>(impl_->keys.size())) return true;
+  return same_order(impl_->keys[static_cast<std::size_t>(key)], impl_->key_form, key_form_of(env_.layout_version));
 }
 
 Status IndexedFile::next(void* rec) { return next_impl(rec, nullptr); }
@@ -465,6 +452,49 @@ Status IndexedFile::count(long long& n) {
   n = sqlite3_column_int64(st.s, 0);
   return Status::ok();
 }
+
+Status IndexedFile::begin_change(bool synced) {
+  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
+  if (Status s = impl_->can_write(); !s) return s;
+  // In WAL mode a commit under synchronous=FULL syncs the journal through
+  // SQLite's own handle: no file is opened for it (none may be left), and a
+  // failed sync leaves the commit unseen and reported. A staged file is
+  // synced when published.
+  if (synced && !impl_->whole && sqlite3_get_autocommit(impl_->db)) {
+    if (Status s = impl_->exec("PRAGMA synchronous=FULL", "Değişiklik başlatılamadı"); !s) return s;
+    impl_->synced_change = true;
+  }
+  if (Status s = impl_->exec("SAVEPOINT burs_change", "Değişiklik başlatılamadı"); !s) {
+    (void)impl_->exec("PRAGMA synchronous=NORMAL", "Değişiklik başlatılamadı");
+    impl_->synced_change = false;
+    return s;
+  }
+  return Status::ok();
+}
+
+Status IndexedFile::end_change(Status s) {
+  if (!is_open()) return s;
+  s = close_change(s);
+  if (impl_->synced_change) {
+    impl_->synced_change = false;
+    (void)impl_->exec("PRAGMA synchronous=NORMAL", "Değişiklik kaydedilemedi");
+  }
+  return s;
+}
+
+Status IndexedFile::close_change(Status s) {
+  if (s) {
+    if (Status k = impl_->exec("RELEASE burs_change", "Değişiklik kaydedilemedi"); !k) {
+      (void)impl_->exec("ROLLBACK TO burs_change;RELEASE burs_change", "Değişiklik geri alınamadı");
+      return k;
+    }
+    return s;
+  }
+  (void)impl_->exec("ROLLBACK TO burs_change;RELEASE burs_change", "Değişiklik geri alınamadı");
+  return s;
+}
+
+bool IndexedFile::in_change() const { return is_open() && sqlite3_get_autocommit(impl_->db) == 0; }
 
 Status IndexedFile::last_added(long long& seq) {
   seq = 0;

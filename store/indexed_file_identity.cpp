@@ -1,10 +1,4 @@
-// Which file is open: a file open for writing notes the device and inode of
-// the file and of its journal's side files at the open, and before each
-// change looks whether its name still leads to it. A file replaced under the
-// program (a copy renamed over it), deleted, or whose folder was removed is
-// written no more: SQLite would go on writing into the file that has no name
-// any more, and its journal would stay beside the file now at the name, to
-// be applied to it at its next open as if it were its own.
+#include "store/indexed_file_identity.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -19,21 +13,11 @@
 
 #include "files/modes.h"
 #include "store/indexed_file_impl.h"
+#include "store/staging.h"
 
 namespace burs::store {
 
 namespace {
-
-std::function<void(const std::string&)>& change_hook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
-FileIdentity identity_of(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino};
-}
 
 bool same(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.dev == b.dev && a.ino == b.ino;
@@ -44,10 +28,17 @@ std::string noun_of(const FileKind& kind) {
   return std::string_view(kind.kind_name) == "SONUC" ? "Sonuç dosyası" : "Dosya";
 }
 
-// The name a rescued copy takes: the file's name, ".kurtarilan-" and the
-// local date and time.
-std::string rescue_suffix() {
-  const std::time_t t = std::time(nullptr);
+}  // namespace
+
+namespace file_internals {
+
+FileIdentity identity_of(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino};
+}
+
+std::string rescue_suffix(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];
@@ -55,15 +46,7 @@ std::string rescue_suffix() {
   return buf;
 }
 
-}  // namespace
-
-namespace file_internals {
-
-const std::function<void(const std::string&)>& before_change_hook() { return change_hook(); }
-
 }  // namespace file_internals
-
-void set_before_change_hook(std::function<void(const std::string&)> hook) { change_hook() = std::move(hook); }
 
 void IndexedFile::Impl::note_identity() {
   std::error_code ec;
@@ -84,7 +67,7 @@ Status IndexedFile::Impl::still_named() {
     return lost;
   }
   if (!file_id.known) return Status::ok();
-  if (change_hook()) change_hook()(path);
+  if (env.before_change) env.before_change(path);
   const std::string noun = noun_of(kind);
   struct stat st {};
   std::string text;
@@ -131,11 +114,12 @@ std::string IndexedFile::Impl::keep_copy() {
   if (!std::filesystem::is_directory(folder, ec))
     return " Dosyanın dizini de yerinde olmadığı için açık dosyadaki kayıtlar başka bir ada kaydedilemedi.";
   // A name of its own: a second copy in the same second takes "-2".
-  std::string suffix = rescue_suffix();
+  const std::time_t now = env.now();
+  std::string suffix = rescue_suffix(now);
   for (int i = 2; i < 100 && (std::filesystem::exists(full_path + suffix, ec) ||
                               std::filesystem::is_symlink(full_path + suffix, ec));
        ++i)
-    suffix = rescue_suffix() + "-" + std::to_string(i);
+    suffix = rescue_suffix(now) + "-" + std::to_string(i);
   if (const Status s = save_copy(full_path + suffix); !s)
     return " Açık dosyadaki kayıtlar kaydedilemedi: " + s.text() + ".";
   return " Açık dosyadaki kayıtlar \"" + shown + suffix + "\" adıyla kaydedildi.";

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/file_check.h"
 #include "store/indexed_file_impl.h"
 #include "store/record_check.h"
 

@@ -3,15 +3,13 @@
 // The inside of IndexedFile, shared by the files that make it up:
 // indexed_file.cpp (creating, opening and the record operations),
 // indexed_file_impl.cpp (statements, binding and reading rows, the lock),
-// file_check.cpp (the check of a file at every open), layout_version.cpp
-// (layout versions and bringing a file up to date), staging.cpp (a file
-// written anew under a temporary name), next_all.cpp (the gathered read),
-// indexed_file_identity.cpp (whether the name still leads to the open file),
-// network_share.cpp (where files are not written) and backup.cpp (the copy
-// of an open file). Only these include
-// it; SQLite's own header stays in the .cpp files.
-
-#include <sys/types.h>
+// file_check.cpp (the checks of a file), layout_version.cpp (layout
+// versions and bringing a file up to date), staging.cpp (a file written
+// anew under a temporary name), next_all.cpp (the gathered read),
+// indexed_file_identity.cpp (whether the name still leads to the open
+// file), journal.cpp (the journal's table) and backup.cpp (the copy of an
+// open file). Only these include it; SQLite's own header stays in the .cpp
+// files.
 
 #include <algorithm>
 #include <functional>
@@ -22,8 +20,11 @@
 #include <vector>
 
 #include "records/cp1254.h"
+#include "store/environment.h"
 #include "store/indexed_file.h"
+#include "store/indexed_file_identity.h"
 #include "store/key_codec.h"
+#include "store/layout_version.h"
 #include "store/replacement.h"
 
 // SQLite's handles, whose library only the store's .cpp files include.
@@ -41,8 +42,6 @@ inline constexpr int kEarliestReadAsIs = 0;
 
 // The signature of a kind's fields and keys, kept in burs_meta.
 std::string layout_signature(const FileKind& kind);
-// The form of a version's keys.
-KeyForm key_form_of(int version);
 
 // `s` as an SQL string ('') or name ("").
 std::string quote_string(std::string_view s);
@@ -67,42 +66,15 @@ inline bool ascii(std::string_view s) {
   return true;
 }
 
-// Whether the file begins as SQLite's files do; when it cannot be read,
-// false with the reason in `open_errno` (where given).
-bool has_sqlite_header(const std::string& path, int* open_errno = nullptr);
-// The same as a status: NotOurs for a file of another program, the reason
-// when it cannot be read.
-Status sqlite_header(const std::string& path, const std::string& shown);
-// The refusal of a file this user may not read (or a folder it may not
-// enter): it names the folder, as the permission is set there or on the file.
-Status no_permission(const std::string& path, const std::string& shown);
-// A side file of SQLite's beside `path` ("-wal", "-shm") that is not a plain
-// file (a symbolic link, a directory...) is never opened through: refused
-// with its name.
-Status side_files_plain(const std::string& path, const std::string& shown);
-const std::function<void(const std::string&)>& before_change_hook();
-
-// A file as the file system knows it, whatever its name.
-struct FileIdentity {
-  bool known = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-};
-// The seal that earlier versions left beside a result file ("-checked"),
-// by which they skipped the whole-file check: no longer trusted, and taken
-// away when the file is next written.
-void remove_old_seal(const std::string& path);
-const std::function<void(const std::string&)>& after_check_hook();
-// Forces a file to disk; a failure is said under `shown`.
-Status sync_file(const std::string& path, const std::string& shown);
-void remove_side_files(const std::string& path);
-
 }  // namespace file_internals
 
 using namespace file_internals;
 
 struct IndexedFile::Impl {
   const FileKind& kind;
+  // The file's environment: its probe, clock, hooks and the layout version
+  // it writes.
+  const Environment& env;
   std::string path;
   // The name messages give: a staged file is known by the name it will take.
   std::string shown;
@@ -128,8 +100,8 @@ struct IndexedFile::Impl {
   // While open, the file is one that no output may be written over.
   std::unique_ptr<HeldFile> held;
   // The file's layout version (its user_version) and the form of its keys.
-  int version = current_layout_version();
-  KeyForm key_form = current_key_form();
+  int version = env.layout_version;
+  KeyForm key_form = key_form_of(env.layout_version);
   std::vector<std::vector<ResolvedKeyPart>> keys;
   Stmt insert, update, erase;
   // The look-up of each key.
@@ -170,7 +142,7 @@ struct IndexedFile::Impl {
   std::string check_key;
   std::vector<int> key_fields;  // the fields that some key is made of
 
-  explicit Impl(const FileKind& k) : kind(k) {
+  Impl(const FileKind& k, const Environment& e) : kind(k), env(e) {
     for (const KeyDef& def : k.layout->keys) keys.push_back(resolve_key(*k.layout, def));
     texts.resize(k.layout->fields.size());
     key_bytes.resize(keys.size());
@@ -218,23 +190,10 @@ struct IndexedFile::Impl {
 
   Status rewrite_keys(KeyForm form);
 
-  // The journal's table, and an entry appended to it with its seq and hash
-  // (journal.cpp).
-  Status journal_table();
-  Status append_entry(JournalEntry e);
-  // The chain checked from its first entry, or (`from_proven`) on from the
-  // last entry that an earlier check proved (kept in burs_meta), whose hash
-  // must still be the entry's.
-  Status check_chain(ChainState& state, bool from_proven = false);
   // The chain as far as its last entry was proven at this open, or by this
   // writer's own entries since: each entry appended moves the proven point
-  // to it, in the change's own transaction.
+  // to it, in the change's own transaction (journal_table.h).
   bool chain_proven = false;
-  Status check_chain_from(ChainState& state, long long proven_seq, const std::string& proven_hash);
-  Status journal_exists(bool& exists);
-  // The check of an open for writing: a file whose journal table is gone
-  // gets a new chain (reported as found: missing).
-  Status chain_at_open(ChainState& state);
 
   // The check of every page and every key at every open (file_check.cpp).
   Status check_pages();

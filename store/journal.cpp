@@ -10,16 +10,13 @@
 #include <ctime>
 #include <string>
 
+#include "store/environment.h"
 #include "store/indexed_file_impl.h"
+#include "store/journal_table.h"
 
 namespace burs::store {
 
 namespace {
-
-std::string& program_name() {
-  static std::string name = program_invocation_short_name;
-  return name;
-}
 
 std::string hex(const unsigned char* b, unsigned n) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -84,20 +81,6 @@ void read_entry(sqlite3_stmt* st, JournalEntry& e) {
 }
 
 }  // namespace
-
-std::string local_time_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[40];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm);
-  std::string s(buf);
-  // +0300 -> +03:00
-  if (s.size() >= 5) s.insert(s.size() - 2, 1, ':');
-  return s;
-}
-
-void set_journal_program(std::string name) { program_name() = std::move(name); }
 
 std::string visible_text(std::string_view utf8) {
   std::string out;
@@ -167,20 +150,20 @@ std::string entry_hash(const JournalEntry& e, std::string_view previous) {
   return hex(md, n);
 }
 
-JournalEntry entry_now() {
+JournalEntry entry_now(const Environment& env) {
   JournalEntry e;
-  e.time = local_time_now();
+  e.time = local_time_text(env.now());
   if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) e.user = pw->pw_name;
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) == 0) e.host = host;
-  e.program = program_name() + " " + BURS_VERSION;
+  // The program as it was started ("burs", "burs-batch"); the version is the
+  // build's.
+  e.program = std::string(program_invocation_short_name) + " " + BURS_VERSION;
   return e;
 }
 
-}  // namespace file_internals
-
-Status IndexedFile::Impl::journal_table() {
-  return exec(
+Status create_journal_table(IndexedFile::Impl& f) {
+  return f.exec(
       "CREATE TABLE journal(seq INTEGER PRIMARY KEY, time TEXT NOT NULL, user TEXT NOT NULL, host TEXT NOT NULL, "
       "program TEXT NOT NULL, number TEXT NOT NULL, kind TEXT NOT NULL, content TEXT NOT NULL, reason TEXT NOT NULL, "
       "hash TEXT NOT NULL);"
@@ -188,12 +171,12 @@ Status IndexedFile::Impl::journal_table() {
       "Değişiklik günlüğü yaratılamadı");
 }
 
-Status IndexedFile::Impl::append_entry(JournalEntry e) {
+Status append_entry(IndexedFile::Impl& f, JournalEntry e) {
   constexpr const char* kFailed = "Değişiklik günlüğüne yazılamadı";
   std::string previous;
   {
     Stmt last;
-    if (auto s = prepare(last, "SELECT seq, hash FROM journal ORDER BY seq DESC LIMIT 1"); !s) return s;
+    if (auto s = f.prepare(last, "SELECT seq, hash FROM journal ORDER BY seq DESC LIMIT 1"); !s) return s;
     const int rc = sqlite3_step(last.s);
     if (rc == SQLITE_ROW) {
       e.seq = sqlite3_column_int64(last.s, 0) + 1;
@@ -201,91 +184,98 @@ Status IndexedFile::Impl::append_entry(JournalEntry e) {
     } else if (rc == SQLITE_DONE) {
       e.seq = 1;
     } else {
-      return db_err(kFailed);
+      return f.db_err(kFailed);
     }
   }
   e.hash = entry_hash(e, previous);
-  if (e.hash.empty()) return err(Code::Io, kFailed);
+  if (e.hash.empty()) return f.err(Code::Io, kFailed);
   Stmt ins;
-  if (auto s = prepare(ins, std::string("INSERT INTO journal(") + kEntryColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?)"); !s)
+  if (auto s = f.prepare(ins, std::string("INSERT INTO journal(") + kEntryColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?)");
+      !s)
     return s;
   sqlite3_bind_int64(ins.s, 1, e.seq);
   int i = 2;
-  for (const std::string* f :
+  for (const std::string* field :
        {&e.time, &e.user, &e.host, &e.program, &e.number, &e.kind, &e.content, &e.reason, &e.hash})
-    sqlite3_bind_text(ins.s, i++, f->data(), static_cast<int>(f->size()), SQLITE_STATIC);
-  if (Status s = write_step(ins.s, kFailed); !s) return s;
+    sqlite3_bind_text(ins.s, i++, field->data(), static_cast<int>(field->size()), SQLITE_STATIC);
+  if (Status s = f.write_step(ins.s, kFailed); !s) return s;
   // A chain that this open did not prove keeps its earlier proven point:
   // the next open checks on from there and finds the break again.
-  if (!chain_proven || current_layout_version() < 4) return Status::ok();
+  if (!f.chain_proven || f.env.layout_version < 4) return Status::ok();
   Stmt proven;
-  if (auto s = prepare(proven, "UPDATE burs_meta SET proven_seq=?1, proven_hash=?2"); !s) return s;
+  if (auto s = f.prepare(proven, "UPDATE burs_meta SET proven_seq=?1, proven_hash=?2"); !s) return s;
   sqlite3_bind_int64(proven.s, 1, e.seq);
   sqlite3_bind_text(proven.s, 2, e.hash.data(), static_cast<int>(e.hash.size()), SQLITE_STATIC);
-  return write_step(proven.s, kFailed);
+  return f.write_step(proven.s, kFailed);
 }
 
-Status IndexedFile::Impl::journal_exists(bool& exists) {
+namespace {
+
+Status journal_exists(IndexedFile::Impl& f, bool& exists) {
   Stmt st;
-  if (auto s = prepare(st, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='journal'"); !s) return s;
+  if (auto s = f.prepare(st, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='journal'"); !s) return s;
   const int rc = sqlite3_step(st.s);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_err("Değişiklik günlüğü okunamadı");
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return f.db_err("Değişiklik günlüğü okunamadı");
   exists = rc == SQLITE_ROW;
   return Status::ok();
 }
 
-Status IndexedFile::Impl::chain_at_open(ChainState& state) {
-  chain_proven = false;
-  if (auto s = check_chain(state, true); !s) return s;
-  chain_proven = state.sound();
+Status check_chain_from(IndexedFile::Impl& f, ChainState& state, long long proven_seq, const std::string& proven_hash);
+
+}  // namespace
+
+Status check_chain_at_open(IndexedFile::Impl& f, ChainState& state) {
+  f.chain_proven = false;
+  if (auto s = check_chain(f, state, true); !s) return s;
+  f.chain_proven = state.sound();
   if (state.lost != ChainState::Lost::Missing) return Status::ok();
   // The results stay readable and writable without their journal: a new
   // chain begins, whose first entry says that the earlier one was gone.
-  if (auto s = exec("BEGIN IMMEDIATE", "Değişiklik günlüğü yaratılamadı"); !s) return s;
-  JournalEntry e = entry_now();
+  if (auto s = f.exec("BEGIN IMMEDIATE", "Değişiklik günlüğü yaratılamadı"); !s) return s;
+  JournalEntry e = entry_now(f.env);
   e.kind = kEntryRestart;
   e.content = "Önceki değişiklik günlüğü bulunamadı (dosyada " + std::to_string(state.results) +
               " sonuç vardı); günlük bu kayıtla yeniden başladı.";
-  Status s = journal_table();
+  Status s = create_journal_table(f);
   // The new chain is sound from its first entry on.
-  chain_proven = true;
-  if (s) s = append_entry(std::move(e));
-  if (s) return exec("COMMIT", "Değişiklik günlüğü yaratılamadı");
-  (void)exec("ROLLBACK", "Değişiklik geri alınamadı");
+  f.chain_proven = true;
+  if (s) s = append_entry(f, std::move(e));
+  if (s) return f.exec("COMMIT", "Değişiklik günlüğü yaratılamadı");
+  (void)f.exec("ROLLBACK", "Değişiklik geri alınamadı");
   return s;
 }
 
-Status IndexedFile::Impl::check_chain(ChainState& state, bool from_proven) {
+Status check_chain(IndexedFile::Impl& f, ChainState& state, bool from_proven) {
   state = {};
   // The last entry an earlier check proved, where the file keeps one.
   long long proven_seq = 0;
   std::string proven_hash;
-  if (from_proven && version >= 4) {
+  if (from_proven && f.version >= 4) {
     Stmt point;
-    if (auto s = prepare(point, "SELECT proven_seq, proven_hash FROM burs_meta"); !s) return s;
+    if (auto s = f.prepare(point, "SELECT proven_seq, proven_hash FROM burs_meta"); !s) return s;
     const int rc = sqlite3_step(point.s);
     if (rc == SQLITE_ROW && sqlite3_column_type(point.s, 0) == SQLITE_INTEGER) {
       proven_seq = sqlite3_column_int64(point.s, 0);
       proven_hash = column(point.s, 1);
     } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      return db_err("Dosya okunamadı");
+      return f.db_err("Dosya okunamadı");
     }
   }
-  if (proven_seq > 0) return check_chain_from(state, proven_seq, proven_hash);
+  if (proven_seq > 0) return check_chain_from(f, state, proven_seq, proven_hash);
   {
     Stmt count;
-    if (auto s = prepare(count, std::string("SELECT count(*) FROM ") + kRecordsTable); !s) return s;
-    if (sqlite3_step(count.s) != SQLITE_ROW) return db_err("Dosya okunamadı");
+    if (auto s = f.prepare(count, std::string("SELECT count(*) FROM ") + kRecordsTable); !s) return s;
+    if (sqlite3_step(count.s) != SQLITE_ROW) return f.db_err("Dosya okunamadı");
     state.results = sqlite3_column_int64(count.s, 0);
   }
   bool exists = false;
-  if (auto s = journal_exists(exists); !s) return s;
+  if (auto s = journal_exists(f, exists); !s) return s;
   if (!exists) {
     state.lost = ChainState::Lost::Missing;
     return Status::ok();
   }
   Stmt all;
-  if (auto s = prepare(all, std::string("SELECT ") + kEntryColumns + " FROM journal ORDER BY seq"); !s) return s;
+  if (auto s = f.prepare(all, std::string("SELECT ") + kEntryColumns + " FROM journal ORDER BY seq"); !s) return s;
   std::string previous;
   long long expected = 1;
   JournalEntry e;
@@ -301,36 +291,38 @@ Status IndexedFile::Impl::check_chain(ChainState& state, bool from_proven) {
     previous = e.hash;
     expected = e.seq + 1;
   }
-  if (rc != SQLITE_DONE) return db_err("Değişiklik günlüğü okunamadı");
+  if (rc != SQLITE_DONE) return f.db_err("Değişiklik günlüğü okunamadı");
   // Results stored with no entry at all: the journal was emptied, or they
   // were put in without one.
   if (state.entries == 0 && state.results > 0) state.lost = ChainState::Lost::Emptied;
   return Status::ok();
 }
 
+namespace {
+
 // The chain from entry `proven_seq` on: that entry's hash must be
 // `proven_hash`, and every later one follow from it. The entries before it
 // are taken as proven, except for the first's kind (a chain begun anew).
 // The count of entries is the last one's number, as in a sound chain.
-Status IndexedFile::Impl::check_chain_from(ChainState& state, long long proven_seq, const std::string& proven_hash) {
+Status check_chain_from(IndexedFile::Impl& f, ChainState& state, long long proven_seq, const std::string& proven_hash) {
   constexpr const char* kUnread = "Değişiklik günlüğü okunamadı";
   bool exists = false;
-  if (auto s = journal_exists(exists); !s) return s;
+  if (auto s = journal_exists(f, exists); !s) return s;
   if (!exists) {
     // Gone since it was proven: as the whole check says it.
-    return check_chain(state, false);
+    return check_chain(f, state, false);
   }
   {
     Stmt first;
-    if (auto s = prepare(first, "SELECT kind FROM journal WHERE seq=1"); !s) return s;
+    if (auto s = f.prepare(first, "SELECT kind FROM journal WHERE seq=1"); !s) return s;
     const int rc = sqlite3_step(first.s);
     if (rc == SQLITE_ROW && column(first.s, 0) == kEntryRestart) state.lost = ChainState::Lost::Restarted;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_err(kUnread);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return f.db_err(kUnread);
   }
   // From the entry before the proven one, whose hash the proven entry's
   // follows from.
   Stmt on;
-  if (auto s = prepare(on, std::string("SELECT ") + kEntryColumns + " FROM journal WHERE seq>=?1 ORDER BY seq"); !s)
+  if (auto s = f.prepare(on, std::string("SELECT ") + kEntryColumns + " FROM journal WHERE seq>=?1 ORDER BY seq"); !s)
     return s;
   sqlite3_bind_int64(on.s, 1, proven_seq - 1);
   std::string previous;
@@ -357,80 +349,45 @@ Status IndexedFile::Impl::check_chain_from(ChainState& state, long long proven_s
     previous = e.hash;
     expected = e.seq + 1;
   }
-  if (rc != SQLITE_DONE) return db_err(kUnread);
+  if (rc != SQLITE_DONE) return f.db_err(kUnread);
   // The proven entry is gone, and with it what the point vouched for.
   if (at_proven) state.first_bad = proven_seq;
   return Status::ok();
 }
 
-Status IndexedFile::begin_change(bool synced) {
-  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
-  if (Status s = impl_->can_write(); !s) return s;
-  // In WAL mode a commit under synchronous=FULL syncs the journal through
-  // SQLite's own handle: no file is opened for it (none may be left), and a
-  // failed sync leaves the commit unseen and reported. A staged file is
-  // synced when published.
-  if (synced && !impl_->whole && sqlite3_get_autocommit(impl_->db)) {
-    if (Status s = impl_->exec("PRAGMA synchronous=FULL", "Değişiklik başlatılamadı"); !s) return s;
-    impl_->synced_change = true;
-  }
-  if (Status s = impl_->exec("SAVEPOINT burs_change", "Değişiklik başlatılamadı"); !s) {
-    (void)impl_->exec("PRAGMA synchronous=NORMAL", "Değişiklik başlatılamadı");
-    impl_->synced_change = false;
-    return s;
-  }
-  return Status::ok();
-}
+}  // namespace
 
-Status IndexedFile::end_change(Status s) {
-  if (!is_open()) return s;
-  s = close_change(s);
-  if (impl_->synced_change) {
-    impl_->synced_change = false;
-    (void)impl_->exec("PRAGMA synchronous=NORMAL", "Değişiklik kaydedilemedi");
-  }
-  return s;
-}
+}  // namespace file_internals
 
-Status IndexedFile::close_change(Status s) {
-  if (s) {
-    if (Status k = impl_->exec("RELEASE burs_change", "Değişiklik kaydedilemedi"); !k) {
-      (void)impl_->exec("ROLLBACK TO burs_change;RELEASE burs_change", "Değişiklik geri alınamadı");
-      return k;
-    }
-    return s;
-  }
-  (void)impl_->exec("ROLLBACK TO burs_change;RELEASE burs_change", "Değişiklik geri alınamadı");
-  return s;
-}
+std::string Journal::time_now() const { return local_time_text(file_.env_.now()); }
 
-bool IndexedFile::in_change() const { return is_open() && sqlite3_get_autocommit(impl_->db) == 0; }
-
-Status IndexedFile::journal_append(std::string_view kind, std::string_view number, std::string_view content,
-                                   std::string_view reason) {
-  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
-  if (!kind_.journaled) return Status::ok();
-  if (Status s = impl_->can_write(); !s) return s;
-  JournalEntry e = entry_now();
+Status Journal::append(std::string_view kind, std::string_view number, std::string_view content,
+                       std::string_view reason) {
+  if (!file_.is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", file_.shown_name());
+  if (!file_.kind_.journaled) return Status::ok();
+  IndexedFile::Impl& f = *file_.impl_;
+  if (Status s = f.can_write(); !s) return s;
+  JournalEntry e = entry_now(f.env);
   e.number = number;
   e.kind = kind;
   e.content = content;
   e.reason = reason;
-  return impl_->append_entry(std::move(e));
+  return append_entry(f, std::move(e));
 }
 
-Status IndexedFile::journal_read(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
-  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
+Status Journal::read(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
+  if (!file_.is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", file_.shown_name());
+  IndexedFile::Impl& f = *file_.impl_;
   // A file of an earlier version, read as it is, has no journal yet.
-  if (!kind_.journaled || impl_->version < 2) return Status::ok();
+  if (!file_.kind_.journaled || f.version < 2) return Status::ok();
   // A file whose journal is gone reads as one with no entries (its check
   // says so).
   bool exists = false;
-  if (Status s = impl_->journal_exists(exists); !s || !exists) return s;
+  if (Status s = journal_exists(f, exists); !s || !exists) return s;
   Stmt st;
   std::string sql = std::string("SELECT ") + kEntryColumns + " FROM journal";
   if (!number.empty()) sql += " WHERE number=?1";
-  if (auto s = impl_->prepare(st, sql + " ORDER BY seq"); !s) return s;
+  if (auto s = f.prepare(st, sql + " ORDER BY seq"); !s) return s;
   if (!number.empty()) sqlite3_bind_text(st.s, 1, number.data(), static_cast<int>(number.size()), SQLITE_STATIC);
   JournalEntry e;
   int rc;
@@ -438,19 +395,20 @@ Status IndexedFile::journal_read(std::string_view number, const std::function<vo
     read_entry(st.s, e);
     each(e);
   }
-  if (rc != SQLITE_DONE) return impl_->db_err("Değişiklik günlüğü okunamadı");
+  if (rc != SQLITE_DONE) return f.db_err("Değişiklik günlüğü okunamadı");
   return Status::ok();
 }
 
-Status IndexedFile::journal_check(ChainState& state) {
+Status Journal::check(ChainState& state) {
   state = {};
-  if (!is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", shown_name());
-  if (!kind_.journaled) return Status::ok();
-  if (impl_->version < 2) {
+  if (!file_.is_open()) return Status::error(Code::NotOpen, "Dosya açık değil", file_.shown_name());
+  if (!file_.kind_.journaled) return Status::ok();
+  IndexedFile::Impl& f = *file_.impl_;
+  if (f.version < 2) {
     state.not_yet = true;
     return Status::ok();
   }
-  return impl_->check_chain(state);
+  return check_chain(f, state);
 }
 
 }  // namespace burs::store

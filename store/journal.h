@@ -6,8 +6,12 @@
 // that an entry changed, removed or put in by another program breaks the
 // chain from there on.
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "records/status.h"
+#include "store/environment.h"
 
 namespace burs::store {
 
@@ -64,17 +68,45 @@ inline constexpr std::string_view kEntryRestart = "YENİ GÜNLÜK";
 // escape reads one way back.
 std::string visible_text(std::string_view utf8);
 
-// The local time now, with its offset from UTC.
-std::string local_time_now();
-// The program named in entries ("burs", "burs-batch"); the version is the
-// build's.
-void set_journal_program(std::string name);
-
 namespace file_internals {
 // The hash of `e` (its hash field aside) following `previous`.
 std::string entry_hash(const JournalEntry& e, std::string_view previous);
-// Who writes an entry now: time, user, host and program filled.
-JournalEntry entry_now();
+// Who writes an entry now: time (by the clock of `env`), user, host and
+// program filled.
+JournalEntry entry_now(const Environment& env = {});
 }  // namespace file_internals
+
+class IndexedFile;
+
+// The journal of a file whose kind keeps one (FileKind::journaled), read and
+// written through the file's own open connection: its entries go into the
+// change under way on that file. The file owns its journal
+// (IndexedFile::journal()). Of a file of another kind nothing is written and
+// nothing read; one of an earlier layout, read as it is, has no entries yet
+// (its check says so).
+class Journal {
+ public:
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  // Appends an entry (inside a change): who and when are filled in here,
+  // and the hash.
+  Status append(std::string_view kind, std::string_view number, std::string_view content, std::string_view reason);
+  // Hands the entries, oldest first, to `each` (those of `number` only,
+  // unless it is empty).
+  Status read(std::string_view number, const std::function<void(const JournalEntry&)>& each);
+  // Checks the whole chain.
+  Status check(ChainState& state);
+  // The chain as the last open for writing found it.
+  const ChainState& at_open() const { return at_open_; }
+  // The local time now by the file's clock, as entries give it.
+  std::string time_now() const;
+
+ private:
+  friend class IndexedFile;
+  explicit Journal(IndexedFile& file) : file_(file) {}
+  IndexedFile& file_;
+  ChainState at_open_;
+};
 
 }  // namespace burs::store

@@ -11,8 +11,9 @@
 // full tie.
 
 #include <string>
+#include <vector>
 
-#include "store/indexed_file.h"
+#include "records/layout.h"
 
 namespace burs::store {
 

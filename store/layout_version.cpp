@@ -1,3 +1,5 @@
+#include "store/layout_version.h"
+
 #include <sqlite3.h>
 
 #include <string>
@@ -5,16 +7,10 @@
 #include <vector>
 
 #include "store/indexed_file_impl.h"
+#include "store/journal_table.h"
 #include "store/record_check.h"
 
 namespace burs::store {
-
-namespace {
-int& layout_version_in_use() {
-  static int version = kLayoutVersion;
-  return version;
-}
-}  // namespace
 
 namespace file_internals {
 
@@ -37,6 +33,8 @@ std::string layout_signature(const FileKind& kind) {
   return s;
 }
 
+}  // namespace file_internals
+
 // Version 1 left the case of every collated text to the full tie; version 3
 // settles a grouped text's case at once again.
 KeyForm key_form_of(int version) {
@@ -44,21 +42,12 @@ KeyForm key_form_of(int version) {
   return version < 3 ? KeyForm::CaseLast : KeyForm::ByPart;
 }
 
-}  // namespace file_internals
-
-int current_layout_version() { return layout_version_in_use(); }
-void set_layout_version_for_tests(int version) { layout_version_in_use() = version; }
-KeyForm current_key_form() { return key_form_of(current_layout_version()); }
-void set_key_form_for_tests(KeyForm form) {
-  layout_version_in_use() = form == KeyForm::CaseInEachText ? 0 : form == KeyForm::CaseLast ? 2 : kLayoutVersion;
-}
-
 // Brings a file of an earlier version up to date in one transaction: each
 // version's step in turn, the keys written anew once when their form has
 // changed, then the new version number. A failure leaves the file as it
 // was.
 Status IndexedFile::Impl::upgrade() {
-  const int to = current_layout_version();
+  const int to = env.layout_version;
   if (version >= to) return Status::ok();
   constexpr const char* kFailed = "Dosya yeni kayıt düzenine getirilemedi";
   if (auto s = exec("BEGIN IMMEDIATE", kFailed); !s) return s;
@@ -79,10 +68,10 @@ Status IndexedFile::Impl::upgrade() {
     if (auto s = write_checksums(); !s) return failed(s);
   }
   if (kind.journaled && to >= 2) {
-    JournalEntry e = entry_now();
+    JournalEntry e = entry_now(env);
     e.kind = kEntryUpgrade;
     e.content = "Kayıt düzeni sürüm " + std::to_string(from) + " → sürüm " + std::to_string(to);
-    if (auto s = append_entry(std::move(e)); !s) return failed(s);
+    if (auto s = append_entry(*this, std::move(e)); !s) return failed(s);
   }
   if (auto s = exec("PRAGMA user_version=" + std::to_string(to) + ";COMMIT", kFailed); !s) return failed(s);
   version = to;
@@ -99,7 +88,7 @@ Status IndexedFile::Impl::upgrade() {
 Status IndexedFile::Impl::step_to(int v) {
   switch (v) {
     case 2:
-      return kind.journaled ? journal_table() : Status::ok();
+      return kind.journaled ? create_journal_table(*this) : Status::ok();
     case 4:
       return exec(std::string("ALTER TABLE ") + kRecordsTable +
                       " ADD COLUMN chk INTEGER;"

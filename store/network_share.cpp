@@ -1,3 +1,5 @@
+#include "store/network_share.h"
+
 #include <sys/vfs.h>
 
 #include <algorithm>
@@ -8,16 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "store/indexed_file.h"
-
 namespace burs::store {
 
 namespace {
-
-FileSystemProbe& file_system_probe() {
-  static FileSystemProbe probe;
-  return probe;
-}
 
 // File systems whose files other computers may write at the same time.
 const char* network_file_system_name(long type) {
@@ -164,11 +159,8 @@ const char* fuse_network_share(std::string_view mountinfo, const std::string& re
   return found ? fuse_network_name(best_type) : nullptr;
 }
 
-void set_file_system_probe(FileSystemProbe probe) { file_system_probe() = std::move(probe); }
-
-const char* network_share_of(const std::string& path) {
+const char* network_share_of(const std::string& path, const FileSystemProbe& probe) {
   const std::string dir = directory_holding(path);
-  const FileSystemProbe& probe = file_system_probe();
   if (const char* name = network_file_system_name(probe ? probe(dir) : statfs_type(dir))) return name;
   // A share mounted through FUSE is known only by its type in the mount
   // table, found for the folder's real path (links resolved).
@@ -178,8 +170,8 @@ const char* network_share_of(const std::string& path) {
   return fuse_network_share(read_mount_table(), real.string());
 }
 
-Status writable_here(const std::string& path, const std::string& shown) {
-  const char* share = network_share_of(path);
+Status writable_here(const std::string& path, const std::string& shown, const FileSystemProbe& probe) {
+  const char* share = network_share_of(path, probe);
   if (!share) return Status::ok();
   return Status::error(Code::Io,
                        std::string("Dosyaya yazılmaz: çalışma dizini bir ağ paylaşımında (") + share +

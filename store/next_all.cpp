@@ -1,3 +1,5 @@
+#include "store/next_all.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "store/indexed_file_impl.h"
+#include "store/layout_version.h"
 
 namespace burs::store {
 
@@ -16,21 +19,17 @@ namespace {
 Status not_open(const std::string& path) { return Status::error(Code::NotOpen, "Dosya açık değil", path); }
 }  // namespace
 
-bool IndexedFile::in_current_order(int key) const {
-  if (!is_open() || key < 0 || key >= static_cast<int>(impl_->keys.size())) return true;
-  return same_order(impl_->keys[static_cast<std::size_t>(key)], impl_->key_form, current_key_form());
-}
-
-Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::function<bool()>& each) {
-  if (!is_open()) return not_open(shown_name());
-  if (&only.layout() != kind_.layout) return Status::error(Code::Io, "Geçersiz alan listesi", shown_name());
-  Impl& m = *impl_;
+Status next_all(IndexedFile& file, void* rec, const FieldSet& only, const std::function<bool()>& each) {
+  if (!file.is_open()) return not_open(file.shown_name());
+  const FileKind& kind = file.kind();
+  if (&only.layout() != kind.layout) return Status::error(Code::Io, "Geçersiz alan listesi", file.shown_name());
+  IndexedFile::Impl& m = *file.impl_;
   if (m.pos_key == -2) return m.err(Code::NoRecord, "Okuma yeri belirlenmedi");
   // One by one: in record order, which is the file's own, and when the
   // records cannot be gathered (a failure is then met where next() meets it).
   auto one_by_one = [&] {
     Status s;
-    while ((s = next_impl(rec, &only))) {
+    while ((s = file.next_impl(rec, &only))) {
       if (!each()) return Status::ok();
     }
     return s;
@@ -44,11 +43,11 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
   // read with the fields of the key, which is formed anew in today's form
   // to put them in order; the stored keys serve no search. Such a pass
   // never falls back on the file's own order.
-  const bool reorder = !in_current_order(m.pos_key);
-  const KeyForm now = current_key_form();
+  const bool reorder = !file.in_current_order(m.pos_key);
+  const KeyForm now = key_form_of(m.env.layout_version);
   std::vector<int> read = only.indexes();
   if (reorder) {
-    for (const ResolvedKeyPart& p : parts) read.push_back(static_cast<int>(p.field - kind_.layout->fields.data()));
+    for (const ResolvedKeyPart& p : parts) read.push_back(static_cast<int>(p.field - kind.layout->fields.data()));
     std::sort(read.begin(), read.end());
     read.erase(std::unique(read.begin(), read.end()), read.end());
   }
@@ -73,7 +72,7 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
   } else {
     return cannot_order(prepared);
   }
-  const auto& fields = kind_.layout->fields;
+  const auto& fields = kind.layout->fields;
   std::size_t width = 0;
   for (const int i : only.indexes()) width += fields[static_cast<std::size_t>(i)].size;
   struct Row {
@@ -87,7 +86,7 @@ Status IndexedFile::next_all(void* rec, const FieldSet& only, const std::functio
   std::vector<std::unique_ptr<char[]>> blocks;
   const std::size_t per_block = std::max<std::size_t>(1, (std::size_t{1} << 16) / std::max<std::size_t>(width, 1));
   std::size_t in_block = per_block;
-  std::vector<char> scratch(kind_.layout->record_size);
+  std::vector<char> scratch(kind.layout->record_size);
   std::string key_now;
   int rc;
   try {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/cp1254.h"
@@ -12,7 +13,7 @@
 
 namespace burs::store {
 
-Results::Results() : file_(result_file_kind()) { file_.set_name("Sonuc.tps"); }
+Results::Results(Environment env) : file_(result_file_kind(), std::move(env)) { file_.set_name("Sonuc.tps"); }
 
 namespace {
 
@@ -63,7 +64,7 @@ Status Results::add(const SON& result) {
   // said to be done.
   if (Status s = file_.begin_change(/*synced=*/true); !s) return s;
   Status s = naming_number(file_.add(result), result);
-  if (s) s = file_.journal_append(kEntryAdd, number_of(result), whole_record(result), {});
+  if (s) s = file_.journal().append(kEntryAdd, number_of(result), whole_record(result), {});
   return file_.end_change(s);
 }
 
@@ -101,10 +102,10 @@ Status Results::end_batch(long long& undone) {
   batch_ = {};
   Status s = b.undone ? Status::error(Code::Io, "Dosyaya yazılamadı") : Status::ok();
   if (s && b.added > 0)
-    s = file_.journal_append(kEntryRunPart, {},
-                             "kaydedilen " + std::to_string(b.added) + "; numaralar " + std::to_string(b.lowest) +
-                                 " ile " + std::to_string(b.highest) + " arası",
-                             {});
+    s = file_.journal().append(kEntryRunPart, {},
+                               "kaydedilen " + std::to_string(b.added) + "; numaralar " + std::to_string(b.lowest) +
+                                   " ile " + std::to_string(b.highest) + " arası",
+                               {});
   s = file_.end_change(s);
   if (s) return s;
   // Nothing of the batch is kept: its adds are said to be lost.
@@ -116,10 +117,10 @@ Status Results::end_batch(long long& undone) {
 
 Status Results::record_run(long long stored, long long already_stored, long long not_stored) {
   if (Status s = file_.begin_change(true); !s) return s;
-  const std::string content = "başladı " + run_started_ + "; bitti " + local_time_now() + "; kaydedilen " +
+  const std::string content = "başladı " + run_started_ + "; bitti " + file_.journal().time_now() + "; kaydedilen " +
                               std::to_string(stored) + "; önceden kayıtlı " + std::to_string(already_stored) +
                               "; kaydedilemeyen " + std::to_string(not_stored);
-  return file_.end_change(file_.journal_append(kEntryRun, {}, content, {}));
+  return file_.end_change(file_.journal().append(kEntryRun, {}, content, {}));
 }
 
 Status Results::fetch(std::string_view number, SON& found) {
@@ -141,7 +142,7 @@ Status Results::look_up(std::string_view number, SON& result, bool& added_in_run
 }
 
 void Results::run_started() {
-  run_started_ = local_time_now();
+  run_started_ = file_.journal().time_now();
   // Results are only added during the run: each one added comes after the
   // last one before it. A file that cannot say so counts none as the run's.
   if (!file_.is_open() || !file_.last_added(before_run_)) before_run_ = LLONG_MAX;
@@ -154,16 +155,17 @@ Status Results::correct(std::string_view number, const SON& now, std::string_vie
   SON before;
   Status s = fetch(number, before);
   if (s) s = file_.put(now);
-  if (s) s = file_.journal_append(kEntryCorrect, number_of(before), changed_fields(before, now), reason);
+  if (s) s = file_.journal().append(kEntryCorrect, number_of(before), changed_fields(before, now), reason);
   // A new number finds the result's history through an entry of its own
   // that names the number before.
   if (s && number_of(before) != number_of(now))
-    s = file_.journal_append(kEntryRenumber, number_of(now), std::string(kRenumberedFrom) + number_of(before), reason);
+    s = file_.journal().append(kEntryRenumber, number_of(now), std::string(kRenumberedFrom) + number_of(before),
+                               reason);
   return file_.end_change(s);
 }
 
 Status Results::journal(std::string_view number, const std::function<void(const JournalEntry&)>& each) {
-  if (number.empty()) return file_.journal_read(number, each);
+  if (number.empty()) return file_.journal().read(number, each);
   // The entries of `number` before `bound` (a seq), and through each
   // renumbering to it those of the number before, up to that renumbering.
   // A number read up to a bound has been read up to every lower one.
@@ -175,18 +177,18 @@ Status Results::journal(std::string_view number, const std::function<void(const 
     pending.pop_back();
     if (auto it = read_to.find(n); it != read_to.end() && it->second >= bound) continue;
     read_to[n] = bound;
-    if (Status s = file_.journal_read(n,
-                                      [&](const JournalEntry& e) {
-                                        if (e.seq >= bound) return;
-                                        found.emplace(e.seq, e);
-                                        const std::string_view c = e.content;
-                                        if (e.kind == kEntryRenumber && c.starts_with(kRenumberedFrom)) {
-                                          const std::string_view before = c.substr(kRenumberedFrom.size());
-                                          if (!before.empty() && before.size() <= 11 &&
-                                              before.find_first_not_of("0123456789") == std::string_view::npos)
-                                            pending.emplace_back(std::string(before), e.seq);
-                                        }
-                                      });
+    if (Status s = file_.journal().read(n,
+                                        [&](const JournalEntry& e) {
+                                          if (e.seq >= bound) return;
+                                          found.emplace(e.seq, e);
+                                          const std::string_view c = e.content;
+                                          if (e.kind == kEntryRenumber && c.starts_with(kRenumberedFrom)) {
+                                            const std::string_view before = c.substr(kRenumberedFrom.size());
+                                            if (!before.empty() && before.size() <= 11 &&
+                                                before.find_first_not_of("0123456789") == std::string_view::npos)
+                                              pending.emplace_back(std::string(before), e.seq);
+                                          }
+                                        });
         !s)
       return s;
   }
@@ -201,7 +203,7 @@ Status Results::remove(std::string_view number, std::string_view reason) {
   SON before;
   Status s = fetch(number, before);
   if (s) s = file_.remove();
-  if (s) s = file_.journal_append(kEntryRemove, number_of(before), whole_record(before), reason);
+  if (s) s = file_.journal().append(kEntryRemove, number_of(before), whole_record(before), reason);
   return file_.end_change(s);
 }
 

@@ -12,13 +12,17 @@
 
 #include "records/result_records.h"
 #include "records/status.h"
+#include "store/environment.h"
+#include "store/file_check.h"
 #include "store/indexed_file.h"
+#include "store/journal.h"
 
 namespace burs::store {
 
 class Results {
  public:
-  Results();
+  // The result file in `env` (the real world unless a test gives its own).
+  explicit Results(Environment env = {});
   Results(const Results&) = delete;
   Results& operator=(const Results&) = delete;
 
@@ -76,13 +80,13 @@ class Results {
   // those its result had under earlier numbers, before each renumbering
   // (followed back along a chain of them).
   Status journal(std::string_view number, const std::function<void(const JournalEntry&)>& each);
-  Status check_journal(ChainState& state) { return file_.journal_check(state); }
-  // The whole file checked (IndexedFile::check_whole).
-  Status check_whole(IndexedFile::WholeCheck& out, const std::function<void(const Status&)>& damaged) {
-    return file_.check_whole(out, damaged);
+  Status check_journal(ChainState& state) { return file_.journal().check(state); }
+  // The whole file checked (file_check.h).
+  Status check_whole(WholeCheck& out, const std::function<void(const Status&)>& damaged) {
+    return store::check_whole(file_, out, damaged);
   }
   // The chain as the last open for writing found it.
-  const ChainState& chain_at_open() const { return file_.chain_at_open(); }
+  const ChainState& chain_at_open() const { return file_.journal().at_open(); }
 
   // How a pass reads: one result after another, or, for a pass over most of
   // the file, every result first gathered and put in order in memory

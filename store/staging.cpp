@@ -1,3 +1,5 @@
+#include "store/staging.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@ namespace burs::store {
 
 namespace file_internals {
 
-// Forces a file to disk; a failure is said under `shown`.
 Status sync_file(const std::string& path, const std::string& shown) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Status::error(Code::Io, "Dosya diske yazılamadı: " + system_reason(errno), shown);
@@ -35,10 +36,10 @@ namespace {
 
 // Whether a file of `kind` may be put at `name`: nothing is there, or a file
 // of this kind that no other program holds.
-Status replaceable(const FileKind& kind, const std::string& name) {
+Status replaceable(const FileKind& kind, const Environment& env, const std::string& name) {
   std::error_code ec;
   if (!std::filesystem::exists(name, ec) && !std::filesystem::is_symlink(name, ec)) return Status::ok();
-  IndexedFile earlier(kind);
+  IndexedFile earlier(kind, env);
   earlier.set_name(name);
   return earlier.open();
 }
@@ -50,7 +51,7 @@ Status IndexedFile::create_staged() {
   discard_staged();
   const std::string final_name = file_name();
   // Said now rather than after the work: a file that may not be replaced.
-  if (Status s = replaceable(kind_, final_name); !s) return s;
+  if (Status s = replaceable(kind_, env_, final_name); !s) return s;
   std::string temp;
   {
     // A fresh name beside the file; create() makes the file itself.
@@ -83,7 +84,7 @@ Status IndexedFile::publish() {
     discard_staged();
     return s;
   }
-  if (Status s = replaceable(kind_, final_name); !s) {
+  if (Status s = replaceable(kind_, env_, final_name); !s) {
     discard_staged();
     return s;
   }

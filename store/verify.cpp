@@ -5,6 +5,7 @@
 
 #include "records/list_records.h"
 #include "records/result_records.h"
+#include "store/file_check.h"
 #include "store/indexed_file.h"
 
 namespace burs::store {
@@ -30,9 +31,9 @@ void verify_one(const FileKind& kind, const std::string& path, const std::string
     v.sound = false;
     return;
   }
-  IndexedFile::WholeCheck found;
+  WholeCheck found;
   std::vector<std::string> damaged;
-  const Status s = f.check_whole(found, [&](const Status& d) { damaged.push_back(d.text()); });
+  const Status s = check_whole(f, found, [&](const Status& d) { damaged.push_back(d.text()); });
   v.lines.push_back(shown + ": dosyanın yapısı " +
                     (found.structure ? std::string("sağlam") : "bozuk (" + found.structure.text() + ")"));
   v.lines.push_back(shown + ": " + std::to_string(found.records) + " kayıt okundu, " +

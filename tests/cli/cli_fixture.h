@@ -32,7 +32,9 @@ inline std::string drain(std::FILE* f) {
 }
 
 // `burs-batch words...` with `input` as its standard input.
-inline Outcome run_batch(std::vector<std::string> words, std::string_view input = {}) {
+// The tool's files are opened in `files` (a test's hooks).
+inline Outcome run_batch(std::vector<std::string> words, std::string_view input = {},
+                         const store::Environment& files = {}) {
   words.insert(words.begin(), "burs-batch");
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -45,7 +47,7 @@ inline Outcome run_batch(std::vector<std::string> words, std::string_view input 
   int rc;
   {
     CurrentDirGuard cwd;
-    rc = cli::run(static_cast<int>(words.size()), argv.data(), in, out, err);
+    rc = cli::run(static_cast<int>(words.size()), argv.data(), in, out, err, files);
   }
   std::fclose(in);
   return {rc, drain(out), drain(err)};

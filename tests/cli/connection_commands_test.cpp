@@ -48,6 +48,57 @@ TEST(EncodeConnectionCommand, RefusesBlanksEmptyInputAndTheCommandLine) {
   EXPECT_NE(argument.err.find("standart girdiden"), std::string::npos) << argument.err;
 }
 
+// --results writes the results server's setting beside the applicants'
+// one, which stays as it was; the text shows nowhere.
+TEST(EncodeConnectionCommand, WritesTheResultsServersSettingIntoTheRegistryFile) {
+  TempDir dir;
+  const std::string reg = dir.file("registry.reg");
+  std::string applicants;
+  ASSERT_TRUE(database::encode_connection("DSN=OGRENCI", applicants));
+  ASSERT_TRUE(
+      database::write_reg_file_value(reg, database::kConnectionKey, database::kConnectionValueName, applicants));
+  const std::string text = "DSN=SONUC;UID=memur;PWD=Gizli_Şifre;SSLMode=require";
+  const Outcome r = run_batch({"--registry", reg, "encode-connection", "--results", "--set", "2026-GÜZ"}, text + "\n");
+  ASSERT_EQ(r.rc, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "Sonuç sunucusunun bağlantı ayarı yazıldı: " + reg + " (sonuç kümesi: 2026-GÜZ)\n");
+  EXPECT_EQ(r.err.find("Gizli"), std::string::npos) << r.err;
+  database::ResultsSetting s = database::read_results_setting(reg);
+  EXPECT_EQ(s.connection, text);
+  EXPECT_EQ(s.result_set, "2026-GÜZ");
+  EXPECT_EQ(database::read_connection_setting(reg), "DSN=OGRENCI");
+  EXPECT_EQ(read_file(reg).find("Gizli"), std::string::npos) << "stored encoded only";
+
+  // A new text without --set keeps the set's name chosen before.
+  const Outcome again = run_batch({"--registry", reg, "encode-connection", "--results"}, "DSN=SONUC2\n");
+  ASSERT_EQ(again.rc, kExitOk) << again.err;
+  s = database::read_results_setting(reg);
+  EXPECT_EQ(s.connection, "DSN=SONUC2");
+  EXPECT_EQ(s.result_set, "2026-GÜZ");
+}
+
+TEST(EncodeConnectionCommand, RefusesASetWithoutResultsAndABadSetsNameBeforeWriting) {
+  TempDir dir;
+  const std::string reg = dir.file("registry.reg");
+  const struct {
+    std::vector<std::string> words;
+    const char* says;
+  } cases[] = {
+      {{"encode-connection", "--set", "2026"}, "--set yalnız --results ile"},
+      {{"encode-connection", "--results", "--set", "Güz 2026"}, "--set: Sonuç kümesinin adında ' ' olamaz"},
+      {{"encode-connection", "--results", "--set", "20\n26"}, "olamaz"},
+      {{"encode-connection", "--results", "--set"}, "sonuç kümesi adı"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"--registry", reg};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const Outcome r = run_batch(words, "DSN=SONUC;PWD=Gizli\n");
+    EXPECT_EQ(r.rc, kExitUsage) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(reg)) << c.says;
+  }
+}
+
 TEST(DemoCommand, WritesTheDatabaseAndPointsTheGivenRegistryFileAtIt) {
   TempDir dir;
   const std::string reg = dir.file("registry.reg");

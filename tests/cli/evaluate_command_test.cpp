@@ -141,9 +141,9 @@ TEST(EvaluateCommand, AWorkingFolderRemovedDuringTheRunGivesANonZeroExit) {
   int changes = 0;
   int remove_at = 0;
   std::string dir;
-  store::set_before_change_hook([&](const std::string&) {
+  const store::Environment files{.before_change = [&](const std::string&) {
     if (++changes == remove_at) std::filesystem::remove_all(dir);
-  });
+  }};
   int looks = -1;
   for (remove_at = 0; looks < 0 || remove_at < looks; ++remove_at) {
     SCOPED_TRACE(remove_at);
@@ -153,7 +153,7 @@ TEST(EvaluateCommand, AWorkingFolderRemovedDuringTheRunGivesANonZeroExit) {
     const std::string reg = dir + "/registry.reg";
     ASSERT_EQ(run_batch({"--dir", dir, "--registry", reg, "demo", "--applicants", "12"}).rc, kExitOk);
     changes = 0;
-    const Outcome run = run_batch({"--dir", dir, "--registry", reg, "evaluate"});
+    const Outcome run = run_batch({"--dir", dir, "--registry", reg, "evaluate"}, {}, files);
     if (remove_at == 0) {
       // Left alone, the run stores its results: the number of looks it
       // takes, the close at the tool's exit the last of them.
@@ -166,7 +166,6 @@ TEST(EvaluateCommand, AWorkingFolderRemovedDuringTheRunGivesANonZeroExit) {
     EXPECT_NE(run.err.find("program açıkken silindi"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir));
   }
-  store::set_before_change_hook({});
   EXPECT_GT(looks, 3);
 }
 

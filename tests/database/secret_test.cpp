@@ -21,11 +21,13 @@
 #include "database/demo_data.h"
 #include "database/odbc_applicant_table.h"
 #include "database/registry.h"
+#include "support/memory_scan.h"
 #include "support/temp_dir.h"
 
 namespace burs::database {
 namespace {
 
+using test::copies_in_memory;
 using test::TempDirTest;
 
 // The test's own copies overwritten before it looks.
@@ -33,41 +35,6 @@ void wipe(std::string& s) {
   ::explicit_bzero(s.data(), s.size());
   s.clear();
   s.shrink_to_fit();
-}
-
-// How many times `needle` appears in the process's writable memory, outside
-// the pages [skip, skip + skip_size) and the scan's own buffer.
-int copies_in_memory(const char* needle, std::size_t size, const void* skip, std::size_t skip_size) {
-  const std::size_t chunk = 1 << 20;
-  void* buf = ::mmap(nullptr, chunk + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (buf == MAP_FAILED) return -1;
-  auto* bytes = static_cast<char*>(buf);
-  const auto in = [](unsigned long a, const void* from, std::size_t n) {
-    const auto f = reinterpret_cast<unsigned long>(from);
-    return a >= f && a < f + n;
-  };
-  int found = 0;
-  std::ifstream maps("/proc/self/maps");
-  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-  std::string line;
-  while (std::getline(maps, line)) {
-    unsigned long from = 0, to = 0;
-    char perms[8] = {};
-    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &from, &to, perms) != 3 || perms[0] != 'r' || perms[1] != 'w')
-      continue;
-    if (in(from, skip, skip_size) || in(from, buf, chunk + size)) continue;
-    for (unsigned long at = from; at < to; at += chunk) {
-      const std::size_t want = std::min<unsigned long>(chunk + size, to - at);
-      const ssize_t n = ::pread(mem, bytes, want, static_cast<off_t>(at));
-      if (n <= 0) break;
-      for (ssize_t i = 0; i + static_cast<ssize_t>(size) <= n && i < static_cast<ssize_t>(chunk); ++i) {
-        if (std::memcmp(bytes + i, needle, size) == 0) ++found;
-      }
-    }
-  }
-  ::close(mem);
-  ::munmap(buf, chunk + size);
-  return found;
 }
 
 // In a child of its own: a registry file with a connection text holding a

@@ -31,14 +31,14 @@ namespace fs = std::filesystem;
 // of any folder on a lower row; folders on one row do not know each other.
 const std::map<std::string, int>& layer_rows() {
   static const std::map<std::string, int> rows = {
-      {"files", 0},      {"records", 0},                                    // ground
-      {"store", 1},      {"database", 1},                                   // storage
-      {"ui", 2},                                                            // interfaces
-      {"state", 3},                                                         // state
-      {"evaluation", 4}, {"lookup", 4},   {"reports", 4},   {"sheets", 4},  // window logic
-      {"app", 5},        {"outputs", 5},  {"printouts", 5}, {"audit", 5},   // upper logic
-      {"listings", 6},                                                      // listings
-      {"gui", 7},        {"cli", 7},                                        // front ends
+      {"files", 0},      {"records", 0},                                       // ground
+      {"store", 1},      {"database", 1},                                      // storage
+      {"ui", 2},         {"serverstore", 2},                                   // interfaces, the server's store
+      {"state", 3},                                                            // state
+      {"evaluation", 4}, {"lookup", 4},      {"reports", 4},   {"sheets", 4},  // window logic
+      {"app", 5},        {"outputs", 5},     {"printouts", 5}, {"audit", 5},   // upper logic
+      {"listings", 6},                                                         // listings
+      {"gui", 7},        {"cli", 7},                                           // front ends
   };
   return rows;
 }

@@ -22,7 +22,8 @@ TEST(NumberSet, HoldsWhatWasAddedAndNothingElse) {
   for (int i = 0; i < 20000; ++i) add(static_cast<std::int64_t>(random() % 100000000000));
   for (std::int64_t n = 20230100001; n < 20230100001 + 5000; n += 3) add(n);
   EXPECT_EQ(set.size(), expected.size());
-  for (std::int64_t n = 20230100001 - 10; n < 20230100001 + 5010; ++n) EXPECT_EQ(set.contains(n), expected.count(n) == 1) << n;
+  for (std::int64_t n = 20230100001 - 10; n < 20230100001 + 5010; ++n)
+    EXPECT_EQ(set.contains(n), expected.count(n) == 1) << n;
   for (const std::int64_t n : expected) EXPECT_TRUE(set.contains(n)) << n;
   EXPECT_TRUE(set.contains(0));
   EXPECT_FALSE(set.contains(1));

@@ -43,7 +43,7 @@ Status add_with_entry(ResultFile& f, long long no) {
   if (Status s = f.begin_change(); !s) return s;
   const SON r = result(no);
   Status s = f.add(r);
-  if (s) s = f.journal_append("EKLE", std::to_string(no), "TOPLAM=" + std::to_string(no % 800), "");
+  if (s) s = f.journal().append("EKLE", std::to_string(no), "TOPLAM=" + std::to_string(no % 800), "");
   return f.end_change(s);
 }
 
@@ -59,7 +59,7 @@ Held held_in(const std::string& name) {
   h.opened = f.open_for_reading();
   if (h.opened) {
     EXPECT_TRUE(f.count(h.results));
-    EXPECT_TRUE(f.journal_check(h.journal));
+    EXPECT_TRUE(f.journal().check(h.journal));
   }
   return h;
 }
@@ -109,8 +109,8 @@ TEST_F(TempDirTest, ABackupBesideAWriterHoldsEveryCommittedResultAndTheWholeJour
   }
   SON later = result(999);
   EXPECT_TRUE(back.get(NOKEY, later).is(Code::RecordNotFound));
-  EXPECT_TRUE(back.chain_at_open().sound());
-  EXPECT_EQ(back.chain_at_open().entries, 60);
+  EXPECT_TRUE(back.journal().at_open().sound());
+  EXPECT_EQ(back.journal().at_open().entries, 60);
 }
 
 // A backup never goes over the result file (by any name), its side files, a
@@ -178,11 +178,12 @@ TEST_F(TempDirTest, ABackupKilledHalfWayLeavesNothingUnderItsName) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     // The copy is checked under its hidden temporary name.
-    set_after_check_hook([](const std::string& path) {
+    Environment env;
+    env.after_check = [](const std::string& path) {
       if (fs::path(path).filename().string().front() == '.') ::kill(::getpid(), SIGKILL);
-    });
+    };
     BackupCopied copied;
-    ::_exit(back_up_result_file("Sonuc.tps", "Yedek.tps", copied) ? 0 : 1);
+    ::_exit(back_up_result_file("Sonuc.tps", "Yedek.tps", copied, env) ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -132,7 +132,12 @@ class FileIdentityTest : public TempDirTest {
     fs::remove_all("elsewhere");
   }
 
-  Results open;
+  // What the test does at each look, ahead of a change, whether the open
+  // file's name still leads to it (nothing unless set).
+  FileHook before_change;
+  Results open{Environment{.before_change = [this](const std::string& path) {
+    if (before_change) before_change(path);
+  }}};
 };
 
 TEST_F(FileIdentityTest, AFileReplacedWhileOpenTakesNoChangeAndBothFilesStaySound) {
@@ -219,13 +224,13 @@ TEST_F(FileIdentityTest, AFileReplacedWhileOpenGivesWayToTheNewOneAtTheNextOpen)
 TEST_F(FileIdentityTest, AFileReplacedInTheMiddleOfAChangeIsKeptOnceTheChangeIsUndone) {
   make_another();
   int looks = 0;
-  set_before_change_hook([&](const std::string&) {
+  before_change = [&](const std::string&) {
     if (++looks == 2) {
       ASSERT_EQ(std::rename("Sonuc.tps.copy", "Sonuc.tps"), 0);
     }
-  });
+  };
   const Status s = open.add(result(99, 99));
-  set_before_change_hook({});
+  before_change = {};
   ASSERT_GE(looks, 2);
   ASSERT_FALSE(s);
   EXPECT_NE(s.text().find("program açıkken değiştirildi"), std::string::npos) << s.text();

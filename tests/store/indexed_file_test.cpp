@@ -14,6 +14,7 @@
 #include "records/list_records.h"
 #include "records/result_records.h"
 #include "store/key_codec.h"
+#include "store/layout_version.h"
 #include "store/results.h"
 #include "support/temp_dir.h"
 
@@ -218,15 +219,14 @@ TEST_F(TempDirTest, FilesOfEarlierKeyFormsAreListedInTodaysUnitOrderAndRebuiltBy
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     std::filesystem::remove("Sonuc.tps");
-    set_key_form_for_tests(c.form);
+    ASSERT_EQ(key_form_of(c.version), c.form);
     {
-      File<SON> earlier{result_file_kind()};
+      File<SON> earlier{result_file_kind(), Environment{.layout_version = c.version}};
       earlier.set_name("Sonuc.tps");
       ASSERT_TRUE(earlier.create());
       ASSERT_TRUE(earlier.open());
       add_all(earlier);
     }
-    set_key_form_for_tests(kKeyForm);
     {
       File<SON> reader{result_file_kind()};
       reader.set_name("Sonuc.tps");

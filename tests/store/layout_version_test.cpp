@@ -182,9 +182,8 @@ TEST_F(LayoutV1Test, AFileOfALaterVersionIsRefusedNamingBothVersions) {
 // up to date by the first writer, in one step that leaves the version the
 // program's own.
 TEST_F(LayoutV1Test, AnEarlierVersionIsReadAsItIsAndUpdatedByAWriter) {
-  set_layout_version_for_tests(0);
   {
-    File<SON> earlier{result_file_kind()};
+    File<SON> earlier{result_file_kind(), Environment{.layout_version = 0}};
     earlier.set_name("Eski.tps");
     ASSERT_TRUE(earlier.create());
     ASSERT_TRUE(earlier.open());
@@ -193,7 +192,6 @@ TEST_F(LayoutV1Test, AnEarlierVersionIsReadAsItIsAndUpdatedByAWriter) {
     r.TOPLAM = 50;
     ASSERT_TRUE(earlier.add(r));
   }
-  set_layout_version_for_tests(kLayoutVersion);
   ASSERT_EQ(user_version("Eski.tps"), 0);
   {
     File<SON> reader{result_file_kind()};

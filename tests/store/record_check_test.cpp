@@ -128,7 +128,7 @@ TEST_F(TempDirTest, ARecordDamagedInAFieldOrAKeyIsRefusedByEveryReadThatReachesI
     }
     Results f;
     ASSERT_TRUE(f.open_for_reading());
-    IndexedFile::WholeCheck found;
+    WholeCheck found;
     std::vector<std::string> said;
     const Status whole = f.check_whole(found, [&](const Status& s) { said.push_back(s.text()); });
     EXPECT_FALSE(whole) << d.name;
@@ -153,7 +153,7 @@ TEST_F(TempDirTest, AKeyThatHidesItsRecordIsFoundByTheWholeCheck) {
   std::vector<long long> seen;
   EXPECT_TRUE(pass(f, NOTKEY, Results::Reading::OneByOne, seen).is(Code::NoRecord));
   EXPECT_EQ(seen, (std::vector<long long>{20200000001, 20200000003})) << "left out unseen by a pass";
-  IndexedFile::WholeCheck found;
+  WholeCheck found;
   std::vector<std::string> said;
   EXPECT_FALSE(f.check_whole(found, [&](const Status& s) { said.push_back(s.text()); }));
   ASSERT_EQ(said.size(), 1u);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "records/result_records.h"
+#include "store/file_check.h"
 #include "store/indexed_file.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ SON result(long long no, int total) {
 
 // "Sonuc.tps" in the current directory.
 struct ResultFile : File<SON> {
-  ResultFile() : File<SON>(result_file_kind()) { set_name("Sonuc.tps"); }
+  explicit ResultFile(Environment env = {}) : File<SON>(result_file_kind(), std::move(env)) { set_name("Sonuc.tps"); }
 };
 
 // A creation killed at any moment leaves either no file or a complete one:
@@ -107,8 +108,8 @@ TEST_F(TempDirTest, AFileThatCannotBeWrittenIsRefusedAtTheOpen) {
 
 // The whole check of a file, as the batch tool's verify makes it.
 Status whole_check(IndexedFile& f, long long* damaged = nullptr) {
-  IndexedFile::WholeCheck found;
-  const Status s = f.check_whole(found, {});
+  WholeCheck found;
+  const Status s = check_whole(f, found, {});
   if (damaged) *damaged = found.damaged;
   return s;
 }
@@ -205,10 +206,8 @@ void fill_and_close(int n) {
 TEST_F(TempDirTest, DamageAfterAnOpenOrUnderAWriterIsFoundByTheNextWholeCheck) {
   fill_and_close(400);
   {
-    set_after_check_hook([](const std::string& path) { damage_last_page(path); });
-    ResultFile reader;
+    ResultFile reader{Environment{.after_check = [](const std::string& path) { damage_last_page(path); }}};
     const Status s = reader.open_for_reading();
-    set_after_check_hook({});
     ASSERT_TRUE(s) << s.text();
   }
   {
@@ -245,15 +244,14 @@ TEST_F(TempDirTest, AFileOnANetworkShareIsReadButNeverWritten) {
                         {0x517B, "SMB"}, {0xEF53, nullptr},   {0x01021994, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    set_file_system_probe([&](const std::string&) { return c.type; });
-    ResultFile writer;
+    const Environment on_share{.file_system = [&](const std::string&) { return c.type; }};
+    ResultFile writer{on_share};
     const Status w = writer.open();
-    ResultFile fresh;
+    ResultFile fresh{on_share};
     fresh.set_name("Yeni.tps");
     const Status made = fresh.create();
-    ResultFile reader;
+    ResultFile reader{on_share};
     const Status r = reader.open_for_reading();
-    set_file_system_probe({});
     EXPECT_TRUE(r) << r.text();
     if (c.shown) {
       EXPECT_TRUE(w.is(Code::Io));
