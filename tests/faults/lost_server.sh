@@ -37,6 +37,9 @@ lost_trial() {
   _burs_pg_as_owner "$BURS_PG_BIN/pg_ctl" -D "$BURS_PG_DIR/data" -m "$mode" -w stop >/dev/null 2>&1
   wait "$pid" 2>/dev/null
   rc=$?
+  # The job's own lines go with its folder, should a finding keep it.
+  cp "$log.out" "$d/job.out" 2>/dev/null
+  cp "$log.err" "$d/job.err" 2>/dev/null
   pg_restart || {
     fail "lost server: the server did not start again"
     return
