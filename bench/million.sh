@@ -33,10 +33,17 @@ run results sqlite3 sh -c 'sqlite3 -readonly -separator "	" Sonuc.tps "SELECT OG
 run transfer product "${tool[@]}" transfer
 rm -f floor_SSONUC.tps*
 run transfer floor_transfer "$floors/floor_transfer" Sonuc.tps floor_SSONUC.tps
-"$floors/floor_listing" capture surname surname.dump --dir . --registry registry.reg --out surname-capture.xlsx > /dev/null
-run listing-surname product "${tool[@]}" listing surname --out surname.xlsx
-run listing-surname libxlsxwriter "$floors/floor_listing" write surname.dump surname-floor.xlsx
-run listing-full product "${tool[@]}" listing full --out full.xlsx
+rm -f SSONUCS.TXT floor_SSONUCS.TXT
+run text product "${tool[@]}" text SSONUC.tps
+run text floor_text "$floors/floor_text" SSONUC.tps floor_SSONUCS.TXT
+# Each listing beside bare libxlsxwriter writing the cells captured from it;
+# the full listing's capture is some 5 GB at 1,000,000, removed after use.
+for listing in general department surname parttime full; do
+  "$floors/floor_listing" capture $listing $listing.dump --dir . --registry registry.reg --out $listing-capture.xlsx > /dev/null
+  run listing-$listing product "${tool[@]}" listing $listing --out $listing.xlsx
+  run listing-$listing libxlsxwriter "$floors/floor_listing" write $listing.dump $listing-floor.xlsx
+  rm -f $listing.dump $listing-capture.xlsx $listing-floor.xlsx
+done
 run ascii product "${tool[@]}" ascii
 rm -f floor_BILGI.TXT
 run ascii floor_export "$floors/floor_export" "$conn" Sonuc.tps floor_BILGI.TXT

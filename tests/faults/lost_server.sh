@@ -44,15 +44,20 @@ lost_trial() {
     fail "lost server: the server did not start again"
     return
   }
-  if [ ${#under[@]} -gt 0 ] && grep -q '^Program received signal' "$log.out"; then
-    if grep -A1 '^Program received signal' "$log.out" | grep 'psqlodbc' >/dev/null; then
+  # gdb says "Program received signal" for the main thread, "Thread N
+  # "name" received signal" for another (the evaluation reads its table on
+  # a thread of its own).
+  local stopped='^(Program|Thread [0-9]+ .*) received signal'
+  if [ ${#under[@]} -gt 0 ] && grep -qE "$stopped" "$log.out"; then
+    # The innermost frame of the stack decides whose crash it is.
+    if grep -m1 '^#0 ' "$log.out" | grep 'psqlodbc' >/dev/null; then
       note "$what: the PostgreSQL ODBC driver crashed inside SQLFetch ($(dpkg-query -W -f='${Version}' odbc-postgresql 2>/dev/null))"
       FIG["lost server: crashes inside the PostgreSQL ODBC driver"]=$((${FIG["lost server: crashes inside the PostgreSQL ODBC driver"]:-0} + 1))
       check_stores "$d" "$what"
       rm -rf "$d"
       return
     fi
-    fail "$what: crashed: $(grep -A12 '^Program received signal' "$log.out" | tr '\n' ';' | head -c 600)" "$d"
+    fail "$what: crashed: $(grep -A12 -E "$stopped" "$log.out" | tr '\n' ';' | head -c 600)" "$d"
     return
   fi
   if crashed "$rc" "$log.err"; then
