@@ -5,7 +5,6 @@
 #include <map>
 #include <utility>
 
-#include "listings/general_listing.h"
 #include "listings/spreadsheet_steps.h"
 #include "listings/surname_listing.h"
 #include "lookup/result_loader.h"
@@ -114,25 +113,84 @@ Cut cut_at(std::span<const std::int64_t> best_first, std::int64_t rank) {
   return cut_at_total(best_first, rank, total, reached);
 }
 
+namespace {
+
+// The totals a queue entry can hold.
+constexpr std::size_t kQueueTotals = 10000;
+
+// score_bands, cut_at_total and cut_at over counts per total (the index).
+std::vector<Band> bands_of(const std::vector<std::int64_t>& by_total) {
+  std::vector<Band> bands = score_bands({});
+  Band beyond{kHighest + 1, kHighest + 1, 0};
+  for (std::size_t i = 0; i < by_total.size(); ++i) {
+    const auto t = static_cast<std::int64_t>(i);
+    const std::int64_t k = by_total[i];
+    if (k == 0) continue;
+    if (t > kHighest) {
+      beyond.count += k;
+      beyond.high = std::max(beyond.high, t);
+    } else {
+      bands[static_cast<std::size_t>(t / kBandWidth)].count += k;
+    }
+  }
+  if (beyond.count > 0) bands.push_back(beyond);
+  return bands;
+}
+
+Cut cut_in_at(const std::vector<std::int64_t>& by_total, std::int64_t rank, std::int64_t total, bool reached) {
+  Cut c{rank, reached, total, 0, 0};
+  for (std::size_t i = 0; i < by_total.size(); ++i) {
+    const auto t = static_cast<std::int64_t>(i);
+    if (t == total) c.tied += by_total[i];
+    if (t >= total) c.taken += by_total[i];
+  }
+  return c;
+}
+
+Cut cut_in(const std::vector<std::int64_t>& by_total, std::int64_t results, std::int64_t rank) {
+  if (results == 0 || rank < 1) return Cut{rank};
+  const bool reached = rank <= results;
+  std::int64_t total = 0, seen = 0;
+  // Best first: the rank-th's total, or the lowest one there is.
+  for (std::size_t i = by_total.size(); i-- > 0;) {
+    if (by_total[i] == 0) continue;
+    seen += by_total[i];
+    total = static_cast<std::int64_t>(i);
+    if (reached && seen >= rank) break;
+  }
+  return cut_in_at(by_total, rank, total, reached);
+}
+
+}  // namespace
+
 DistributionListing::DistributionListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target)
-    : SpreadsheetListing(p, window, frontend, target, kDistributionListing.file_stem) {}
+    : SpreadsheetListing(p, window, frontend, target, kDistributionListing.file_stem), by_unit_(collate_less) {}
 
 void DistributionListing::load() {
-  totals_.clear();
-  unit_of_.clear();
-  if (!lookup::load_result_queue(p_, frontend_, &read_)) return;
-  // The surname listing's order, so that its 600th is the 600th here.
-  p_.SONUCQUE.sort(general_order_less);
-  const std::size_t n = p_.SONUCQUE.count();
-  totals_.reserve(n);
-  unit_of_.reserve(n);
-  for (const SONUCQUE_ENTRY& e : p_.SONUCQUE.items()) {
-    totals_.push_back(e.TOPLAM.number());
-    unit_of_.emplace_back(rtrim(e.RPTKOD.view()));
-  }
+  clear_counts();
+  // The list stays empty, as it was left when the results were loaded into
+  // it and emptied again.
   p_.SONUCQUE.clear();
-  bands_ = score_bands(totals_);
-  surname_ = cut_at(totals_, kSurnameListingBest);
+  by_total_.assign(kQueueTotals, 0);
+  std::string unit;
+  // By number, as the result queue loader reads them: a read that fails
+  // part-way leaves the same results counted.
+  const bool went_on = lookup::walk_results_in_order(
+      p_, frontend_, lookup::SortColumn::Number,
+      [&](const SONUCQUE_ENTRY& e) {
+        const std::int64_t t = e.TOPLAM.number();
+        ++by_total_[static_cast<std::size_t>(t)];
+        ++results_;
+        unit.assign(rtrim(e.RPTKOD.view()));
+        ++by_unit_[unit][t];
+      },
+      &read_);
+  if (!went_on) {
+    clear_counts();
+    return;
+  }
+  bands_ = bands_of(by_total_);
+  surname_ = cut_in(by_total_, results_, kSurnameListingBest);
 
   // The ranking's 1000th as the ranked transfer reads the result file.
   std::int64_t seen = 0, last = 0;
@@ -141,7 +199,7 @@ void DistributionListing::load() {
     last = son.TOPLAM;
     return seen < outputs::kRankingLimit;
   });
-  ranking_ = seen > 0 ? cut_at_total(totals_, outputs::kRankingLimit, last, seen == outputs::kRankingLimit)
+  ranking_ = seen > 0 ? cut_in_at(by_total_, outputs::kRankingLimit, last, seen == outputs::kRankingLimit)
                       : Cut{outputs::kRankingLimit};
   if (read_ && !s && !s.is(Code::NoRecord) && !s.is(Code::NotOpen)) read_ = s;
 
@@ -150,28 +208,30 @@ void DistributionListing::load() {
   window_.redraw();
 }
 
+void DistributionListing::clear_counts() {
+  by_total_ = {};
+  results_ = 0;
+  by_unit_.clear();
+}
+
 void DistributionListing::clean_up() {
   p_.SONUCQUE.clear();
-  totals_ = {};
-  unit_of_ = {};
+  clear_counts();
 }
 
 void DistributionListing::set_awards(std::int64_t n) {
-  awards_ = cut_at(totals_, n);
-  std::map<std::string, UnitRow, bool (*)(std::string_view, std::string_view)> by_unit(collate_less);
-  for (std::size_t i = 0; i < totals_.size(); ++i) {
-    const std::int64_t t = totals_[i];
-    UnitRow& u = by_unit[unit_of_[i]];
-    if (u.results == 0) u.highest = u.lowest = t;
-    ++u.results;
-    if (awards_.taken > 0 && t >= awards_.total) ++u.at_or_above;
-    u.highest = std::max(u.highest, t);
-    u.lowest = std::min(u.lowest, t);
-  }
+  awards_ = cut_in(by_total_, results_, n);
   units_.clear();
-  for (auto& [unit, row] : by_unit) {
-    row.unit = to_utf8(unit);
-    units_.push_back(std::move(row));
+  for (const auto& [unit, counts] : by_unit_) {
+    UnitRow u;
+    u.unit = to_utf8(unit);
+    u.highest = counts.rbegin()->first;
+    u.lowest = counts.begin()->first;
+    for (const auto& [t, k] : counts) {
+      u.results += k;
+      if (awards_.taken > 0 && t >= awards_.total) u.at_or_above += k;
+    }
+    units_.push_back(std::move(u));
   }
 }
 

@@ -17,6 +17,7 @@
 // listings and printed on one landscape page each.
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,7 +79,7 @@ class DistributionListing : public SpreadsheetListing {
  public:
   DistributionListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target);
 
-  std::int64_t results() const { return static_cast<std::int64_t>(totals_.size()); }
+  std::int64_t results() const { return results_; }
   const std::vector<Band>& bands() const { return bands_; }
   const Cut& surname_cut() const { return surname_; }
   const Cut& ranking_cut() const { return ranking_; }
@@ -101,7 +102,8 @@ class DistributionListing : public SpreadsheetListing {
   void build_sheet(sheets::Automation& a) override;
 
  protected:
-  // The result queue loader, the general order, the bands and cuts; the
+  // One pass over the results as the result queue loader reads them,
+  // counting them per total and per unit text, the bands and cuts; the
   // ranking's pass over the result file for its 1000th.
   void load() override;
   void clean_up() override;
@@ -109,11 +111,15 @@ class DistributionListing : public SpreadsheetListing {
  private:
   void build_bands_sheet(sheets::Automation& a);
   void build_units_sheet(sheets::Automation& a);
+  void clear_counts();
 
-  // The results' totals best first, and each result's unit text beside it
-  // (Windows-1254, without trailing spaces).
-  std::vector<std::int64_t> totals_;
-  std::vector<std::string> unit_of_;
+  // How many results hold each total as the queue holds it (0 to 9999),
+  // and the same counts per unit text (Windows-1254, without trailing
+  // spaces): no entry per result is kept.
+  using TotalCounts = std::map<std::int64_t, std::int64_t>;
+  std::vector<std::int64_t> by_total_;
+  std::int64_t results_ = 0;
+  std::map<std::string, TotalCounts, bool (*)(std::string_view, std::string_view)> by_unit_;
   std::vector<Band> bands_;
   Cut surname_, ranking_, awards_{kDefaultAwards};
   std::vector<UnitRow> units_;
