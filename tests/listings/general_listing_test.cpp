@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "listing_fixture.h"
 #include "listings/spreadsheet_steps.h"
+#include "lookup/result_loader.h"
 #include "records/cp1254.h"
 #include "support/automation_recorder.h"
 #include "support/recorder.h"
@@ -226,7 +229,10 @@ TEST_F(GeneralListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptiesTh
   EXPECT_EQ(target.builds[0].log, target.builds[1].log);
   EXPECT_EQ(target.builds[1].log[0], text("create", "Excel.Sheet.5"));
   EXPECT_EQ(target.builds[1].to(cell(4, 1)), std::vector<Assignment>{whole(cell(4, 1), 1)});
-  EXPECT_EQ(p.SONUCQUE.count(), 2u);  // the result file is not read again
+  // The list is not held while the window is open: the entries wait in
+  // the listing's own file.
+  EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_EQ(listing->rows(), 2);
 
   p.GLO.I = 7;
   listing->exit();
@@ -235,6 +241,56 @@ TEST_F(GeneralListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptiesTh
   EXPECT_EQ(p.GLO.I, 0);
   listing->excel();
   EXPECT_EQ(target.builds.size(), 2u);
+}
+
+// The listing read best total first, one total at a time, lists what the
+// whole list loaded and sorted lists: ties of total, of surname and of first
+// name in Turkish order, totals cut to 0..9999 at both ends, and enough
+// results that the entries go through the scratch file.
+TEST_F(GeneralListingTest, TheEntriesAreThoseOfTheWholeListSorted) {
+  struct Case {
+    const char* what;
+    int results;
+    std::function<std::int32_t(int)> total;  // of the i-th stored (0-based)
+  };
+  const std::vector<Case> cases = {
+      {"few totals, many ties", 3000, [](int i) { return 500 + (i * 7) % 5; }},
+      {"totals above 9999 all as 9999", 300, [](int i) { return 9995 + i % 11; }},
+      {"negative totals all as 0", 300, [](int i) { return i % 4 == 0 ? 3 - i % 9 : -i; }},
+  };
+  const std::array<const char*, 5> firsts = {"Ali", "Ayşe", "Ömer", "İpek", "Işık"};
+  const std::array<const char*, 6> surnames = {"Çelik", "Şahin", "Öztürk", "İnce", "Ilgaz", "Cengiz"};
+  const auto entry_text = [](const SONUCQUE_ENTRY& e) {
+    return to_utf8(e.OGRNO.view()) + '|' + to_utf8(e.OGRADI.view()) + '|' + to_utf8(e.OGRSOY.view()) + '|' +
+           to_utf8(e.TOPLAM.view()) + '|' + to_utf8(e.RPTKOD.view());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.SONUC.close();
+    ASSERT_TRUE(p.local_results()->create());
+    ASSERT_TRUE(p.local_results()->open());
+    for (int i = 0; i < c.results; ++i)
+      add(100000 + (i * 389) % 5000, firsts[static_cast<std::size_t>(i % 5)],
+          surnames[static_cast<std::size_t>((i / 5) % 6)], c.total(i), i % 2 ? "FEN" : "TIP");
+    ASSERT_TRUE(lookup::load_result_queue(p, ui));
+    p.SONUCQUE.sort(general_order_less);
+    std::vector<std::string> want;
+    for (const SONUCQUE_ENTRY& e : p.SONUCQUE.items()) want.push_back(entry_text(e));
+    p.SONUCQUE.clear();
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(c.results));
+
+    open();
+    std::vector<std::string> got;
+    listing->for_each_entry([&](const SONUCQUE_ENTRY& e) {
+      got.push_back(entry_text(e));
+      return true;
+    });
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(listing->rows(), c.results);
+    EXPECT_EQ(p.SONUCQUE.count(), 0u);
+    EXPECT_EQ(p.GLO.I, 0);
+    listing->exit();
+  }
 }
 
 }  // namespace
