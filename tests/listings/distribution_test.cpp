@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "listing_fixture.h"
+#include "listings/general_listing.h"
 #include "listings/surname_listing.h"
+#include "lookup/result_loader.h"
 #include "outputs/ranked_transfer.h"
+#include "records/collation.h"
+#include "records/cp1254.h"
 #include "store/indexed_file.h"
 #include "support/recorder.h"
 
@@ -133,6 +138,50 @@ TEST_F(DistributionTest, CutsAreTheSurnameListingsLastAndTheRankingFilesThousand
   EXPECT_EQ(d.units()[0], (UnitRow{"FEN FAKÜLTESİ BÖLÜM", 435, 1, 2001, 800 - 185 * 3}));
   d.set_awards(5000);
   EXPECT_EQ(d.awards_cut(), (Cut{5000, false, 800 - 185 * 3, 5, 1301}));
+}
+
+// Counted as they are read, the bands, the cuts and the units' table are
+// those of the whole list loaded in the general order: totals cut to
+// 0..9999 at both ends, units equal but for their case merged as before.
+TEST_F(DistributionTest, TheCountsAreThoseOfTheWholeListSorted) {
+  const char* units[] = {"İKTİSAT", "ıktisat", "ÇEVRE", "ŞEHİR", "İKTİSAT"};
+  for (int i = 0; i < 900; ++i) {
+    const std::int32_t total = i % 10 == 0 ? -i : (i % 10 == 1 ? 9990 + i : 300 + (i * 37) % 500);
+    add(1000 + i, "Ad", "Soyad", total, units[i % 5], i % 3 ? "BÖLÜM" : "");
+  }
+  ASSERT_TRUE(lookup::load_result_queue(p, ui));
+  p.SONUCQUE.sort(general_order_less);
+  std::vector<std::int64_t> totals;
+  std::map<std::string, UnitRow, bool (*)(std::string_view, std::string_view)> by_unit(collate_less);
+  for (const SONUCQUE_ENTRY& e : p.SONUCQUE.items()) totals.push_back(e.TOPLAM.number());
+  const std::int64_t awards = 137;
+  const Cut awards_cut = cut_at(totals, awards);
+  for (const SONUCQUE_ENTRY& e : p.SONUCQUE.items()) {
+    const std::int64_t t = e.TOPLAM.number();
+    UnitRow& u = by_unit[std::string(rtrim(e.RPTKOD.view()))];
+    if (u.results == 0) u.highest = u.lowest = t;
+    ++u.results;
+    if (t >= awards_cut.total) ++u.at_or_above;
+    u.highest = std::max(u.highest, t);
+    u.lowest = std::min(u.lowest, t);
+  }
+  std::vector<UnitRow> want_units;
+  for (auto& [unit, row] : by_unit) {
+    row.unit = to_utf8(unit);
+    want_units.push_back(row);
+  }
+  p.SONUCQUE.clear();
+
+  DistributionListing& d = open();
+  EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_EQ(d.results(), 900);
+  EXPECT_EQ(d.bands(), score_bands(totals));
+  EXPECT_EQ(d.surname_cut(), cut_at(totals, kSurnameListingBest));
+  d.set_awards(awards);
+  EXPECT_EQ(d.awards_cut(), awards_cut);
+  EXPECT_EQ(d.units(), want_units);
+  d.set_awards(5000);
+  EXPECT_EQ(d.awards_cut(), cut_at(totals, 5000));
 }
 
 }  // namespace
