@@ -51,6 +51,7 @@ DepartmentListing::DepartmentListing(Program& p, ui::Window& window, ui::Fronten
 void DepartmentListing::load() {
   p_.GLO.I = 0;
   p_.SONUCQUE.clear();
+  entries_.clear();
   sequence_.clear();
   // Every result read is counted and steps the progress, one the list has
   // no room for too; so is a read that fails (nothing is said of it). A
@@ -72,9 +73,9 @@ void DepartmentListing::load() {
     ++running_;
     try {
       sequence_.push_back(running_);
-      p_.SONUCQUE.append();
+      entries_.append(e);
     } catch (const std::bad_alloc&) {
-      sequence_.resize(p_.SONUCQUE.count());  // one number per entry
+      sequence_.resize(entries_.count());  // one number per entry
       throw;
     }
   };
@@ -86,6 +87,7 @@ void DepartmentListing::load() {
 
 void DepartmentListing::clean_up() {
   p_.SONUCQUE.clear();
+  entries_.clear();
   sequence_ = {};
 }
 
@@ -96,9 +98,9 @@ void DepartmentListing::build_sheet(sheets::Automation& a) {
   constexpr PageCount kPages{3, 3, 3, kPageRows};
   // A sheet holds only so many page breaks: the listing goes on on further
   // sheets, each as the first one is laid out, named by its units.
-  const std::vector<UnitSheet> plan = plan_unit_sheets(p_.SONUCQUE, kPages);
+  const std::vector<UnitSheet> plan = plan_unit_sheets(entries_, kPages);
   const std::vector<std::string> names =
-      plan.size() > 1 ? unit_sheet_names(p_.SONUCQUE, plan) : std::vector<std::string>();
+      plan.size() > 1 ? unit_sheet_names(entries_, plan) : std::vector<std::string>();
   std::int64_t p = kPages.first;
   for (std::size_t k = 0; k < plan.size(); ++k) {
     const auto sheet = static_cast<std::int64_t>(k) + 1;
@@ -110,9 +112,9 @@ void DepartmentListing::build_sheet(sheets::Automation& a) {
     heading_block(a, r, kCaptions, sheet);
 
     CellPathBuffer path(sheet);
-    const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, plan[k], sheet, kCaptions, kPages, p,
+    const std::int64_t last = write_unit_blocks(a, r, entries_, plan[k], sheet, kCaptions, kPages, p,
                                                 [&](std::size_t i, std::int64_t row, std::int64_t) {
-                                                  const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
+                                                  const SONUCQUE_ENTRY& e = entries_.at(i);
                                                   a.set_whole(path.value(row, 1), sequence_[i]);
                                                   a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
                                                   a.set_text(path.value(row, 3), display_name(e));

@@ -17,6 +17,7 @@
 
 #include "listings/build_target.h"
 #include "listings/spreadsheet_listing.h"
+#include "listings/spreadsheet_steps.h"
 #include "records/fields.h"
 #include "records/status.h"
 #include "sheets/automation.h"
@@ -39,19 +40,24 @@ class DepartmentListing : public SpreadsheetListing {
  public:
   DepartmentListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target);
 
-  // The sequence number of each entry of SONUCQUE, in its order.
+  // The entries loaded, in the order of the unit key, and the sequence
+  // number of each.
+  const UnitEntries& entries() const { return entries_; }
   const std::vector<std::int64_t>& sequence() const { return sequence_; }
 
   void build_sheet(sheets::Automation& a) override;
 
  protected:
-  // One pass down the unit key into SONUCQUE, numbering as it goes. A read
-  // that fails ends the pass: what was read is listed, nothing is shown.
+  // One pass down the unit key, numbering as it goes: the entries are
+  // formed in SONUCQUE's buffer and kept in a scratch file of their own,
+  // SONUCQUE left empty. A read that fails ends the pass: what was read is
+  // listed, nothing is shown.
   void load() override;
-  // Empties SONUCQUE and releases the sequence numbers.
+  // Releases the entries and the sequence numbers.
   void clean_up() override;
 
  private:
+  SpilledEntries entries_;
   std::vector<std::int64_t> sequence_;
   // The numbering's state, set once per window.
   std::string previous_code_ = "    ";

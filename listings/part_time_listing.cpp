@@ -49,6 +49,7 @@ PartTimeListing::PartTimeListing(Program& p, ui::Window& window, ui::Frontend& f
 void PartTimeListing::load() {
   p_.GLO.I = 0;
   p_.SONUCQUE.clear();
+  entries_.clear();
   // Every part-time result read is counted and steps the progress, one the
   // list has no room for too. A read that fails part-way ends the pass and
   // is said; the entries taken so far are listed.
@@ -59,14 +60,17 @@ void PartTimeListing::load() {
   load.wanted = is_part_time;
   load.take = [&](const SON& son) {
     lookup::form_queue_entry(son, p_.SONUCQUE.buf);
-    p_.SONUCQUE.append();
+    entries_.append(p_.SONUCQUE.buf);
   };
   load.step = [&] { progress_step(); };
   load.counted = lookup::ResultLoad::Counted::Read;
   lookup::run_result_load(p_.SONUC, p_.GLO.I, p_.end_requested, frontend_, load, read_);
 }
 
-void PartTimeListing::clean_up() { p_.SONUCQUE.clear(); }
+void PartTimeListing::clean_up() {
+  p_.SONUCQUE.clear();
+  entries_.clear();
+}
 
 void PartTimeListing::build_sheet(sheets::Automation& a) {
   // The page's counter is two more than the data rows written on the
@@ -75,9 +79,9 @@ void PartTimeListing::build_sheet(sheets::Automation& a) {
   constexpr PageCount kPages{2, 3, 2, kPageFull};
   // A sheet holds only so many page breaks: the listing goes on on further
   // sheets, each as the first one is laid out, named by its units.
-  const std::vector<UnitSheet> plan = plan_unit_sheets(p_.SONUCQUE, kPages);
+  const std::vector<UnitSheet> plan = plan_unit_sheets(entries_, kPages);
   const std::vector<std::string> names =
-      plan.size() > 1 ? unit_sheet_names(p_.SONUCQUE, plan) : std::vector<std::string>();
+      plan.size() > 1 ? unit_sheet_names(entries_, plan) : std::vector<std::string>();
   std::int64_t p = kPages.first;
   for (std::size_t k = 0; k < plan.size(); ++k) {
     const auto sheet = static_cast<std::int64_t>(k) + 1;
@@ -90,9 +94,9 @@ void PartTimeListing::build_sheet(sheets::Automation& a) {
     heading_block(a, r, kCaptions, sheet);
 
     CellPathBuffer path(sheet);
-    const std::int64_t last = write_unit_blocks(a, r, p_.SONUCQUE, plan[k], sheet, kCaptions, kPages, p,
+    const std::int64_t last = write_unit_blocks(a, r, entries_, plan[k], sheet, kCaptions, kPages, p,
                                                 [&](std::size_t i, std::int64_t row, std::int64_t page) {
-                                                  const SONUCQUE_ENTRY& e = p_.SONUCQUE[i];
+                                                  const SONUCQUE_ENTRY& e = entries_.at(i);
                                                   a.set_real(path.value(row, 1), static_cast<double>(page - 2));
                                                   a.set_text(path.value(row, 2), to_utf8(e.OGRNO.view()));
                                                   a.set_text(path.value(row, 3), display_name(e));

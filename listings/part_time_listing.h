@@ -13,6 +13,7 @@
 
 #include "listings/build_target.h"
 #include "listings/spreadsheet_listing.h"
+#include "listings/spreadsheet_steps.h"
 #include "records/result_records.h"
 #include "sheets/automation.h"
 #include "state/program.h"
@@ -31,14 +32,21 @@ class PartTimeListing : public SpreadsheetListing {
  public:
   PartTimeListing(Program& p, ui::Window& window, ui::Frontend& frontend, BuildTarget& target);
 
+  // The entries loaded, in the order of the unit key.
+  const UnitEntries& entries() const { return entries_; }
+
   void build_sheet(sheets::Automation& a) override;
 
  protected:
-  // One pass down the unit key; the part-time results go into SONUCQUE. A
-  // read that fails ends the pass and is said in a message box.
+  // One pass down the unit key; the part-time results are formed in
+  // SONUCQUE's buffer and kept in a scratch file of their own, SONUCQUE left
+  // empty. A read that fails ends the pass and is said in a message box.
   void load() override;
-  // Empties SONUCQUE.
+  // Releases the entries.
   void clean_up() override;
+
+ private:
+  SpilledEntries entries_;
 };
 
 }  // namespace burs::listings

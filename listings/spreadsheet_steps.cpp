@@ -2,9 +2,17 @@
 
 #include "records/cp1254.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <type_traits>
 
 namespace burs::listings {
 
@@ -84,6 +92,100 @@ std::string_view CellPathBuffer::value(std::int64_t row, std::int64_t column) {
   return {buf_, static_cast<std::size_t>(p - buf_)};
 }
 
+namespace {
+
+// Entries a stretch of the scratch file holds: the unit of its writes and
+// reads.
+constexpr std::size_t kStretch = 2048;
+
+int scratch_file() {
+  std::error_code ec;
+  std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec || dir.empty()) dir = "/tmp";
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = dir + "/burs-entries-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+bool pwrite_all(int fd, const char* p, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    at += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool pread_all(int fd, char* p, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, p, n, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    at += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+static_assert(std::is_trivially_copyable_v<SONUCQUE_ENTRY>);
+
+SpilledEntries::~SpilledEntries() { clear(); }
+
+void SpilledEntries::clear() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  file_failed_ = false;
+  in_file_ = 0;
+  held_ = {};
+  stretch_ = {};
+  stretch_first_ = 0;
+}
+
+void SpilledEntries::append(const SONUCQUE_ENTRY& e) {
+  if (held_.size() >= kStretch && !file_failed_) spill();
+  if (held_.capacity() < kStretch) held_.reserve(kStretch);
+  held_.push_back(e);
+}
+
+void SpilledEntries::spill() {
+  // Only the entries after the file's are ever held while it serves: a
+  // failed write keeps them, and every later one, in memory.
+  if (fd_ < 0) fd_ = scratch_file();
+  const auto at = static_cast<off_t>(in_file_ * sizeof(SONUCQUE_ENTRY));
+  if (fd_ < 0 ||
+      !pwrite_all(fd_, reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(SONUCQUE_ENTRY), at)) {
+    file_failed_ = true;
+    return;
+  }
+  in_file_ += held_.size();
+  held_.clear();
+}
+
+const SONUCQUE_ENTRY& SpilledEntries::at(std::size_t i) const {
+  if (i >= in_file_) return held_[i - in_file_];
+  const std::size_t first = i / kStretch * kStretch;
+  if (stretch_.empty() || first != stretch_first_) {
+    const std::size_t n = std::min(kStretch, in_file_ - first);
+    stretch_.resize(n);
+    stretch_first_ = first;
+    if (!pread_all(fd_, reinterpret_cast<char*>(stretch_.data()), n * sizeof(SONUCQUE_ENTRY),
+                   static_cast<off_t>(first * sizeof(SONUCQUE_ENTRY)))) {
+      stretch_.clear();
+      throw std::runtime_error("Geçici sonuç dosyası okunamadı");
+    }
+  }
+  return stretch_[i - first];
+}
+
 void open_sheet(sheets::Automation& a) {
   a.create_object(sheets::kSheetClass);
   a.report_errors(1);
@@ -158,11 +260,16 @@ void page_break_with_heading(sheets::Automation& a, std::int64_t& row, std::span
 
 namespace {
 
-std::string_view unit_of(const SonucQueue& entries, std::size_t i) { return rtrim(entries[i].RPTKOD.view()); }
+// Whether entries i and j have the same unit text. Each is copied before the
+// other is read: a read may take the place of the entry read before it.
+bool same_unit(const UnitEntries& entries, std::size_t i, std::size_t j) {
+  const auto unit = entries.at(i).RPTKOD;
+  return rtrim(unit.view()) == rtrim(entries.at(j).RPTKOD.view());
+}
 
 }  // namespace
 
-std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCount& pages, std::size_t max_breaks) {
+std::vector<UnitSheet> plan_unit_sheets(const UnitEntries& entries, const PageCount& pages, std::size_t max_breaks) {
   const std::size_t n = entries.count();
   std::vector<UnitSheet> plan{{0, n}};
   std::size_t breaks = 0;
@@ -179,13 +286,13 @@ std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCou
   };
   std::int64_t p = pages.first;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && unit_of(entries, i) != unit_of(entries, i - 1)) {
+    if (i > 0 && !same_unit(entries, i, i - 1)) {
       page_break_before(i);
       p = pages.block;
     } else {
       ++p;
     }
-    if (p == pages.full && i + 1 < n && unit_of(entries, i + 1) == unit_of(entries, i)) {
+    if (p == pages.full && i + 1 < n && same_unit(entries, i + 1, i)) {
       page_break_before(i + 1);
       p = pages.after_break;
     }
@@ -249,7 +356,7 @@ void open_unit_sheet(sheets::Automation& a, std::int64_t sheet, std::span<const 
   set_column_widths(a, widths, sheet);
 }
 
-std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<const UnitSheet> plan) {
+std::vector<std::string> unit_sheet_names(const UnitEntries& entries, std::span<const UnitSheet> plan) {
   constexpr std::size_t kMax = sheets::kMaxSheetNameChars;
   constexpr std::string_view kBetween = "–";
   std::vector<std::string> names;
@@ -257,8 +364,8 @@ std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<c
     const UnitSheet& sheet = plan[k];
     std::string name;
     if (sheet.end > sheet.first) {
-      const std::string first = name_part(entries[sheet.first].RPTKOD.view());
-      const std::string last = name_part(entries[sheet.end - 1].RPTKOD.view());
+      const std::string first = name_part(entries.at(sheet.first).RPTKOD.view());
+      const std::string last = name_part(entries.at(sheet.end - 1).RPTKOD.view());
       if (first == last) {
         name = cut(first, kMax);
       } else {
@@ -294,14 +401,13 @@ std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<c
   return names;
 }
 
-std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const SonucQueue& entries,
+std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const UnitEntries& entries,
                                const UnitSheet& sheet, std::int64_t number,
                                std::span<const std::string_view, 5> captions, const PageCount& pages, std::int64_t& p,
                                const std::function<void(std::size_t i, std::int64_t r, std::int64_t p)>& write) {
   const std::size_t n = entries.count();
   for (std::size_t i = sheet.first; i < sheet.end; ++i) {
-    const std::string_view unit = unit_of(entries, i);
-    if (i > 0 && unit != unit_of(entries, i - 1)) {
+    if (i > 0 && !same_unit(entries, i, i - 1)) {
       // A block that starts the sheet starts on its page already.
       if (i > sheet.first) page_break_with_heading(a, row, captions, number);
       p = pages.block;
@@ -313,7 +419,7 @@ std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const So
     // A full page breaks before the next entry, unless that entry starts a
     // new block, which breaks anyway: never a page with a heading alone. The
     // sheet's last entry leaves the break to the next sheet's heading.
-    if (p == pages.full && i + 1 < n && unit_of(entries, i + 1) == unit) {
+    if (p == pages.full && i + 1 < n && same_unit(entries, i + 1, i)) {
       if (i + 1 < sheet.end) page_break_with_heading(a, row, captions, number);
       p = pages.after_break;
     }

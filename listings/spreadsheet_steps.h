@@ -108,6 +108,57 @@ struct PageCount {
   std::int64_t after_break;
   std::int64_t full;
 };
+// The entries of a listing of blocks, by their place (from 0).
+class UnitEntries {
+ public:
+  virtual ~UnitEntries() = default;
+  virtual std::size_t count() const = 0;
+  // Holds until the next call.
+  virtual const SONUCQUE_ENTRY& at(std::size_t i) const = 0;
+};
+
+// The entries of a queue, in place.
+class QueueEntries : public UnitEntries {
+ public:
+  explicit QueueEntries(const SonucQueue& queue) : queue_(queue) {}
+  std::size_t count() const override { return queue_.count(); }
+  const SONUCQUE_ENTRY& at(std::size_t i) const override { return queue_[i]; }
+
+ private:
+  const SonucQueue& queue_;
+};
+
+// Entries appended one by one and read back by place, a listing's whole
+// load: a scratch file of their own (unlinked: it goes with the program)
+// holds all but the last few, so that memory does not grow with the result
+// file; those past a failed write (or all, without a scratch file) stay in
+// memory. Reads go a stretch of entries at a time, which suits a walk in
+// order.
+class SpilledEntries : public UnitEntries {
+ public:
+  SpilledEntries() = default;
+  ~SpilledEntries() override;
+  SpilledEntries(const SpilledEntries&) = delete;
+  SpilledEntries& operator=(const SpilledEntries&) = delete;
+
+  void clear();
+  // Throws std::bad_alloc, the entries as they were, when memory has no room.
+  void append(const SONUCQUE_ENTRY& e);
+  std::size_t count() const override { return in_file_ + held_.size(); }
+  // Throws std::runtime_error when the scratch file cannot be read back.
+  const SONUCQUE_ENTRY& at(std::size_t i) const override;
+
+ private:
+  void spill();
+
+  int fd_ = -1;
+  bool file_failed_ = false;
+  std::size_t in_file_ = 0;  // a whole number of stretches
+  std::vector<SONUCQUE_ENTRY> held_;
+  mutable std::vector<SONUCQUE_ENTRY> stretch_;
+  mutable std::size_t stretch_first_ = 0;
+};
+
 // The entries [first, end) of a listing of blocks that one sheet holds.
 struct UnitSheet {
   std::size_t first = 0, end = 0;
@@ -119,8 +170,12 @@ struct UnitSheet {
 // where its next break would be one too many; the next sheet starts with
 // its heading on a page of its own in place of that break. Always one sheet
 // at least (with no entries for no entries).
-std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCount& pages,
+std::vector<UnitSheet> plan_unit_sheets(const UnitEntries& entries, const PageCount& pages,
                                         std::size_t max_breaks = sheets::kMaxPageBreaks);
+inline std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCount& pages,
+                                               std::size_t max_breaks = sheets::kMaxPageBreaks) {
+  return plan_unit_sheets(QueueEntries(entries), pages, max_breaks);
+}
 // The names of the sheets of `plan`, by their first and last unit text
 // ("FEN FAKÜLTESİ M…–TIP FAKÜLTESİ…", the unit alone when they are the
 // same): at most 31 characters, a cut part ending in "…", each of the
@@ -128,7 +183,10 @@ std::vector<UnitSheet> plan_unit_sheets(const SonucQueue& entries, const PageCou
 // as spaces, no two the same to the spreadsheet (the later ones numbered
 // " (2)", " (3)", ...); "Sayfa <n>" for a sheet whose units give no name a
 // tab may carry.
-std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<const UnitSheet> plan);
+std::vector<std::string> unit_sheet_names(const UnitEntries& entries, std::span<const UnitSheet> plan);
+inline std::vector<std::string> unit_sheet_names(const SonucQueue& entries, std::span<const UnitSheet> plan) {
+  return unit_sheet_names(QueueEntries(entries), plan);
+}
 // Opens sheet `sheet` (from 1) of a listing laid out on unit sheets: the
 // first by the opening sequence, named only when `names` holds names (more
 // than one sheet), a later one added under its name; then its widths.
@@ -143,10 +201,17 @@ void open_unit_sheet(sheets::Automation& a, std::int64_t sheet, std::span<const 
 // page holds the rows it would hold were the breaks unbounded. `write`
 // fills entry i at row r of the sheet, with the page's counter p. Returns
 // the sheet's last row.
-std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const SonucQueue& entries,
+std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const UnitEntries& entries,
                                const UnitSheet& sheet, std::int64_t number,
                                std::span<const std::string_view, 5> captions, const PageCount& pages, std::int64_t& p,
                                const std::function<void(std::size_t i, std::int64_t r, std::int64_t p)>& write);
+inline std::int64_t write_unit_blocks(sheets::Automation& a, std::int64_t row, const SonucQueue& entries,
+                                      const UnitSheet& sheet, std::int64_t number,
+                                      std::span<const std::string_view, 5> captions, const PageCount& pages,
+                                      std::int64_t& p,
+                                      const std::function<void(std::size_t i, std::int64_t r, std::int64_t p)>& write) {
+  return write_unit_blocks(a, row, QueueEntries(entries), sheet, number, captions, pages, p, write);
+}
 
 // The first name and the surname as the five-column listings show them:
 // each without its trailing spaces, one space between, UTF-8.

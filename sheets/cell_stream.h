@@ -50,11 +50,13 @@ inline std::size_t trailing_spaces(std::string_view t) {
 }
 
 // A stream of a single run (cells assigned in row order) that grows past
-// this many blocks writes each block it fills into a scratch file of its own
-// (unlinked: it goes with the program) and frees it; the walk reads them
-// back. A stream of several runs, or one whose scratch file cannot be made
-// or written, holds its blocks in memory.
-constexpr std::size_t kHeldBlocks = 8;
+// this many blocks writes every block it has filled, and each it fills from
+// then on, into a scratch file of its own (unlinked: it goes with the
+// program) and frees it; the walk reads them back. Few, since every sheet
+// holds its own: a listing spread over many sheets holds them many times. A
+// stream of several runs, or one whose scratch file cannot be made or
+// written, holds its blocks in memory.
+constexpr std::size_t kHeldBlocks = 2;
 
 // An unlinked file in the system's directory for temporary files; -1 when
 // none can be made.
@@ -154,6 +156,10 @@ class CellStream {
     if (blocks_.empty() || kBlockSize - blocks_.back().used < need) {
       // Every entry so far is of the first run: the block filled is read by
       // that run's reader alone.
+      // The first to outgrow the held blocks writes out those before it too:
+      // a workbook of many large sheets holds no more than a block of each.
+      if (runs_.size() == 1 && blocks_.size() == kHeldBlocks)
+        for (std::size_t b = 0; b + 1 < kHeldBlocks; ++b) spill(b);
       if (runs_.size() == 1 && blocks_.size() >= kHeldBlocks) spill(blocks_.size() - 1);
       char* data = static_cast<char*>(std::malloc(kBlockSize));
       if (!data) throw std::bad_alloc();

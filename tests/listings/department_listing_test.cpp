@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "listing_fixture.h"
+#include "listings/spreadsheet_steps.h"
+#include "lookup/result_load.h"
+#include "lookup/result_loader.h"
+#include "records/cp1254.h"
 #include "sheet_log.h"
 #include "support/hooked_window.h"
 #include "support/recorder.h"
@@ -190,7 +195,7 @@ TEST_F(DepartmentListingTest, BlankUnitTextsComeFirstAndNeverRestart) {
   add(number(1111, 5), "Blank", "Three", 700, "", "");
   add(number(1111, 6), "Named", "Low", 100, "FEN", "FİZİK");
   open();
-  EXPECT_EQ(p.SONUCQUE.count(), 5u);
+  EXPECT_EQ(listing->entries().count(), 5u);
   EXPECT_EQ(rec.zone(1), "5");
   EXPECT_EQ(listing->sequence(), (std::vector<std::int64_t>{1, 2, 3, 1, 1}));
   const auto& log = build();
@@ -238,8 +243,58 @@ TEST_F(DepartmentListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptie
   listing->exit();
   EXPECT_TRUE(rec.closed());
   EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_EQ(listing->entries().count(), 0u);
   EXPECT_TRUE(listing->sequence().empty());
   EXPECT_EQ(p.GLO.I, 0);
+}
+
+// The whole unit pass taken into a queue, each result as the listing forms
+// its entry: what the listing held in SONUCQUE before it kept its entries
+// in a scratch file.
+SonucQueue whole_unit_pass(Program& p, ui::Frontend& ui) {
+  SonucQueue q;
+  std::int64_t counter = 0;
+  Status read;
+  lookup::ResultLoad load;
+  load.key = store::KODKEY;
+  load.from = unit_pass_start();
+  load.take = [&](const SON& son) {
+    lookup::form_queue_entry(son, q.buf);
+    q.append();
+  };
+  load.step = [] {};
+  EXPECT_TRUE(lookup::run_result_load(p.SONUC, counter, p.end_requested, ui, load, read));
+  return q;
+}
+
+// More results than the scratch file's stretches hold, with totals tying
+// within their units, Turkish names and units that sort by their letters:
+// the entries read back are those of the whole pass, byte for byte and in
+// its order, and sheets planned on them (small sheets, so that a sheet's
+// first and last entries fall in different stretches) are the same.
+TEST_F(DepartmentListingTest, TheEntriesAreThoseOfTheWholeUnitPass) {
+  const std::array<const char*, 4> units = {"İKTİSAT", "FEN", "ÇİZİM", "ŞEHİR"};
+  const std::array<const char*, 3> firsts = {"Şükrü", "Ayşe", "Ömer"};
+  for (int i = 0; i < 5200; ++i) {
+    add(number(1000 + i % 7, i / 7), firsts[static_cast<std::size_t>(i % 3)], "Güç", 500 + (i * 37) % 11,
+        units[static_cast<std::size_t>((i * 7) % 4)], i % 5 ? "BÖLÜM" : "ĞÜŞİÖÇ");
+  }
+  const SonucQueue want = whole_unit_pass(p, ui);
+  ASSERT_EQ(want.count(), 5200u);
+  open();
+  const UnitEntries& got = listing->entries();
+  ASSERT_EQ(got.count(), want.count());
+  EXPECT_EQ(listing->sequence().size(), want.count());
+  for (std::size_t i = 0; i < want.count(); ++i) {
+    const SONUCQUE_ENTRY& e = got.at(i);
+    ASSERT_EQ(std::memcmp(&e, &want[i], sizeof e), 0) << "entry " << i;
+  }
+  constexpr PageCount kPages{3, 3, 3, 63};
+  for (const std::size_t max_breaks : {std::size_t(3), std::size_t(40)}) {
+    const std::vector<UnitSheet> plan = plan_unit_sheets(got, kPages, max_breaks);
+    EXPECT_EQ(plan, plan_unit_sheets(want, kPages, max_breaks));
+    EXPECT_EQ(unit_sheet_names(got, plan), unit_sheet_names(want, plan));
+  }
 }
 
 // The read after the second record fails: the load ends silently with the
@@ -252,7 +307,7 @@ TEST_F(DepartmentListingTest, AFailedReadEndsTheLoadWithWhatWasRead) {
   };
   DepartmentListing l(p, hooked, ui, target);
   l.opened();
-  EXPECT_EQ(p.SONUCQUE.count(), 2u);
+  EXPECT_EQ(l.entries().count(), 2u);
   EXPECT_EQ(l.sequence().size(), 2u);
   EXPECT_FALSE(l.read_status());
   EXPECT_EQ(rec.zone(1), "3");

@@ -157,11 +157,11 @@ TEST_F(PartTimeListingTest, OnlyPartTimeResultsAreTaken) {
   EXPECT_EQ(p.GLO.I, 3);
   EXPECT_EQ(rec.zone(1), "3");
   EXPECT_EQ(rec.progress(), 3);
-  ASSERT_EQ(p.SONUCQUE.count(), 3u);
+  ASSERT_EQ(listing->entries().count(), 3u);
   // Blank unit texts first, as the unit key orders them.
-  EXPECT_EQ(to_utf8(p.SONUCQUE[0].OGRADI.value()), "Boş");
-  EXPECT_EQ(to_utf8(p.SONUCQUE[1].OGRADI.value()), "Cuma");
-  EXPECT_EQ(to_utf8(p.SONUCQUE[2].OGRADI.value()), "Pazartesi");
+  EXPECT_EQ(to_utf8(listing->entries().at(0).OGRADI.value()), "Boş");
+  EXPECT_EQ(to_utf8(listing->entries().at(1).OGRADI.value()), "Cuma");
+  EXPECT_EQ(to_utf8(listing->entries().at(2).OGRADI.value()), "Pazartesi");
 }
 
 TEST_F(PartTimeListingTest, EmptyListingAlignsFromRow1AndEndsEveryRangeInRow3) {
@@ -189,6 +189,7 @@ TEST_F(PartTimeListingTest, TwoPressesGiveTwoIdenticalSequencesThenCloseEmptiesT
   listing->exit();
   EXPECT_TRUE(rec.closed());
   EXPECT_EQ(p.SONUCQUE.count(), 0u);
+  EXPECT_EQ(listing->entries().count(), 0u);
   EXPECT_EQ(p.GLO.I, 0);
 }
 
@@ -201,7 +202,7 @@ TEST_F(PartTimeListingTest, AFailedReadEndsTheLoadAndIsSaid) {
     if (p.GLO.I == 2) p.SONUC.close();
   };
   open(hooked);
-  EXPECT_EQ(p.SONUCQUE.count(), 2u);
+  EXPECT_EQ(listing->entries().count(), 2u);
   EXPECT_FALSE(listing->read_status());
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_NE(ui.messages()[0].find("SONUÇ DOSYASI OKUNAMADI...: "), std::string::npos) << ui.messages()[0];

@@ -257,5 +257,21 @@ TEST(SpreadsheetStepsTest, NamesSheetsByTheirFirstAndLastUnit) {
   }
 }
 
+// Entries past several stretches of the scratch file, with a tail still in
+// memory, read back in order, backwards and after a clear.
+TEST(SpreadsheetStepsTest, SpilledEntriesReadBackAsAppended) {
+  const SonucQueue q = queue_of({{"İKTİSAT FAKÜLTESİ", 2500}, {"ŞEHİR", 3000}, {"ÇİZİM", 7}});
+  SpilledEntries s;
+  for (std::size_t i = 0; i < q.count(); ++i) s.append(q[i]);
+  ASSERT_EQ(s.count(), q.count());
+  for (std::size_t i = 0; i < q.count(); ++i) ASSERT_EQ(s.at(i).OGRNO.view(), q[i].OGRNO.view()) << i;
+  for (std::size_t i = q.count(); i-- > 0;) ASSERT_EQ(s.at(i).RPTKOD.view(), q[i].RPTKOD.view()) << i;
+  s.clear();
+  EXPECT_EQ(s.count(), 0u);
+  s.append(q[q.count() - 1]);
+  ASSERT_EQ(s.count(), 1u);
+  EXPECT_EQ(s.at(0).OGRNO.view(), q[q.count() - 1].OGRNO.view());
+}
+
 }  // namespace
 }  // namespace burs::listings

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sheets/cell_stream.h"
 #include "support/automation_recorder.h"
 
 namespace burs::sheets {
@@ -480,6 +481,16 @@ TEST(AutomationRecorder, RecordsEveryOperationWithItsKind) {
                    }));
   EXPECT_EQ(r.to("Application.Visible").size(), 1u);
   EXPECT_STREQ(kind_name(ValueKind::Real), "real");
+}
+
+// A sheet of a few blocks in row order holds only the block it fills: each
+// of many such sheets of one workbook would otherwise keep its first blocks.
+TEST(Workbook, AStreamOfAFewBlocksWritesOutAllButTheOneItFills) {
+  detail::CellStream s;
+  const std::string text(200, 'x');
+  std::uint32_t row = 0;
+  while (s.end().block < 4) s.append(++row, 1, detail::kText, text, 0, 0);
+  EXPECT_EQ(s.spilled_blocks(), 4u);
 }
 
 }  // namespace
