@@ -44,7 +44,8 @@ bool run_result_load(store::Results& results, std::int64_t& counter, bool& end_r
     }
     return !end_requested;
   };
-  const Status s = results.for_each(load.key, load.from, *load.fields, each, load.reading);
+  const Status s = load.fields ? results.for_each(load.key, load.from, *load.fields, each, load.reading)
+                               : results.for_each(load.key, load.from, each);
   const bool ended = end_requested;
   if (load.after_pass) load.after_pass(ended);
   if (ended) return false;

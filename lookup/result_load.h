@@ -45,7 +45,7 @@ struct ResultLoad {
   };
 
   // The pass: its key, where it starts, the fields read (the rest of each
-  // result is not).
+  // result is not; none given: every field, one result after another).
   int key = store::NOKEY;
   SON from;
   const store::FieldSet* fields = nullptr;
