@@ -18,6 +18,7 @@
 #include "lookup/result_load.h"
 #include "records/calendar.h"
 #include "records/cp1254.h"
+#include "records/scratch_file.h"
 #include "records/utf8.h"
 #include "store/indexed_file.h"
 
@@ -136,31 +137,6 @@ namespace {
 // Rows go to the scratch file this many at a time, and are read back so.
 constexpr std::size_t kRowChunk = 128;
 
-// An unlinked file in the system's directory for temporary files; -1 when
-// none can be made.
-int scratch_file() {
-  std::error_code ec;
-  std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (ec || dir.empty()) dir = "/tmp";
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string name = dir + "/burs-rows-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 }  // namespace
 
 FullListing::RowStore::~RowStore() { clear(); }
@@ -237,11 +213,11 @@ bool unpack_row(const char* p, std::size_t n, RPT& row) {
 void FullListing::RowStore::spill() {
   // Only the rows after the file's are ever held while it serves: a failed
   // write keeps them, and every later one, in memory.
-  if (fd_ < 0) fd_ = scratch_file();
+  if (fd_ < 0) fd_ = open_scratch_file("rows");
   std::string bytes;
   for (const RPT& row : held_) pack_row(row, bytes);
   const auto at = static_cast<off_t>(file_bytes_);
-  if (fd_ < 0 || ::lseek(fd_, at, SEEK_SET) != at || !write_all(fd_, bytes.data(), bytes.size())) {
+  if (fd_ < 0 || !write_all_at(fd_, bytes.data(), bytes.size(), at)) {
     file_failed_ = true;
     return;
   }

@@ -21,6 +21,7 @@
 #include "records/collation.h"
 #include "records/cp1254.h"
 #include "records/fields.h"
+#include "records/scratch_file.h"
 
 namespace burs::listings {
 
@@ -34,32 +35,6 @@ static_assert(std::is_trivially_copyable_v<SONUCQUE_ENTRY>, "entries go to the s
 
 // Entries go to the scratch file this many at a time, and are read back so.
 constexpr std::size_t kEntryChunk = 1024;
-
-// An unlinked file in the system's directory for temporary files; -1 when
-// none can be made.
-int scratch_file() {
-  std::error_code ec;
-  std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (ec || dir.empty()) dir = "/tmp";
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string name = dir + "/burs-entries-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-bool write_all(int fd, const char* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    at += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -95,10 +70,10 @@ void GeneralListing::EntryStore::add(const SONUCQUE_ENTRY& e) {
 void GeneralListing::EntryStore::spill() {
   // Only the entries after the file's are ever held while it serves: a
   // failed write keeps them, and every later one, in memory.
-  if (fd_ < 0) fd_ = scratch_file();
+  if (fd_ < 0) fd_ = open_scratch_file("entries");
   const auto at = static_cast<off_t>(in_file_ * static_cast<std::int64_t>(sizeof(SONUCQUE_ENTRY)));
   if (fd_ < 0 ||
-      !write_all(fd_, reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(SONUCQUE_ENTRY), at)) {
+      !write_all_at(fd_, reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(SONUCQUE_ENTRY), at)) {
     file_failed_ = true;
     return;
   }

@@ -1,6 +1,7 @@
 #include "listings/spreadsheet_steps.h"
 
 #include "records/cp1254.h"
+#include "records/scratch_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,42 +99,6 @@ namespace {
 // reads.
 constexpr std::size_t kStretch = 2048;
 
-int scratch_file() {
-  std::error_code ec;
-  std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (ec || dir.empty()) dir = "/tmp";
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string name = dir + "/burs-entries-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-bool pwrite_all(int fd, const char* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    at += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-bool pread_all(int fd, char* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t r = ::pread(fd, p, n, at);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    at += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 static_assert(std::is_trivially_copyable_v<SONUCQUE_ENTRY>);
@@ -159,10 +124,10 @@ void SpilledEntries::append(const SONUCQUE_ENTRY& e) {
 void SpilledEntries::spill() {
   // Only the entries after the file's are ever held while it serves: a
   // failed write keeps them, and every later one, in memory.
-  if (fd_ < 0) fd_ = scratch_file();
+  if (fd_ < 0) fd_ = open_scratch_file("entries");
   const auto at = static_cast<off_t>(in_file_ * sizeof(SONUCQUE_ENTRY));
   if (fd_ < 0 ||
-      !pwrite_all(fd_, reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(SONUCQUE_ENTRY), at)) {
+      !write_all_at(fd_, reinterpret_cast<const char*>(held_.data()), held_.size() * sizeof(SONUCQUE_ENTRY), at)) {
     file_failed_ = true;
     return;
   }
@@ -177,8 +142,8 @@ const SONUCQUE_ENTRY& SpilledEntries::at(std::size_t i) const {
     const std::size_t n = std::min(kStretch, in_file_ - first);
     stretch_.resize(n);
     stretch_first_ = first;
-    if (!pread_all(fd_, reinterpret_cast<char*>(stretch_.data()), n * sizeof(SONUCQUE_ENTRY),
-                   static_cast<off_t>(first * sizeof(SONUCQUE_ENTRY)))) {
+    if (!read_all_at(fd_, reinterpret_cast<char*>(stretch_.data()), n * sizeof(SONUCQUE_ENTRY),
+                     static_cast<off_t>(first * sizeof(SONUCQUE_ENTRY)))) {
       stretch_.clear();
       throw std::runtime_error("Geçici sonuç dosyası okunamadı");
     }

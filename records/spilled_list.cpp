@@ -1,4 +1,5 @@
 #include "records/spilled_list.h"
+#include "records/scratch_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,22 +11,7 @@
 
 namespace burs {
 
-namespace {
-
-// An unlinked file in the temporary directory; -1 when none can be made.
-int open_scratch_file() {
-  std::error_code ec;
-  std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (ec || dir.empty()) dir = "/tmp";
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string name = dir + "/burs-list-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SpilledBlocks::SpilledBlocks(std::size_t entry_size) : entry_size_(entry_size) {}
 
@@ -55,7 +41,7 @@ void SpilledBlocks::append(const void* entry) {
 
 void SpilledBlocks::spill() {
   if (!file_failed_ && held_.empty()) {
-    if (fd_ < 0) fd_ = open_scratch_file();
+    if (fd_ < 0) fd_ = open_scratch_file("list");
     const auto at = static_cast<off_t>(in_file_ * tail_.size());
     std::size_t done = 0;
     while (fd_ >= 0 && done < tail_.size()) {

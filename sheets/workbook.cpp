@@ -17,6 +17,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "records/scratch_file.h"
 #include "sheets/values.h"
 #include "sheets/workbook_impl.h"
 
@@ -26,17 +27,7 @@ using namespace detail;
 
 namespace detail {
 
-int open_scratch_file() {
-  std::error_code ec;
-  std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (ec || dir.empty()) dir = "/tmp";
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string name = dir + "/burs-cells-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
+int open_scratch_file() { return burs::open_scratch_file("cells"); }
 
 CellStream::~CellStream() {
   for (Block& b : blocks_) std::free(b.data);
